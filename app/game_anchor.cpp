@@ -1,0 +1,4 @@
+// Keeps the game library non-empty while folders fill up; scripts register themselves.
+namespace skyrun {
+int game_anchor = 0;
+}

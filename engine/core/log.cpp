@@ -1,0 +1,55 @@
+#include "engine/core/log.h"
+
+#include <cstdio>
+
+namespace engine {
+
+void Log::write(std::string_view text, bool error) {
+    LogEntry e;
+    if (clock_) clock_(e.frame, e.time);
+    e.text.assign(text);
+    e.error = error;
+    std::function<void(const LogEntry&)> listener;
+    {
+        std::lock_guard lock(mutex_);
+        if (echo_) std::fprintf(stderr, "%s%s\n", error ? "error: " : "", e.text.c_str());
+        if (capture_) entries_.push_back(e);
+        listener = listener_;
+    }
+    if (listener) listener(e);
+}
+
+std::vector<LogEntry> Log::entries() const {
+    std::lock_guard lock(mutex_);
+    return entries_;
+}
+
+std::vector<std::string> Log::texts() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    out.reserve(entries_.size());
+    for (const auto& e : entries_) out.push_back(e.text);
+    return out;
+}
+
+bool Log::contains(std::string_view needle) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& e : entries_)
+        if (e.text.find(needle) != std::string::npos) return true;
+    return false;
+}
+
+void Log::clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+}
+
+Log& debug_log() {
+    static Log instance;
+    return instance;
+}
+
+void log(std::string_view text) { debug_log().write(text, false); }
+void log_error(std::string_view text) { debug_log().write(text, true); }
+
+}  // namespace engine

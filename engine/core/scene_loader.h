@@ -1,0 +1,28 @@
+// Scene files: JSON trees of objects.
+//
+//   {"objects": [
+//     {"name": "Canvas", "id": "ui", "tag": "Untagged", "layer": 5, "active": true,
+//      "position": [0, 0, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1],
+//      "components": [{"type": "GameManager", "enabled": true, "fields": {"time": 200}}],
+//      "children": [ ... ]}]}
+//
+// A bad file (malformed JSON, unknown key, type or field, wrong value, dangling reference)
+// is refused whole: the scene is left empty and the message names the file, the place in
+// it and the fault. Nothing half-built runs, since hooks fire only when the scene awakens.
+#pragma once
+
+#include <string>
+
+#include "engine/core/scene.h"
+
+namespace engine {
+
+class SceneLoader {
+public:
+    static bool load_file(const std::string& path, Scene& scene, std::string& error);
+    // `label` names the source in messages (a file name, or "<test>").
+    static bool load_text(const std::string& text, const std::string& label, Scene& scene,
+                          std::string& error);
+};
+
+}  // namespace engine

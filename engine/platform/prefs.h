@@ -1,0 +1,129 @@
+// The device preference store: integer entries by key, kept in memory and written to
+// storage only by flush.
+//
+//   prefs()                       the current store (a MemoryPrefStore until set)
+//   set_prefs(s)                  install another one (the app installs a SqlitePrefStore)
+//   MemoryPrefStore               tests: nothing leaves memory; flushed() shows the last flush
+//   SqlitePrefStore               one SQLite file, WAL journal, synchronous=FULL
+//   default_data_dir()            $XDG_DATA_HOME/skyrun or ~/.local/share/skyrun (created)
+//   default_prefs_path(dir)       dir + "/prefs.sqlite3"
+//
+// No call reports an error to its caller: trouble with the file is written to the log,
+// and the values stay in memory for the rest of the run. Main thread only.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+struct sqlite3;
+
+namespace engine {
+
+class PrefStore {
+public:
+    virtual ~PrefStore();
+
+    virtual bool has_key(const std::string& key) const = 0;
+    // The entry, or `fallback` when the key is absent.
+    virtual int get_int(const std::string& key, int fallback = 0) const = 0;
+    virtual void set_int(const std::string& key, int value) = 0;  // in memory until flush
+    virtual void delete_all() = 0;                                // in memory until flush
+    // Writes exactly the entries now held in memory to storage, as one transaction.
+    virtual void flush() = 0;
+    // Every entry held in memory (the headless report prints these).
+    virtual std::map<std::string, int> all() const = 0;
+
+    // How many flushes so far, failed ones included (tests).
+    int flush_count() const { return flush_count_; }
+
+protected:
+    void count_flush() { ++flush_count_; }
+
+private:
+    int flush_count_ = 0;
+};
+
+class MemoryPrefStore : public PrefStore {
+public:
+    bool has_key(const std::string& key) const override;
+    int get_int(const std::string& key, int fallback = 0) const override;
+    void set_int(const std::string& key, int value) override;
+    void delete_all() override;
+    void flush() override;
+    std::map<std::string, int> all() const override { return values_; }
+
+    // What the last flush took to "storage" (empty before the first).
+    const std::map<std::string, int>& flushed() const { return flushed_; }
+
+private:
+    std::map<std::string, int> values_;
+    std::map<std::string, int> flushed_;
+};
+
+// Table prefs(key TEXT PRIMARY KEY, value INTEGER) in one SQLite file. Opening reads every
+// entry into memory; flush replaces the table's rows with them in one transaction, so a
+// crash at any moment leaves either the previous flush or this one on disk.
+//
+// Opening never loses what the file holds:
+//   - no file: a log line, an empty store, the file is created;
+//   - a damaged file (not a database, fails its integrity check, not our table): it is
+//     renamed, with its -wal/-shm/-journal companions, to <path>.corrupt-<n> (the first
+//     free n), an error line names both paths, and the store starts empty on a new file;
+//   - a file that cannot be opened at all (no such directory, a directory, locked, I/O
+//     error) or a damaged one that cannot be moved: the file is left untouched, an error
+//     line says so, and the store keeps its values in memory only; every flush logs that
+//     nothing was saved.
+class SqlitePrefStore : public PrefStore {
+public:
+    explicit SqlitePrefStore(std::string path);
+    ~SqlitePrefStore() override;
+    SqlitePrefStore(const SqlitePrefStore&) = delete;
+    SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
+
+    // The store, or null with *error set when nothing could be kept on disk (the file is
+    // then left as it was). A damaged file moved aside still gives a store.
+    static std::unique_ptr<SqlitePrefStore> open(const std::string& path, std::string* error);
+
+    bool has_key(const std::string& key) const override;
+    int get_int(const std::string& key, int fallback = 0) const override;
+    void set_int(const std::string& key, int value) override;
+    void delete_all() override;
+    void flush() override;
+    std::map<std::string, int> all() const override { return values_; }
+
+    const std::string& path() const { return path_; }
+    // True when flushes reach the file.
+    bool persistent() const { return db_ != nullptr; }
+    // Why the file could not be used (empty when persistent).
+    const std::string& open_error() const { return open_error_; }
+    // Where a damaged file was moved at open (empty when none was).
+    const std::string& moved_aside_to() const { return moved_aside_to_; }
+
+    // How long a flush waits for another process's lock before failing (default 2000 ms).
+    void set_busy_timeout_ms(int ms);
+
+private:
+    struct Failure;
+    bool connect(Failure* failure);
+    void disconnect();
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    std::map<std::string, int> values_;
+    std::string open_error_;
+    std::string moved_aside_to_;
+};
+
+// The current store; a MemoryPrefStore until set_prefs is called.
+PrefStore& prefs();
+// Replaces the current store; null puts a fresh MemoryPrefStore back.
+void set_prefs(std::unique_ptr<PrefStore> store);
+
+// $XDG_DATA_HOME/skyrun when XDG_DATA_HOME is an absolute path, else
+// $HOME/.local/share/skyrun; created (mode 0700) if missing. A failure to create it is
+// logged; the path is returned anyway so the store can say what it could not open.
+std::string default_data_dir();
+std::string default_prefs_path(const std::string& data_dir);  // data_dir + "/prefs.sqlite3"
+
+}  // namespace engine

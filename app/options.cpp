@@ -1,1 +1,94 @@
+#include "app/options.h"
 
+#include <cstdlib>
+#include <string_view>
+
+namespace skyrun {
+
+const char* usage_text() {
+    return "usage: skyrun [--headless] [--scene NAME] [--level N] [--script FILE] [--seconds S]\n"
+           "              [--until-log TEXT] [--watch PATH]... [--data-dir DIR] [--report FILE|-]\n"
+           "              [--screenshot FILE] [--scenes DIR] [--log]\n"
+           "\n"
+           "  --headless        run frames of 1/60 s with no display and write a JSON report\n"
+           "  --scene NAME      start at this scene of the build order instead of the first\n"
+           "  --level N         store Level N first and start at \"GamePlay\"\n"
+           "  --script FILE     timed input steps (JSON: {\"steps\": [...]})\n"
+           "  --seconds S       stop after S seconds of run time (default 10 headless)\n"
+           "  --until-log TEXT  stop at the first log line that contains TEXT\n"
+           "  --watch PATH      report whether the object at PATH is active (repeatable)\n"
+           "  --data-dir DIR    where the device store lives (default: the XDG data directory)\n"
+           "  --report FILE|-   where the JSON report goes (default: standard output)\n"
+           "  --screenshot FILE write a PNG of the last frame (window mode)\n"
+           "  --scenes DIR      the folder with build.json and the scene files\n"
+           "  --log             echo the debug log to standard error\n";
+}
+
+bool parse_options(int argc, char** argv, Options& out, std::string& error) {
+    auto need = [&](int& i, std::string_view flag) -> const char* {
+        if (i + 1 >= argc) {
+            error = std::string(flag) + " needs a value";
+            return nullptr;
+        }
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        const char* v = nullptr;
+        if (a == "--headless") {
+            out.headless = true;
+        } else if (a == "--log") {
+            out.log = true;
+        } else if (a == "--help" || a == "-h") {
+            out.help = true;
+        } else if (a == "--scene") {
+            if (!(v = need(i, a))) return false;
+            out.scene = v;
+        } else if (a == "--level") {
+            if (!(v = need(i, a))) return false;
+            char* end = nullptr;
+            const long n = std::strtol(v, &end, 10);
+            if (!end || *end || end == v || n < -1000000 || n > 1000000) {
+                error = "--level takes a whole number, not \"" + std::string(v) + "\"";
+                return false;
+            }
+            out.level = static_cast<int>(n);
+        } else if (a == "--script") {
+            if (!(v = need(i, a))) return false;
+            out.script = v;
+        } else if (a == "--seconds") {
+            if (!(v = need(i, a))) return false;
+            char* end = nullptr;
+            const double s = std::strtod(v, &end);
+            if (!end || *end || end == v || !(s >= 0) || s > 1e6) {
+                error = "--seconds takes a number of seconds, not \"" + std::string(v) + "\"";
+                return false;
+            }
+            out.seconds = s;
+        } else if (a == "--until-log") {
+            if (!(v = need(i, a))) return false;
+            out.until_log = v;
+        } else if (a == "--watch") {
+            if (!(v = need(i, a))) return false;
+            out.watch.emplace_back(v);
+        } else if (a == "--data-dir") {
+            if (!(v = need(i, a))) return false;
+            out.data_dir = v;
+        } else if (a == "--report") {
+            if (!(v = need(i, a))) return false;
+            out.report = v;
+        } else if (a == "--screenshot") {
+            if (!(v = need(i, a))) return false;
+            out.screenshot = v;
+        } else if (a == "--scenes") {
+            if (!(v = need(i, a))) return false;
+            out.scenes_dir = v;
+        } else {
+            error = "unknown argument \"" + std::string(a) + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace skyrun

@@ -1,1 +1,373 @@
+#include "app/runner.h"
 
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unistd.h>
+
+#include "engine/core/registry.h"
+#include "engine/core/scene_loader.h"
+#include "engine/input/input.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/prefs.h"
+#include "engine/ui/ui.h"
+#include "progress/Preferences.h"
+
+namespace skyrun {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const std::string& path, bool& ok) {
+    std::ifstream in(path, std::ios::binary);
+    ok = static_cast<bool>(in);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void collect_paths(const engine::GameObject& go, std::vector<std::string>& out) {
+    out.push_back(go.path());
+    for (auto& c : go.children()) collect_paths(*c, out);
+}
+
+}  // namespace
+
+bool parse_script(const std::string& text, const std::string& label, std::vector<ScriptStep>& out,
+                  std::string& error, const std::vector<std::string>* known_paths) {
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (json::parse_error& e) {
+        error = label + ": malformed JSON (" + e.what() + ")";
+        return false;
+    }
+    if (!doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array()) {
+        error = label + ": a script is {\"steps\": [...]}";
+        return false;
+    }
+    auto path_known = [&](const std::string& p) {
+        if (!known_paths) return true;
+        for (auto& k : *known_paths)
+            if (k == p) return true;
+        return false;
+    };
+    out.clear();
+    const auto& steps = doc["steps"];
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const json& s = steps[i];
+        const std::string where = label + ": step " + std::to_string(i) + ": ";
+        if (!s.is_object()) {
+            error = where + "a step is an object";
+            return false;
+        }
+        if (!s.contains("at") || !s["at"].is_number() || s["at"].get<double>() < 0) {
+            error = where + "needs \"at\", the run time in seconds";
+            return false;
+        }
+        ScriptStep st;
+        st.at = s["at"].get<double>();
+        static const char* kActions[] = {"click", "call", "axis", "hold", "release", "key", "place", "scroll"};
+        int actions = 0;
+        std::string action;
+        for (auto* a : kActions)
+            if (s.contains(a)) {
+                ++actions;
+                action = a;
+            }
+        if (actions != 1) {
+            error = where + "needs exactly one action (click, call, axis, hold, release, key, place, scroll)";
+            return false;
+        }
+        for (auto it = s.begin(); it != s.end(); ++it) {
+            const std::string& k = it.key();
+            const bool extra_ok = k == "at" || k == action ||
+                                  (k == "arg" && action == "call") ||
+                                  (k == "value" && (action == "axis" || action == "scroll")) ||
+                                  ((k == "position" || k == "rotation") && action == "place");
+            if (!extra_ok) {
+                error = where + "unknown key \"" + k + "\"";
+                return false;
+            }
+        }
+        if (!s[action].is_string() || s[action].get<std::string>().empty()) {
+            error = where + "\"" + action + "\" names a target as a string";
+            return false;
+        }
+        st.target = s[action].get<std::string>();
+        if (action == "click" || action == "place" || action == "scroll") {
+            st.kind = action == "click" ? ScriptStep::Kind::Click
+                      : action == "place" ? ScriptStep::Kind::Place
+                                          : ScriptStep::Kind::Scroll;
+            if (!path_known(st.target)) {
+                error = where + "no object \"" + st.target + "\" in any scene of the build order";
+                return false;
+            }
+            if (action == "place") {
+                auto vec = [&](const char* key, engine::vec3& v) {
+                    const json& p = s[key];
+                    if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() || !p[2].is_number())
+                        return false;
+                    v = {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+                    return true;
+                };
+                if (!s.contains("position") || !vec("position", st.position)) {
+                    error = where + "\"place\" needs \"position\": [x, y, z]";
+                    return false;
+                }
+                if (s.contains("rotation")) {
+                    engine::vec3 r;
+                    if (!vec("rotation", r)) {
+                        error = where + "\"rotation\" is [pitch, yaw, roll] in degrees";
+                        return false;
+                    }
+                    st.rotation = r;
+                }
+            }
+            if (action == "scroll") {
+                if (!s.contains("value") || !s["value"].is_number()) {
+                    error = where + "\"scroll\" needs \"value\" from 0 to 1";
+                    return false;
+                }
+                st.value = s["value"].get<float>();
+            }
+        } else if (action == "call") {
+            st.kind = ScriptStep::Kind::Call;
+            const auto dot = st.target.rfind('.');
+            if (dot == std::string::npos || dot == 0 || dot + 1 == st.target.size()) {
+                error = where + "\"call\" is \"Type.operation\"";
+                return false;
+            }
+            st.op = st.target.substr(dot + 1);
+            st.target = st.target.substr(0, dot);
+            const engine::TypeInfo* type = engine::Registry::instance().find(st.target);
+            if (!type) {
+                error = where + "no component type \"" + st.target + "\"";
+                return false;
+            }
+            const engine::OpInfo* op = type->op(st.op);
+            if (!op) {
+                error = where + st.target + " has no operation \"" + st.op + "\"";
+                return false;
+            }
+            if (s.contains("arg")) {
+                if (!s["arg"].is_number_integer()) {
+                    error = where + "\"arg\" is a whole number";
+                    return false;
+                }
+                if (!op->takes_int) {
+                    error = where + st.target + "." + st.op + " takes no argument";
+                    return false;
+                }
+                st.arg = s["arg"].get<int>();
+            }
+        } else if (action == "axis") {
+            st.kind = ScriptStep::Kind::Axis;
+            if (!s.contains("value") || !s["value"].is_number()) {
+                error = where + "\"axis\" needs \"value\" from -1 to 1";
+                return false;
+            }
+            st.value = s["value"].get<float>();
+        } else if (action == "hold" || action == "release") {
+            st.kind = action == "hold" ? ScriptStep::Kind::Hold : ScriptStep::Kind::Release;
+        } else {  // key
+            st.kind = ScriptStep::Kind::Key;
+            if (!engine::key_from_name(st.target)) {
+                error = where + "no key named \"" + st.target + "\"";
+                return false;
+            }
+        }
+        out.push_back(std::move(st));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.at < b.at; });
+    return true;
+}
+
+void ScriptPlayer::input_phase() {
+    if (failed()) return;
+    const double now = engine::time().unscaled_now;
+    while (next_ < steps_.size() && steps_[next_].at <= now + 1e-9) {
+        if (!apply(steps_[next_])) return;
+        ++next_;
+    }
+}
+
+bool ScriptPlayer::apply(const ScriptStep& s) {
+    engine::Engine& e = engine::Engine::current();
+    auto fail = [&](const std::string& m) {
+        failure_ = "script: at " + std::to_string(s.at) + " s: " + m;
+        engine::log_error(failure_);
+        return false;
+    };
+    switch (s.kind) {
+        case ScriptStep::Kind::Click: {
+            std::string err;
+            if (!engine::press_button(s.target, &err)) return fail(err);
+            return true;
+        }
+        case ScriptStep::Kind::Call: {
+            const engine::TypeInfo* type = engine::Registry::instance().find(s.target);
+            engine::Component* c = type ? e.find_first_of(*type) : nullptr;
+            if (!c) return fail("no active " + s.target + " to call " + s.op + " on");
+            type->op(s.op)->call(*c, s.arg.value_or(0));
+            return true;
+        }
+        case ScriptStep::Kind::Axis: e.input().set_axis(s.target, s.value); return true;
+        case ScriptStep::Kind::Hold: e.input().set_button(s.target, true); return true;
+        case ScriptStep::Kind::Release: e.input().set_button(s.target, false); return true;
+        case ScriptStep::Kind::Key: e.input().tap_key(*engine::key_from_name(s.target)); return true;
+        case ScriptStep::Kind::Place: {
+            engine::GameObject* g = e.find_object(s.target);
+            if (!g) return fail("no object \"" + s.target + "\" in the running scenes");
+            g->transform().set_position(s.position);
+            if (s.rotation) g->transform().set_rotation(engine::euler_to_quat(*s.rotation));
+            return true;
+        }
+        case ScriptStep::Kind::Scroll: {
+            std::string err;
+            if (!engine::ui_set_value(s.target, s.value, &err)) return fail(err);
+            return true;
+        }
+    }
+    return true;
+}
+
+std::string resolve_scenes_dir(const Options& opts, const char* argv0) {
+    if (opts.scenes_dir) return *opts.scenes_dir;
+    if (const char* env = std::getenv("SKYRUN_SCENES_DIR"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::canonical("/proc/self/exe", ec);
+    if (ec && argv0) exe = fs::absolute(argv0, ec);
+    for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        if (fs::exists(dir / "scenes" / "build.json", ec)) return (dir / "scenes").string();
+        if (dir == dir.parent_path()) break;
+    }
+    return std::string(SKYRUN_SOURCE_DIR) + "/scenes";
+}
+
+bool collect_scene_paths(engine::Engine& e, std::vector<std::string>& paths, std::string& error) {
+    for (const auto& src : e.build_order()) {
+        engine::Scene probe(src.name, -1);
+        if (src.build) {
+            src.build(probe);
+        } else if (!engine::SceneLoader::load_file(src.file, probe, error)) {
+            return false;
+        }
+        for (auto& r : probe.roots()) collect_paths(*r, paths);
+    }
+    return true;
+}
+
+int run_headless(const Options& opts, const char* argv0) {
+    auto complain = [](const std::string& m, int code) {
+        std::fprintf(stderr, "skyrun: %s\n", m.c_str());
+        return code;
+    };
+    engine::debug_log().set_echo(opts.log);
+
+    // The device store first: --level writes to it before anything runs.
+    std::string data_dir = opts.data_dir ? *opts.data_dir : engine::default_data_dir();
+    std::error_code ec;
+    fs::create_directories(data_dir, ec);
+    std::string err;
+    auto store = engine::SqlitePrefStore::open(engine::default_prefs_path(data_dir), &err);
+    if (!store) return complain("cannot open the device store: " + err, 2);
+    engine::set_prefs(std::move(store));
+    engine::set_platform(std::make_unique<engine::RecordingPlatform>());
+
+    engine::Engine e;
+    const std::string scenes_dir = resolve_scenes_dir(opts, argv0);
+    if (!e.load_build_order_file(scenes_dir + "/build.json", err)) return complain(err, 2);
+    if (e.build_order().empty()) return complain(scenes_dir + "/build.json lists no scenes", 2);
+
+    // Every scene and the whole script are checked before a single frame runs.
+    std::vector<std::string> paths;
+    if (!collect_scene_paths(e, paths, err)) return complain(err, 2);
+    std::vector<ScriptStep> steps;
+    if (opts.script) {
+        bool ok = false;
+        const std::string text = read_file(*opts.script, ok);
+        if (!ok) return complain(*opts.script + ": cannot be read", 2);
+        if (!parse_script(text, *opts.script, steps, err, &paths)) return complain(err, 2);
+    }
+    std::string first = e.build_order().front().name;
+    if (opts.level) {
+        Preferences::Instance()->Level(*opts.level);
+        first = "GamePlay";
+    }
+    if (opts.scene) first = *opts.scene;
+
+    auto& player = e.subsystem<ScriptPlayer>();
+    player.set_steps(std::move(steps));
+
+    std::atomic<bool> seen{false};
+    if (opts.until_log) {
+        const std::string needle = *opts.until_log;
+        engine::debug_log().set_listener([&seen, needle](const engine::LogEntry& l) {
+            if (l.text.find(needle) != std::string::npos) seen = true;
+        });
+    }
+    if (!e.load_scene_now(first, &err)) return complain(err, 2);
+
+    const double limit = opts.seconds.value_or(10.0);
+    const double dt = 1.0 / 60.0;
+    std::string stopped_by = "seconds";
+    while (e.time().unscaled_now + 1e-9 < limit) {
+        e.step(dt);
+        if (player.failed()) {
+            stopped_by = "script error";
+            break;
+        }
+        if (seen) {
+            stopped_by = "until-log";
+            break;
+        }
+        if (engine::platform().quit_requested()) {
+            stopped_by = "quit";
+            break;
+        }
+    }
+    engine::debug_log().set_listener(nullptr);
+
+    nlohmann::ordered_json report;
+    report["scene"] = e.active_scene().name();
+    report["frames"] = e.time().frame;
+    report["run_time"] = e.time().unscaled_now;
+    report["game_time"] = e.time().now;
+    report["time_scale"] = e.time().scale;
+    report["stopped_by"] = stopped_by;
+    auto& log = report["log"] = nlohmann::ordered_json::array();
+    for (const auto& l : engine::debug_log().entries())
+        log.push_back({{"frame", l.frame}, {"time", l.time}, {"text", l.text}, {"error", l.error}});
+    auto& prefs = report["prefs"] = nlohmann::ordered_json::object();
+    for (const auto& [k, v] : engine::prefs().all()) prefs[k] = v;
+    auto& objects = report["objects"] = nlohmann::ordered_json::object();
+    for (const auto& w : opts.watch) {
+        engine::GameObject* g = e.find_object(w);
+        objects[w] = g && g->active_in_hierarchy();
+    }
+    if (auto* rec = dynamic_cast<engine::RecordingPlatform*>(&engine::platform())) {
+        report["opened_urls"] = rec->opened_urls();
+        report["quit"] = rec->quit_count() > 0;
+    }
+    const std::string text = report.dump(1) + "\n";
+    if (!opts.report || *opts.report == "-") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    } else {
+        std::ofstream out(*opts.report, std::ios::binary);
+        out << text;
+        if (!out) return complain(*opts.report + ": cannot be written", 2);
+    }
+    if (player.failed()) return complain(player.failure(), 1);
+    if (opts.until_log && !seen) return 3;
+    return 0;
+}
+
+}  // namespace skyrun

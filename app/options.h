@@ -1,0 +1,30 @@
+// Command line of the skyrun executable.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace skyrun {
+
+struct Options {
+    bool headless = false;
+    bool log = false;                 // echo the debug log to standard error
+    bool help = false;
+    std::optional<std::string> scene;
+    std::optional<int> level;
+    std::optional<std::string> script;
+    std::optional<double> seconds;
+    std::optional<std::string> until_log;
+    std::vector<std::string> watch;
+    std::optional<std::string> data_dir;
+    std::optional<std::string> report;  // a file, or "-" for standard output
+    std::optional<std::string> screenshot;
+    std::optional<std::string> scenes_dir;
+};
+
+// False with a message naming the fault when the arguments cannot be used.
+bool parse_options(int argc, char** argv, Options& out, std::string& error);
+const char* usage_text();
+
+}  // namespace skyrun

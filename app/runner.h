@@ -1,0 +1,69 @@
+// The headless runner: frames of 1/60 s with no display, timed input from a script, and a
+// JSON report of what happened.
+//
+//   script: {"steps": [{"at": 2.0, "click": "Canvas/pnMission/btnClose"},
+//                      {"at": 2.5, "call": "MissionUI.btnCloseBriefing"},
+//                      {"at": 3, "call": "LevelSelection.btnSelectLevel", "arg": 4},
+//                      {"at": 3.0, "axis": "Vertical", "value": 1},
+//                      {"at": 4.0, "hold": "Fire1"}, {"at": 5.0, "release": "Fire1"},
+//                      {"at": 6.0, "key": "Alpha7"},
+//                      {"at": 6.5, "scroll": "Canvas/Throttle", "value": 1},
+//                      {"at": 7.0, "place": "Aeroplane", "position": [0, 50, 0], "rotation": [0, 90, 0]}]}
+//   `at` is seconds of run time (unscaled). Steps run in the input phase of the first frame
+//   at or after their time, in file order.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "engine/core/engine.h"
+#include "engine/core/math.h"
+
+namespace skyrun {
+
+struct ScriptStep {
+    enum class Kind { Click, Call, Axis, Hold, Release, Key, Place, Scroll };
+    double at = 0;
+    Kind kind = Kind::Click;
+    std::string target;  // object path, type name, axis, button or key name
+    std::string op;      // for Call
+    std::optional<int> arg;
+    float value = 0;
+    engine::vec3 position{0.0f};
+    std::optional<engine::vec3> rotation;
+};
+
+// Reads a script; checks that every type, operation and key it names exists, and, when
+// `known_paths` is given, that every object path exists in some scene of the build order.
+bool parse_script(const std::string& text, const std::string& label, std::vector<ScriptStep>& out,
+                  std::string& error, const std::vector<std::string>* known_paths = nullptr);
+
+// Plays script steps during the input phase; a step that cannot be carried out stops the run.
+class ScriptPlayer : public engine::Subsystem {
+public:
+    void set_steps(std::vector<ScriptStep> steps) { steps_ = std::move(steps); }
+    void input_phase() override;
+    const std::string& failure() const { return failure_; }
+    bool failed() const { return !failure_.empty(); }
+
+private:
+    bool apply(const ScriptStep& s);
+    std::vector<ScriptStep> steps_;
+    size_t next_ = 0;
+    std::string failure_;
+};
+
+// The folder holding build.json and the scene files.
+std::string resolve_scenes_dir(const Options& opts, const char* argv0);
+
+// Every object path of every scene of the build order; false with a message when one of
+// the scene files is refused.
+bool collect_scene_paths(engine::Engine& e, std::vector<std::string>& paths, std::string& error);
+
+// Runs the headless mode; returns the process exit status
+// (0 done, 1 a scene or script step failed, 2 bad arguments or files, 3 --until-log never seen).
+int run_headless(const Options& opts, const char* argv0);
+
+}  // namespace skyrun

@@ -1,0 +1,79 @@
+// Engine overhead: hook calls per frame, waiting routines, and scene-file loading.
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+
+#include "engine/core/engine.h"
+#include "engine/core/registry.h"
+#include "engine/core/scene_loader.h"
+
+using namespace engine;
+
+namespace {
+
+// A script whose hooks do almost nothing, so the time measured is the engine's.
+class Spinner : public Component {
+public:
+    float angle = 0;
+    int steps = 0;
+    void on_frame() override { angle += 1.0f; }
+    void on_physics_step() override { ++steps; }
+};
+
+class Waiter : public Component {
+public:
+    Routine Wait() { co_await wait_seconds(1e9); }
+};
+
+}  // namespace
+
+SKYRUN_COMPONENT_AS(Spinner, "BenchSpinner") { t.field("angle", &Spinner::angle); }
+
+// One frame of 1/50 s (exactly one physics step): 1,000 objects, each with a script that
+// has frame and physics-step hooks. Reported per hook call as well.
+static void BM_FrameOf1000Scripts(benchmark::State& state) {
+    debug_log().set_capture(false);
+    Engine e;
+    for (int i = 0; i < 1000; ++i) e.active_scene().create_object("O" + std::to_string(i)).add_component<Spinner>();
+    e.step(0.02);
+    for (auto _ : state) e.step(0.02);
+    // Two hooks per object per frame (frame + physics step) plus the late hook walk.
+    state.counters["ns_per_hook"] =
+        benchmark::Counter(2000.0 * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    debug_log().set_capture(true);
+}
+BENCHMARK(BM_FrameOf1000Scripts)->Unit(benchmark::kMicrosecond);
+
+// A frame while 10,000 routines wait on game time.
+static void BM_FrameWith10000WaitingRoutines(benchmark::State& state) {
+    Engine e;
+    auto& go = e.active_scene().create_object("Waiters");
+    auto& w = go.add_component<Waiter>();
+    for (int i = 0; i < 10000; ++i) w.start_routine(w.Wait());
+    e.step(1.0 / 60);
+    for (auto _ : state) e.step(1.0 / 60);
+}
+BENCHMARK(BM_FrameWith10000WaitingRoutines)->Unit(benchmark::kMicrosecond);
+
+// Reading and building a scene file of 1,000 objects, each with a transform and a script.
+static void BM_LoadSceneOf1000Objects(benchmark::State& state) {
+    std::ostringstream json;
+    json << "{\"objects\": [";
+    for (int i = 0; i < 1000; ++i) {
+        if (i) json << ",";
+        json << "{\"name\": \"O" << i << "\", \"position\": [" << i << ", 1, 2], \"rotation\": [0, " << i % 360
+             << ", 0], \"components\": [{\"type\": \"BenchSpinner\", \"fields\": {\"angle\": " << i << "}}]}";
+    }
+    json << "]}";
+    const std::string text = json.str();
+    Engine e;
+    for (auto _ : state) {
+        Scene s("Bench", 0);
+        std::string err;
+        if (!SceneLoader::load_text(text, "bench.json", s, err)) state.SkipWithError(err.c_str());
+        benchmark::DoNotOptimize(s.roots().size());
+    }
+}
+BENCHMARK(BM_LoadSceneOf1000Objects)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

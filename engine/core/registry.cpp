@@ -169,6 +169,8 @@ void Codec<Event>::read(const json& v, Event& out, LoadContext& ctx) {
         if (has_arg && !b["arg"].is_number_integer())
             throw_field_error("an event's \"arg\" is a whole number");
         if (has_arg && !op->takes_int) throw_field_error(type_name + "." + call + " takes no argument");
+        if (!has_arg && op->takes_int)
+            throw_field_error(type_name + "." + call + " takes a whole-number argument: add \"arg\"");
         EventBinding& slot = out.bindings[i];
         slot.op = op;
         slot.arg = has_arg ? b["arg"].get<int>() : 0;

@@ -126,6 +126,7 @@ TEST_F(SceneLoaderTest, RefusesBadFilesWholeNamingFilePlaceAndFault) {
         {"deep child", R"([{"name": "A", "children": [{"name": "B", "layer": 40}]}])", "/objects/0/children/0/layer", "0 to 31"},
         {"event op", R"([{"name": "A", "components": [{"type": "Recorder"}, {"type": "Wired", "fields": {"on_go": [{"target": ".", "component": "Recorder", "call": "Nope"}]}}]}])", "fields/on_go[0]", "no bindable operation \"Nope\""},
         {"event arg", R"([{"name": "A", "components": [{"type": "Recorder"}, {"type": "Wired", "fields": {"on_go": [{"target": ".", "component": "Recorder", "call": "Poke", "arg": 1}]}}]}])", "fields/on_go[0]", "takes no argument"},
+        {"event missing arg", R"([{"name": "A", "components": [{"type": "Recorder"}, {"type": "Wired", "fields": {"on_go": [{"target": ".", "component": "Recorder", "call": "PokeWith"}]}}]}])", "fields/on_go[0]", "takes a whole-number argument"},
         {"record field", R"([{"name": "A", "components": [{"type": "Wired", "fields": {"spots": [{"y": 1}]}}]}])", "fields/spots[0]/y", "unknown field \"y\""},
         {"duplicate id", R"([{"name": "A", "id": "x"}, {"name": "B", "id": "x"}])", "/objects/1/id", "used twice"},
     };

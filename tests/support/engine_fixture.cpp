@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/ui/ui.h"
 
 namespace skyrun_test {
 
@@ -45,6 +46,32 @@ engine::GameObject& EngineTest::obj(const std::string& path) {
 bool EngineTest::active(const std::string& path) {
     engine::GameObject* g = find(path);
     return g && g->active_in_hierarchy();
+}
+
+void EngineTest::click(const std::string& path) {
+    std::string err;
+    if (!engine::press_button(path, &err)) ADD_FAILURE() << "click " << path << ": " << err;
+}
+
+bool EngineTest::can_click(const std::string& path) {
+    engine::GameObject* g = find(path);
+    engine::Button* b = g ? g->get_component<engine::Button>() : nullptr;
+    return b && b->accepts_input();
+}
+
+std::string EngineTest::label(const std::string& path) {
+    engine::GameObject* g = find(path);
+    engine::Text* t = g ? g->get_component<engine::Text>() : nullptr;
+    if (!t) {
+        ADD_FAILURE() << "label " << path << ": " << (g ? "object has no Text" : "no object at that path");
+        return "";
+    }
+    return t->text;
+}
+
+void EngineTest::set_ui_value(const std::string& path, float value) {
+    std::string err;
+    if (!engine::ui_set_value(path, value, &err)) ADD_FAILURE() << "set_ui_value " << path << ": " << err;
 }
 
 std::vector<std::string> EngineTest::log_texts() const { return engine::debug_log().texts(); }

@@ -39,8 +39,15 @@ protected:
     engine::GameObject* find(const std::string& path) { return engine_->find_object(path); }
     engine::GameObject& obj(const std::string& path);
     bool active(const std::string& path);
-    // Presses a UI button by object path, as the headless runner does.
+    // Presses a UI button by object path, as the headless runner does; a button that is
+    // missing or does not accept input fails the test.
     void click(const std::string& path);
+    // Whether the button at `path` would take a click now (false when there is none).
+    bool can_click(const std::string& path);
+    // The text of the label at `path` (fails the test and gives "" when there is none).
+    std::string label(const std::string& path);
+    // Moves the slider or scrollbar at `path` as a player would (fails the test if it cannot).
+    void set_ui_value(const std::string& path, float value);
 
     std::vector<std::string> log_texts() const;
     bool logged(const std::string& text) const;      // a line exactly equal

@@ -14,17 +14,6 @@ extern char** environ;
 
 namespace skyrun_test {
 
-static std::string slurp_fd(int fd) {
-    std::string s;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0) break;
-        s.append(buf, static_cast<size_t>(n));
-    }
-    return s;
-}
-
 ProcessResult run_process(const std::vector<std::string>& argv) {
     ProcessResult r;
     const std::string dir = temp_dir("proc");

@@ -232,7 +232,12 @@ void Engine::awaken_component(Component& c) {
 
 void Engine::awaken(Scene& scene) {
     scene.awake_ = true;
-    for (size_t i = 0; i < scene.roots_.size(); ++i) awaken_object(*scene.roots_[i]);
+    // A create hook may move its root to the keep-alive scene: walk a snapshot.
+    std::vector<Ref<GameObject>> roots;
+    roots.reserve(scene.roots_.size());
+    for (auto& r : scene.roots_) roots.emplace_back(r.get());
+    for (auto& r : roots)
+        if (GameObject* g = r.get()) awaken_object(*g);
 }
 
 // --- finding ----------------------------------------------------------------------------

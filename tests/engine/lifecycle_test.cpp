@@ -273,6 +273,20 @@ TEST_F(LifecycleTest, SceneLoadHappensNextFrameKeepAliveSurvivesAndTheCallerFini
     EXPECT_TRUE(logged("b:start"));  // the new scene starts in the frame that loaded it
 }
 
+TEST_F(LifecycleTest, ARootKeptAliveByItsCreateHookDoesNotHideTheNextRoot) {
+    class KeepSelf : public Component {
+    public:
+        void on_create() override { keep_alive(game_object()); }
+    };
+    add_scene_code("A", [](Scene& s) {
+        s.create_object("Facade").add_component<KeepSelf>();
+        s.create_object("Next").add_component<Recorder>().label = "n";
+    });
+    load("A");
+    EXPECT_TRUE(logged("n:create"));
+    EXPECT_EQ(obj("Facade").scene(), &eng().keep_alive_scene());
+}
+
 TEST_F(LifecycleTest, LoadByIndexAndUnknownScenes) {
     add_scene_json("Zero", R"({"objects": [{"name": "Z"}]})");
     add_scene_json("One", R"({"objects": [{"name": "O"}]})");

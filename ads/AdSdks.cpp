@@ -1,0 +1,44 @@
+#include "ads/AdSdks.h"
+
+#include <optional>
+
+#include "ads/HouseAds.h"
+
+namespace ads {
+
+namespace {
+std::optional<AdSdks>& slot() {
+    static std::optional<AdSdks> s;
+    return s;
+}
+}  // namespace
+
+AdSdks& AdSdks::get(const HouseAdSettings& settings) {
+    auto& s = slot();
+    if (!s) s = make_house_sdks(std::make_shared<HouseAds>(settings));
+    return *s;
+}
+
+void AdSdks::install(AdSdks sdks) {
+    // A set with gaps is completed with house adverts rather than left to crash later.
+    if (!sdks.admob || !sdks.vidora || !sdks.applovin || !sdks.startapp) {
+        AdSdks house = make_house_sdks(std::make_shared<HouseAds>(HouseAdSettings{}));
+        if (!sdks.admob) sdks.admob = house.admob;
+        if (!sdks.vidora) sdks.vidora = house.vidora;
+        if (!sdks.applovin) sdks.applovin = house.applovin;
+        if (!sdks.startapp) sdks.startapp = house.startapp;
+        if (!sdks.house) sdks.house = house.house;
+    }
+    slot() = std::move(sdks);
+}
+
+void AdSdks::reset() { slot().reset(); }
+
+AdSdks* AdSdks::current() { return slot() ? &*slot() : nullptr; }
+
+HouseAds* house_ads() {
+    AdSdks* s = AdSdks::current();
+    return s ? s->house.get() : nullptr;
+}
+
+}  // namespace ads

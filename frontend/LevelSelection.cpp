@@ -1,0 +1,94 @@
+#include "frontend/LevelSelection.h"
+
+#include "ads/KorvexSdk.h"
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
+#include "engine/platform/platform.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "frontend/MainMenuUI.h"
+#include "progress/Preferences.h"
+
+SKYRUN_COMPONENT(LevelSelection) {
+    t.field("BtnClickClip", &LevelSelection::BtnClickClip);
+    t.field("pleaseWait", &LevelSelection::pleaseWait);
+    t.field("mainMenu", &LevelSelection::mainMenu);
+    t.field("levelSelection", &LevelSelection::levelSelection);
+    t.field("left", &LevelSelection::left);
+    t.field("right", &LevelSelection::right);
+    t.field("levels", &LevelSelection::levels);
+    t.field("lockSprite", &LevelSelection::lockSprite);
+    t.field("multipleLocks", &LevelSelection::multipleLocks);
+    t.field("multipleLockSprite", &LevelSelection::multipleLockSprite);
+    t.op("btnSelectLevel", &LevelSelection::btnSelectLevel);
+    t.op("Left", &LevelSelection::Left);
+    t.op("Right", &LevelSelection::Right);
+    t.op("btn_back", &LevelSelection::btn_back);
+    t.op("startDialog", &LevelSelection::startDialog);
+    t.op("PlaySound", &LevelSelection::PlaySound);
+    t.op("In_Animation", &LevelSelection::In_Animation);
+}
+
+engine::Ref<LevelSelection> LevelSelection::instance;
+
+void LevelSelection::on_create() { instance = this; }
+
+void LevelSelection::on_start() {
+    srcBtnClick = &game_object().add_component<engine::AudioSource>();
+    engine::set_time_scale(1);
+    for (size_t i = 0; i < levels.size(); ++i) {
+        engine::Button* button = levels[i].get();
+        if (!button) continue;
+        engine::GameObject* lock = button->game_object().find_child("lock");
+        const int unlocked = Preferences::Instance()->LevelUnlock();
+        if (static_cast<long long>(i) > static_cast<long long>(unlocked) - 1) {
+            button->interactable = false;
+            // The lock keeps whatever active state the scene gave it; only its picture is set.
+            engine::Image* picture = lock ? lock->get_component<engine::Image>() : nullptr;
+            if (!picture) continue;
+            if (!multipleLocks)
+                picture->sprite = lockSprite;
+            else if (i < multipleLockSprite.size())
+                picture->sprite = multipleLockSprite[i];
+        } else {
+            button->interactable = true;
+            if (lock) lock->set_active(false);
+        }
+    }
+    if (auto* ads = KorvexSdk::Instance()) ads->ShowSequence(1);
+}
+
+void LevelSelection::btnSelectLevel(int levelNum) {
+    PlaySound();
+    startDialog();
+    auto progress = Preferences::Instance();
+    progress->_level = levelNum;
+    progress->Save();
+    engine::load_scene("LoadingScene");
+}
+
+void LevelSelection::Left() {
+    if (right) right->set_active(false);
+    if (left) left->set_active(true);
+}
+
+void LevelSelection::Right() {
+    if (right) right->set_active(true);
+    if (left) left->set_active(false);
+}
+
+void LevelSelection::btn_back() {
+    if (MainMenuUI::instance) MainMenuUI::instance->BtnBack();
+    PlaySound();
+}
+
+void LevelSelection::startDialog() {
+    engine::platform().set_activity_indicator_style(engine::ActivityIndicatorStyle::Large);
+    engine::platform().start_activity_indicator();
+}
+
+void LevelSelection::PlaySound() {
+    if (auto* menu = engine::find_first<MainMenuUI>()) menu->PlaySound();
+}
+
+void LevelSelection::In_Animation() {}

@@ -1,0 +1,47 @@
+// LevelSelection: the level-selection panel of "MainMenu". When the panel first shows it
+// locks the buttons of levels above the saved LevelUnlock (and asks for placement 1);
+// choosing a level stores it as the saved Level and loads "LoadingScene".
+//
+//   btnSelectLevel(n)   level n, counted from 1 (bound to each level button)
+//   Left() / Right()    show the first / second page of buttons
+//   btn_back()          back to the main menu, with the click
+#pragma once
+
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
+#include "engine/core/registry.h"
+
+namespace engine {
+class AudioSource;
+class Button;
+}  // namespace engine
+
+class LevelSelection : public engine::Component {
+public:
+    engine::AudioClip BtnClickClip;                 // not used: the menu clicks
+    engine::Ref<engine::AudioSource> srcBtnClick;   // made on this object at start; never played
+    engine::Ref<engine::GameObject> pleaseWait;     // not used
+    engine::Ref<engine::GameObject> mainMenu;       // not used
+    engine::Ref<engine::GameObject> levelSelection; // not used
+    engine::Ref<engine::GameObject> left;           // first page of level buttons
+    engine::Ref<engine::GameObject> right;          // second page
+    std::vector<engine::Ref<engine::Button>> levels;  // entry 0 is level 1; each has a "lock" child
+    engine::Sprite lockSprite;
+    bool multipleLocks = false;
+    std::vector<engine::Sprite> multipleLockSprite;  // per button, when multipleLocks
+    static engine::Ref<LevelSelection> instance;     // the panel of the loaded scene
+
+    void btnSelectLevel(int levelNum);
+    void Left();
+    void Right();
+    void btn_back();
+    void startDialog();
+    void PlaySound();
+    void In_Animation();
+
+    void on_create() override;
+    void on_start() override;
+};

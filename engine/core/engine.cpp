@@ -333,6 +333,7 @@ void Engine::step(double dt) {
 
     // 9. Destruction last, so nothing this frame met a half-removed object.
     sweep_destroyed();
+    input_->end_frame();
 }
 
 void Engine::queue_start(Component& c) {

@@ -56,29 +56,23 @@ void Input::set_axis(std::string_view name, float value) {
     axes_[std::string(name)] = std::clamp(value, -1.0f, 1.0f);
 }
 
-void Input::set_button(std::string_view name, bool held) {
-    auto& b = buttons_[std::string(name)];
+void Input::change(ButtonState& b, bool held) {
     if (held && !b.held) b.down = true;
     if (!held && b.held) b.up = true;
     b.held = held;
     b.tap = false;
-    if (auto k = key_from_name(name)) {
-        auto& ks = keys_[static_cast<int>(*k)];
-        if (held && !ks.held) ks.down = true;
-        if (!held && ks.held) ks.up = true;
-        ks.held = held;
-        ks.tap = false;
-    }
+    b.fresh = !in_frame_;
+}
+
+void Input::set_button(std::string_view name, bool held) {
+    change(buttons_[std::string(name)], held);
+    if (auto k = key_from_name(name)) change(keys_[static_cast<int>(*k)], held);
 }
 
 void Input::press_key(KeyCode k) { set_button(key_name(k), true); }
 void Input::release_key(KeyCode k) { set_button(key_name(k), false); }
 
-void Input::tap_key(KeyCode k) {
-    press_key(k);
-    keys_[static_cast<int>(k)].tap = true;
-    buttons_[std::string(key_name(k))].tap = true;
-}
+void Input::tap_key(KeyCode k) { tap_button(key_name(k)); }
 
 void Input::tap_button(std::string_view name) {
     set_button(name, true);
@@ -86,23 +80,24 @@ void Input::tap_button(std::string_view name) {
     if (auto k = key_from_name(name)) keys_[static_cast<int>(*k)].tap = true;
 }
 
+void Input::begin(ButtonState& b) {
+    if (b.fresh) {
+        // Set between frames: this is the frame that sees it.
+        b.fresh = false;
+        return;
+    }
+    b.down = b.up = false;
+    if (b.tap) {
+        b.held = false;
+        b.up = true;
+        b.tap = false;
+    }
+}
+
 void Input::begin_frame() {
-    for (auto& [name, b] : buttons_) {
-        b.down = b.up = false;
-        if (b.tap) {
-            b.held = false;
-            b.up = true;
-            b.tap = false;
-        }
-    }
-    for (auto& k : keys_) {
-        k.down = k.up = false;
-        if (k.tap) {
-            k.held = false;
-            k.up = true;
-            k.tap = false;
-        }
-    }
+    for (auto& [name, b] : buttons_) begin(b);
+    for (auto& k : keys_) begin(k);
+    in_frame_ = true;
 }
 
 void Input::reset() {

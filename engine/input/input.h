@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/registry.h"
+
 namespace engine {
 
 enum class KeyCode {
@@ -50,8 +52,11 @@ public:
     void tap_key(KeyCode k);
     void tap_button(std::string_view name);
 
-    // Start of the input phase: forget last frame's changes, release taps.
+    // Start of the input phase: forget last frame's changes, release last frame's taps.
+    // Changes made between frames (tests, tools) count as this frame's.
     void begin_frame();
+    // End of the frame: later changes belong to the next frame.
+    void end_frame() { in_frame_ = false; }
     // Everything back to rest (axes 0, nothing held).
     void reset();
 
@@ -59,11 +64,35 @@ public:
 
 private:
     struct ButtonState {
-        bool held = false, down = false, up = false, tap = false;
+        bool held = false, down = false, up = false;
+        bool tap = false;        // release at the start of the next frame
+        bool fresh = false;      // changed between frames: keep down/up for the next one
     };
+    void change(ButtonState& b, bool held);
+    void begin(ButtonState& b);
+    bool in_frame_ = false;
     std::unordered_map<std::string, float> axes_;
     std::unordered_map<std::string, ButtonState> buttons_;
     ButtonState keys_[static_cast<int>(KeyCode::Count)];
+};
+
+// Key codes in scene files: the key's name ("Space", "Alpha7") or its number.
+template <>
+struct Codec<KeyCode> {
+    static void read(const json& v, KeyCode& out, LoadContext&) {
+        if (v.is_string()) {
+            if (auto k = key_from_name(v.get<std::string>())) {
+                out = *k;
+                return;
+            }
+            throw_field_error("unknown key \"" + v.get<std::string>() + "\"");
+        }
+        if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < static_cast<int>(KeyCode::Count)) {
+            out = static_cast<KeyCode>(v.get<int>());
+            return;
+        }
+        throw_field_error("expected a key name, found " + json_type_name(v));
+    }
 };
 
 }  // namespace engine

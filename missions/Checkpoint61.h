@@ -1,0 +1,32 @@
+// Checkpoint61: level 6's checkpoint. From a score of 70 it opens the landing goal and
+// takes the first checkpoint away; passing it takes its own mini-map marker off at once
+// and shows its message for 8 s. Below 70 (the score as copied in the previous frame) it
+// shows the get-more-points message for 5 s and changes nothing else, so the aeroplane
+// can come back later. Every qualifying entry repeats the steps.
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+
+class Checkpoint61 : public engine::Component {
+public:
+    static constexpr int kScoreNeeded = 70;
+
+    engine::Ref<engine::GameObject> finishingpoint;  // the level's landing goal
+    engine::Ref<engine::GameObject> Checkpoint1;  // the route's first checkpoint
+    engine::Ref<engine::GameObject> Getmorepointtext;  // message shown for 5 s when the score is too low
+    engine::Ref<engine::GameObject> checkpoint1Text;  // message shown for 8 s when passed
+    std::string othertag = "Plane";  // tag of the object it lets through
+    static int score;  // the aeroplane's score as copied in the last frame
+
+    engine::Routine Checkpoint1Display();
+    engine::Routine Getmorepointdisplay();
+
+    void on_start() override;
+    void on_frame() override;
+    void on_trigger_enter(engine::Collider& other) override;
+};

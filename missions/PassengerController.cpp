@@ -1,0 +1,11 @@
+#include "missions/PassengerController.h"
+
+#include "engine/core/registry.h"
+#include "missions/GoalSteps.h"
+#include "progress/SceneSteps.h"
+
+void PassengerController::on_trigger_enter(engine::Collider& other) {
+    if (TagOf(other) == "Plane") HideObject(Passenger);
+}
+
+SKYRUN_COMPONENT(PassengerController) { t.field("Passenger", &PassengerController::Passenger); }

@@ -1,0 +1,195 @@
+#include "progress/GameManager.h"
+
+#include <string>
+
+#include "ads/KorvexSdk.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/ui/text.h"
+#include "progress/LevelManager.h"
+#include "progress/Preferences.h"
+#include "progress/SceneSteps.h"
+
+bool GameManager::isTimerActive = false;
+engine::Ref<GameManager> GameManager::instance;
+
+namespace {
+
+void ShowAdvert(int sequence) {
+    if (KorvexSdk* ads = KorvexSdk::Instance()) ads->ShowSequence(sequence);
+}
+
+void SetLabel(const engine::Ref<engine::Text>& label, const std::string& text) {
+    if (engine::Text* t = label.get()) t->text = text;
+}
+
+}  // namespace
+
+void GameManager::on_create() {
+    instance = this;
+    if (KorvexSdk* ads = KorvexSdk::Instance()) ads->HideBanner();
+}
+
+void GameManager::on_start() {
+    isTimerActive = false;
+    engine::set_time_scale(1);
+    engine::set_audio_paused(false);
+    HideObject(pnPleaseWait);
+    if (!levelManager) levelManager = engine::find_first<LevelManager>();
+    // Before anything reads the saved level for this play.
+    if (levelManager) levelManager->SettleSavedLevel();
+    HideObject(losstext);
+    ShowAdvert(1);
+}
+
+void GameManager::on_frame() {
+    if (FinisheD) return;
+    if (t0 && t1 && t2 && t3 && tFront && tBack) {
+        engine::log("GameOver hogae hy");
+        if (CarCount == 2) engine::log("GameOver hogae hy");
+    }
+}
+
+int GameManager::LevelCount() const { return levelManager ? levelManager->LevelCount() : 0; }
+
+void GameManager::Timer() {
+    if (time < 1 || isOver || isCompleted) {
+        SetLabel(timer, "0");
+        GameOver();
+        return;
+    }
+    if (isTimerActive) {
+        --time;
+        SetLabel(timer, std::to_string(time));
+    }
+    invoke(1.0, &GameManager::Timer);
+}
+
+void GameManager::LevelComplete() {
+    if (isCompleted) return;
+    isCompleted = true;
+    engine::log("Level Complete Fun");
+    if (!isOver) start_routine(waitlevelComplete());
+}
+
+void GameManager::GameOver() {
+    if (isOver) return;
+    isOver = true;
+    engine::log("Game Over Fun");
+    if (!isCompleted) start_routine(waitGameOver());
+}
+
+engine::Routine GameManager::waitlevelComplete() {
+    engine::log("Level Complete");
+    // Without a roster there is no number of levels: nothing to unlock, nowhere to go next.
+    const int levels = LevelCount();
+    if (levelManager) {
+        auto saved = Preferences::Instance();
+        if (saved->Level() == saved->LevelUnlock() && saved->LevelUnlock() < levels)
+            Preferences::Instance()->LevelUnlock(saved->LevelUnlock() + 1);
+    }
+    HideObject(pnGamePlay);
+    ShowObject(pnLevelComplete);
+    if (!levelManager || Preferences::Instance()->Level() >= levels) HideObject(nextButton);
+    co_await engine::wait_seconds(0.25);
+    ShowAdvert(0);
+    engine::set_time_scale(0);
+}
+
+engine::Routine GameManager::waitGameOver() {
+    ShowObject(pnGameOver);
+    HideObject(pnGamePlay);
+    co_await engine::wait_seconds(2.0);
+    // The level keeps running behind the panel.
+    ShowAdvert(0);
+}
+
+void GameManager::btn_pause() {
+    engine::set_time_scale(0);
+    HideObject(pnGamePlay);
+    ShowObject(pnPause);
+    ShowAdvert(0);
+}
+
+void GameManager::btn_resume() {
+    engine::set_time_scale(1);
+    ShowObject(pnGamePlay);
+    HideObject(pnPause);
+}
+
+void GameManager::btn_Replay() { engine::load_scene("LoadingScene"); }
+
+void GameManager::btn_Next() {
+    auto saved = Preferences::Instance();
+    if (saved->Level() < LevelCount()) saved->Level(saved->Level() + 1);
+    ShowObject(pnPleaseWait);
+    engine::load_scene("LoadingScene");
+}
+
+void GameManager::btn_MainMenu() {
+    engine::set_time_scale(1);
+    start_routine(lateMenuGo());
+}
+
+engine::Routine GameManager::lateMenuGo() {
+    ShowObject(pnPleaseWait);
+    co_await engine::wait_seconds(0.5);
+    engine::load_scene("MainMenu");
+}
+
+void GameManager::btn_moreFun() {}
+
+void GameManager::Blast() {}
+
+engine::Routine GameManager::Countdown() {
+    co_await engine::wait_seconds(1.0);
+    --count;
+}
+
+engine::Routine GameManager::CheckTimeToFinisheD() {
+    co_await engine::wait_seconds(4.0);
+    if (isFinish) engine::log("gameover car parked");
+}
+
+SKYRUN_COMPONENT(GameManager) {
+    t.field("pnLevelComplete", &GameManager::pnLevelComplete);
+    t.field("pnGamePlay", &GameManager::pnGamePlay);
+    t.field("pnGameOver", &GameManager::pnGameOver);
+    t.field("pnPause", &GameManager::pnPause);
+    t.field("nextButton", &GameManager::nextButton);
+    t.field("pnPleaseWait", &GameManager::pnPleaseWait);
+    t.field("levelManager", &GameManager::levelManager);
+    t.field("LoadLevelfrompause", &GameManager::LoadLevelfrompause);
+    t.field("timer", &GameManager::timer);
+    t.field("time", &GameManager::time);
+    t.field("timertoCount", &GameManager::timertoCount);
+    t.field("isCompleted", &GameManager::isCompleted);
+    t.field("isOver", &GameManager::isOver);
+    t.field("WinText", &GameManager::WinText);
+    t.field("losstext", &GameManager::losstext);
+    t.field("isTimeUp", &GameManager::isTimeUp);
+    t.field("t1", &GameManager::t1);
+    t.field("t2", &GameManager::t2);
+    t.field("t3", &GameManager::t3);
+    t.field("t0", &GameManager::t0);
+    t.field("tFront", &GameManager::tFront);
+    t.field("tBack", &GameManager::tBack);
+    t.field("FinisheD", &GameManager::FinisheD);
+    t.field("isFinish", &GameManager::isFinish);
+    t.field("TimerTOPark", &GameManager::TimerTOPark);
+    t.field("endTime", &GameManager::endTime);
+    t.field("CountDownText", &GameManager::CountDownText);
+    t.field("count", &GameManager::count);
+    t.field("CarCount", &GameManager::CarCount);
+    t.op("LevelComplete", &GameManager::LevelComplete);
+    t.op("GameOver", &GameManager::GameOver);
+    t.op("Timer", &GameManager::Timer);
+    t.op("btn_pause", &GameManager::btn_pause);
+    t.op("btn_resume", &GameManager::btn_resume);
+    t.op("btn_Replay", &GameManager::btn_Replay);
+    t.op("btn_Next", &GameManager::btn_Next);
+    t.op("btn_MainMenu", &GameManager::btn_MainMenu);
+    t.op("btn_moreFun", &GameManager::btn_moreFun);
+    t.op("Blast", &GameManager::Blast);
+}

@@ -63,7 +63,7 @@ void Event::fire() const {
     for (auto& l : listeners_copy) l();
 }
 
-void throw_field_error(const std::string& message) { throw SceneError{"", message}; }
+void throw_field_error(const std::string& message) { throw SceneError{"", message, ""}; }
 
 std::string json_type_name(const json& v) {
     if (v.is_null()) return "null";
@@ -81,7 +81,7 @@ void LoadContext::defer_object(const json& ref, std::function<void(GameObject*)>
     // Syntax is checked now so the message points at the field; the target is found later.
     if (!(r.is_null() || r.is_string() || (r.is_object() && r.size() == 1 && r.contains("id") && r["id"].is_string())))
         throw_field_error("expected a reference: a path string, {\"id\": \"...\"} or null; found " + json_type_name(r));
-    fixups_.push_back({where, [this, r, fn, self_obj] {
+    fixups_.push_back({where, file, [this, r, fn, self_obj] {
                            GameObject* saved = self;
                            self = self_obj;
                            GameObject* g = nullptr;
@@ -121,8 +121,15 @@ void LoadContext::run_fixups() {
     // Fix-ups may add fix-ups (events inside records); walk by index.
     for (size_t i = 0; i < fixups_.size(); ++i) {
         where = fixups_[i].where;
+        file = fixups_[i].file;
         auto fn = fixups_[i].fn;
-        fn();
+        try {
+            fn();
+        } catch (SceneError& e) {
+            if (e.where.empty()) e.where = where;
+            if (e.file.empty()) e.file = file;
+            throw;
+        }
     }
     fixups_.clear();
 }

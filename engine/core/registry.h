@@ -42,6 +42,7 @@ using json = nlohmann::json;
 struct SceneError {
     std::string where;
     std::string message;
+    std::string file;  // the included file it sits in, when not the scene file itself
 };
 
 class LoadContext;
@@ -229,10 +230,11 @@ public:
     Scene* scene = nullptr;
     GameObject* self = nullptr;
     std::string where;
+    std::string file;  // the file being read, when an included one
 
     // Deferred until the whole tree exists: fn(target object or null).
     void defer_object(const json& ref, std::function<void(GameObject*)> fn);
-    void defer(std::function<void()> fn) { fixups_.push_back({where, std::move(fn)}); }
+    void defer(std::function<void()> fn) { fixups_.push_back({where, file, std::move(fn)}); }
 
     // Resolves a reference now (during fix-ups): null for JSON null, throws for dangling.
     GameObject* resolve(const json& ref) const;
@@ -241,6 +243,7 @@ public:
 private:
     struct Fixup {
         std::string where;
+        std::string file;
         std::function<void()> fn;
     };
     std::vector<Fixup> fixups_;

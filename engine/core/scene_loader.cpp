@@ -1,5 +1,6 @@
 #include "engine/core/scene_loader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -10,14 +11,58 @@ namespace engine {
 
 namespace {
 
+std::string read_whole(const std::string& path, bool& ok) {
+    std::ifstream in(path, std::ios::binary);
+    ok = static_cast<bool>(in);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string line_col(const std::string& text, size_t byte);
+
 struct Builder {
     Scene& scene;
     LoadContext ctx;
+    std::string base_dir;            // folder of the scene file, for includes
+    std::string file;                // the included file being read ("" = the scene file)
+    std::vector<std::string> stack;  // includes being read, against cycles
 
     explicit Builder(Scene& s) : scene(s) { ctx.scene = &s; }
 
-    void fail(const std::string& where, const std::string& message) {
-        throw SceneError{where, message};
+    [[noreturn]] void fail(const std::string& where, const std::string& message) {
+        throw SceneError{where, message, file};
+    }
+
+    // {"include": "levels/level_03.json"}: the objects of another file, in its place.
+    void include(const json& o, const std::string& where, GameObject* parent) {
+        if (o.size() != 1 || !o["include"].is_string()) fail(where, "an include entry is {\"include\": \"file.json\"} alone");
+        const std::string rel = o["include"].get<std::string>();
+        if (rel.empty() || rel[0] == '/' || rel.find("..") != std::string::npos)
+            fail(where + "/include", "an include names a file inside the scenes folder, not \"" + rel + "\"");
+        const std::string path = base_dir.empty() ? rel : base_dir + "/" + rel;
+        if (std::find(stack.begin(), stack.end(), path) != stack.end() || stack.size() > 8)
+            fail(where + "/include", "\"" + rel + "\" includes itself");
+        bool ok = false;
+        const std::string text = read_whole(path, ok);
+        if (!ok) fail(where + "/include", "cannot read \"" + path + "\"");
+        json doc;
+        try {
+            doc = json::parse(text);
+        } catch (json::parse_error& e) {
+            throw SceneError{"", line_col(text, e.byte > 0 ? e.byte - 1 : 0) + ": malformed JSON (" + e.what() + ")", path};
+        }
+        const std::string saved_file = file;
+        file = path;
+        ctx.file = path;
+        stack.push_back(path);
+        if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() || doc.size() != 1)
+            fail("", "an included file is {\"objects\": [...]}");
+        const json& objs = doc["objects"];
+        for (size_t i = 0; i < objs.size(); ++i) build_object(objs[i], "/objects/" + std::to_string(i), parent);
+        stack.pop_back();
+        file = saved_file;
+        ctx.file = saved_file;
     }
 
     void read_transform_value(const json& v, const std::string& where, vec3& out) {
@@ -30,6 +75,7 @@ struct Builder {
 
     void build_object(const json& o, const std::string& where, GameObject* parent) {
         if (!o.is_object()) fail(where, "an object entry is a JSON object, found " + json_type_name(o));
+        if (o.contains("include")) return include(o, where, parent);
         static const char* kKeys[] = {"name", "id", "tag", "layer", "active", "position",
                                       "rotation", "scale", "components", "children"};
         for (auto it = o.begin(); it != o.end(); ++it) {
@@ -115,6 +161,7 @@ struct Builder {
                     f->read(raw, it.value(), ctx);
                 } catch (SceneError& e) {
                     if (e.where.empty()) e.where = ctx.where;
+                    if (e.file.empty()) e.file = file;
                     throw;
                 } catch (std::exception& e) {
                     fail(ctx.where, e.what());
@@ -141,6 +188,11 @@ std::string line_col(const std::string& text, size_t byte) {
 
 bool SceneLoader::load_text(const std::string& text, const std::string& label, Scene& scene,
                             std::string& error) {
+    return load_text_in(text, label, "", scene, error);
+}
+
+bool SceneLoader::load_text_in(const std::string& text, const std::string& label, const std::string& base_dir,
+                               Scene& scene, std::string& error) {
     json doc;
     try {
         doc = json::parse(text);
@@ -149,23 +201,20 @@ bool SceneLoader::load_text(const std::string& text, const std::string& label, S
         return false;
     }
     Builder b(scene);
+    b.base_dir = base_dir;
     try {
-        if (!doc.is_object()) throw SceneError{"", "a scene file is a JSON object with \"objects\""};
+        if (!doc.is_object()) throw SceneError{"", "a scene file is a JSON object with \"objects\"", ""};
         for (auto it = doc.begin(); it != doc.end(); ++it)
             if (it.key() != "objects" && it.key() != "name")
-                throw SceneError{"/" + it.key(), "unknown key \"" + it.key() + "\" at the top of a scene"};
+                throw SceneError{"/" + it.key(), "unknown key \"" + it.key() + "\" at the top of a scene", ""};
         if (!doc.contains("objects") || !doc["objects"].is_array())
-            throw SceneError{"", "a scene file needs an \"objects\" list"};
+            throw SceneError{"", "a scene file needs an \"objects\" list", ""};
         const json& objs = doc["objects"];
         for (size_t i = 0; i < objs.size(); ++i) b.build_object(objs[i], "/objects/" + std::to_string(i), nullptr);
-        try {
-            b.ctx.run_fixups();
-        } catch (SceneError& e) {
-            if (e.where.empty()) e.where = b.ctx.where;
-            throw;
-        }
+        b.ctx.run_fixups();
     } catch (SceneError& e) {
-        error = label + ": at " + (e.where.empty() ? std::string("/") : e.where) + ": " + e.message;
+        error = (e.file.empty() ? label : e.file) + ": at " + (e.where.empty() ? std::string("/") : e.where) + ": " +
+                e.message;
         scene.roots_.clear();
         if (Engine::exists()) Engine::current().hierarchy_changed();
         return false;
@@ -174,14 +223,14 @@ bool SceneLoader::load_text(const std::string& text, const std::string& label, S
 }
 
 bool SceneLoader::load_file(const std::string& path, Scene& scene, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    bool ok = false;
+    const std::string text = read_whole(path, ok);
+    if (!ok) {
         error = path + ": cannot be read";
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return load_text(ss.str(), path, scene, error);
+    const auto slash = path.rfind('/');
+    return load_text_in(text, path, slash == std::string::npos ? "." : path.substr(0, slash), scene, error);
 }
 
 }  // namespace engine

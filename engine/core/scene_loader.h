@@ -6,6 +6,10 @@
 //      "components": [{"type": "GameManager", "enabled": true, "fields": {"time": 200}}],
 //      "children": [ ... ]}]}
 //
+// An entry {"include": "GamePlay/level_03.json"} in any objects or children list stands for
+// the objects of that file ({"objects": [...]}, a path inside the scene's folder); references
+// in it resolve against the whole scene, so "./Child" keeps an included file self-contained.
+//
 // A bad file (malformed JSON, unknown key, type or field, wrong value, dangling reference)
 // is refused whole: the scene is left empty and the message names the file, the place in
 // it and the fault. Nothing half-built runs, since hooks fire only when the scene awakens.
@@ -23,6 +27,9 @@ public:
     // `label` names the source in messages (a file name, or "<test>").
     static bool load_text(const std::string& text, const std::string& label, Scene& scene,
                           std::string& error);
+    // The same, with includes read from `base_dir`.
+    static bool load_text_in(const std::string& text, const std::string& label, const std::string& base_dir,
+                             Scene& scene, std::string& error);
 };
 
 }  // namespace engine

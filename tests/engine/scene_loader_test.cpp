@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "engine/core/scene_loader.h"
 #include "recorder.h"
@@ -160,6 +164,69 @@ TEST_F(SceneLoaderTest, RefusedSceneRunsNoHooksAndTheCurrentSceneStays) {
     ASSERT_FALSE(entries.empty());
     EXPECT_TRUE(entries.back().error);
     EXPECT_NE(entries.back().text.find("/nonexistent/Bad.json: cannot be read"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class SceneIncludeTest : public EngineTest {
+protected:
+    std::string dir = make_dir();
+    static std::string make_dir() {
+        const std::string d = ::testing::TempDir() + "/includes-" + std::to_string(::getpid());
+        std::filesystem::create_directories(d + "/parts");
+        return d;
+    }
+    void write(const std::string& rel, const std::string& text) { std::ofstream(dir + "/" + rel) << text; }
+    std::string load_main(Scene& s) {
+        std::string err;
+        return SceneLoader::load_file(dir + "/Main.json", s, err) ? "" : err;
+    }
+};
+
+TEST_F(SceneIncludeTest, IncludedObjectsTakeTheirPlaceAndReferencesCrossFiles) {
+    write("Main.json", R"({"objects": [{"name": "Levels", "children": [
+        {"include": "parts/one.json"}, {"name": "Two"}]},
+      {"name": "Brain", "components": [{"type": "Wired", "fields": {"panel": "Levels/One/Inner", "levels": ["Levels/One", "Levels/Two"]}}]}]})");
+    write("parts/one.json", R"({"objects": [{"name": "One", "children": [{"include": "parts/inner.json"}]}]})");
+    write("parts/inner.json", R"({"objects": [{"name": "Inner", "components": [{"type": "Wired", "fields": {"panel": "."}}]}]})");
+    Scene s("Main", 0);
+    ASSERT_EQ(load_main(s), "");
+    GameObject* levels = s.find("Levels");
+    ASSERT_NE(levels, nullptr);
+    ASSERT_EQ(levels->child_count(), 2u);
+    EXPECT_EQ(levels->child(0)->name, "One");  // in the include's place, before "Two"
+    GameObject* inner = s.find("Levels/One/Inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->get_component<Wired>()->panel.get(), inner);
+}
+
+TEST_F(SceneIncludeTest, FaultsNameTheIncludedFile) {
+    struct Case {
+        const char* name;
+        const char* part;
+        const char* expect;
+    } cases[] = {
+        {"bad field", R"({"objects": [{"name": "P", "components": [{"type": "Wired", "fields": {"speed": "x"}}]}]})",
+         "parts/p.json: at /objects/0/components/0/fields/speed"},
+        {"dangling", R"({"objects": [{"name": "P", "components": [{"type": "Wired", "fields": {"panel": "Nowhere"}}]}]})",
+         "parts/p.json: at /objects/0/components/0/fields/panel: no object at path"},
+        {"malformed", "{\"objects\": [\n{\"name\": }]}", "parts/p.json: at /: line 2"},
+        {"self include", R"({"objects": [{"include": "parts/p.json"}]})", "includes itself"},
+        {"outside", R"({"objects": [{"include": "../secret.json"}]})", "inside the scenes folder"},
+    };
+    write("Main.json", R"({"objects": [{"include": "parts/p.json"}]})");
+    for (const auto& c : cases) {
+        write("parts/p.json", c.part);
+        Scene s("Main", 0);
+        const std::string err = load_main(s);
+        EXPECT_NE(err.find(c.expect), std::string::npos) << c.name << ": " << err;
+        EXPECT_TRUE(s.roots().empty()) << c.name;
+    }
+    write("Main.json", R"({"objects": [{"include": "parts/missing.json"}]})");
+    Scene s("Main", 0);
+    EXPECT_NE(load_main(s).find("Main.json: at /objects/0/include: cannot read"), std::string::npos) << load_main(s);
 }
 
 }  // namespace

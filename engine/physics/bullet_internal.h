@@ -1,0 +1,128 @@
+// Private to engine/physics: the Bullet side of bodies, colliders, wheels and vehicles.
+// Nothing outside this folder includes it.
+#pragma once
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/physics/physics.h"
+
+namespace engine::physics_detail {
+
+inline btVector3 to_bt(const vec3& v) { return {v.x, v.y, v.z}; }
+inline vec3 to_glm(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
+inline btQuaternion to_bt(const quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline quat to_glm(const btQuaternion& q) { return quat(float(q.w()), float(q.x()), float(q.y()), float(q.z())); }
+inline btTransform pose(const vec3& p, const quat& q) { return btTransform(to_bt(q), to_bt(p)); }
+
+// Broadphase groups: who may meet whom. Static-static pairs never form.
+enum Group : int {
+    kStatic = 1 << 6,         // solid collider without a body
+    kStaticTrigger = 1 << 7,  // trigger without a body
+    kDynamic = 1 << 8,        // body moved by forces
+    kKinematic = 1 << 9,      // body moved by its transform
+    kBodyTrigger = 1 << 10,   // trigger that rides on a body
+    kCharacter = 1 << 11,     // character controller capsule
+};
+constexpr int kMaskStatic = kDynamic | kBodyTrigger;
+constexpr int kMaskStaticTrigger = kDynamic | kKinematic | kBodyTrigger | kCharacter;
+constexpr int kMaskDynamic = kStatic | kStaticTrigger | kDynamic | kKinematic | kBodyTrigger | kCharacter;
+constexpr int kMaskKinematic = kStaticTrigger | kDynamic | kBodyTrigger;
+constexpr int kMaskBodyTrigger = kStatic | kStaticTrigger | kDynamic | kKinematic | kBodyTrigger | kCharacter;
+constexpr int kMaskCharacter = kStaticTrigger | kDynamic | kBodyTrigger;
+
+struct BodyRec;
+struct ColliderRec;
+
+// The user pointer of every collision object we put in the world.
+struct ObjTag {
+    enum Type { Static, Body, BodyTrigger, Character } type = Static;
+    ColliderRec* collider = nullptr;  // Static, BodyTrigger, Character; a Body with one shape
+    BodyRec* body = nullptr;          // Body, BodyTrigger
+};
+
+// Shape values last built, to notice run-time changes.
+struct ShapeKey {
+    float v[12] = {};
+    bool operator==(const ShapeKey&) const = default;
+};
+
+struct ColliderRec {
+    Collider* comp = nullptr;
+    Ref<Collider> ref;
+    std::uint64_t id = 0;
+    BodyRec* body = nullptr;   // owner, when attached to a body
+    bool attached = false;     // built into the world (as static, body part or trigger)
+    bool ignored = false;      // cannot be built (bad mesh, mesh on a moving body)
+    bool rebuild = true;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> mesh;
+    std::unique_ptr<btCollisionObject> object;  // statics, body triggers, characters
+    ObjTag tag;
+    btTransform local = btTransform::getIdentity();  // relative to the body
+    int child_index = -1;                             // in the body's compound
+    unsigned long long version = ~0ull;               // static: transform; body part: relative
+    ShapeKey key;
+    const GameObject* parent = nullptr;  // at the last build, to notice re-parenting
+    bool warned = false;
+};
+
+struct WheelRec {
+    WheelCollider* comp = nullptr;
+    Ref<WheelCollider> ref;
+    BodyRec* body = nullptr;
+    int index = -1;                  // in the vehicle
+    unsigned long long version = ~0ull;
+    float spin = 0;                  // radians
+    float spin_rate = 0;             // radians per second
+    float suspension_length = 0;
+    bool grounded = false;
+    vec3 hit_point{0.0f}, hit_normal{0.0f};
+    Collider* hit_collider = nullptr;
+    vec3 connection{0.0f};           // body axes
+    const GameObject* parent = nullptr;
+};
+
+class VehicleRaycaster;
+
+struct VehicleRec {
+    std::unique_ptr<VehicleRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    btRaycastVehicle::btVehicleTuning tuning;
+    std::vector<WheelRec*> wheels;
+};
+
+struct BodyRec {
+    Rigidbody* comp = nullptr;
+    Ref<Rigidbody> ref;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape empty;
+    std::vector<ColliderRec*> solids;
+    std::vector<ColliderRec*> triggers;
+    std::vector<ColliderRec*> children;  // solids in the order of the compound's children
+    std::vector<WheelRec*> wheels;
+    std::unique_ptr<VehicleRec> vehicle;
+    ObjTag tag;
+    bool in_world = false;
+    bool rebuild = true;
+    bool vehicle_dirty = false;
+    unsigned long long version = ~0ull;
+    float applied_mass = -1;
+    bool applied_kinematic = false;
+    bool applied_gravity = true;
+    btVector3 applied_g{0, 0, 0};
+    RigidbodyConstraints applied_constraints = RigidbodyConstraints::None;
+    bool in_contact = false;
+    vec3 step_accel{0.0f};
+    vec3 pre_velocity{0.0f}, pre_angular{0.0f};  // before the step, for contact reports  // external acceleration of the last step (exact free flight)
+};
+
+}  // namespace engine::physics_detail

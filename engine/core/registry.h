@@ -132,8 +132,10 @@ struct RecordFields;  // specialised by SKYRUN_RECORD: static void describe(Fiel
 template <class C>
 class FieldList {
 public:
-    template <class M>
-    FieldList& field(std::string name, M C::*member) {
+    // A member of C or of one of its bases.
+    template <class M, class B>
+        requires std::is_base_of_v<B, C>
+    FieldList& field(std::string name, M B::*member) {
         fields_.push_back(FieldInfo{std::move(name), [member](void* obj, const json& v, LoadContext& ctx) {
                                         Codec<M>::read(v, static_cast<C*>(obj)->*member, ctx);
                                     }});

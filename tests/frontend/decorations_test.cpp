@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -207,10 +209,15 @@ protected:
         for (int i = 0; i < 9; ++i) s += active("Tutorial/T" + std::to_string(i)) ? '1' : '0';
         return s;
     }
-    using StepFn = void (Tutorial::*)();
-    const std::vector<StepFn> steps = {&Tutorial::CharacterMove, &Tutorial::CharacterRotate, &Tutorial::PickUpCar,
-                                       &Tutorial::GunAimSet,     &Tutorial::ShootFire,       &Tutorial::PlayerHealth,
-                                       &Tutorial::MissionHelp,   &Tutorial::MissionKey,      &Tutorial::Radar};
+    // Plain functions rather than member pointers: GCC 12's vptr check misreads calls
+    // through pointers to members and reports the function's address as the object.
+    using StepFn = std::function<void(Tutorial&)>;
+    const std::vector<StepFn> steps = {
+        [](Tutorial& t) { t.CharacterMove(); }, [](Tutorial& t) { t.CharacterRotate(); },
+        [](Tutorial& t) { t.PickUpCar(); },     [](Tutorial& t) { t.GunAimSet(); },
+        [](Tutorial& t) { t.ShootFire(); },     [](Tutorial& t) { t.PlayerHealth(); },
+        [](Tutorial& t) { t.MissionHelp(); },   [](Tutorial& t) { t.MissionKey(); },
+        [](Tutorial& t) { t.Radar(); }};
     Tutorial* tutorial = nullptr;
     MissionAI* goal = nullptr;
 };
@@ -219,10 +226,10 @@ TEST_F(TutorialTest, WalksTheNineMessagesInOrderAndReportsOneMissionDoneAtTheEnd
     start(1);
     EXPECT_EQ(shown(), "100000000");
     for (int k = 0; k < 9; ++k) {
-        (tutorial->*steps[k])();
+        steps[k](*tutorial);
         EXPECT_EQ(tutorial->count, k + 1);
         EXPECT_FALSE(active("Tutorial/T" + std::to_string(k)));
-        (tutorial->*steps[k])();  // pressed twice: count has moved on
+        steps[k](*tutorial);  // pressed twice: count has moved on
         EXPECT_EQ(tutorial->count, k + 1);
         run_game(1.0 - 2.0 / 60);
         EXPECT_EQ(shown(), "000000000") << "a one-second gap before message " << k + 1;
@@ -233,7 +240,7 @@ TEST_F(TutorialTest, WalksTheNineMessagesInOrderAndReportsOneMissionDoneAtTheEnd
     }
     EXPECT_EQ(shown(), "000000000");
     EXPECT_EQ(goal->count, 1) << "the end is reported once";
-    for (auto step : steps) (tutorial->*step)();
+    for (auto& step : steps) step(*tutorial);
     run_game(2.0);
     EXPECT_EQ(goal->count, 1);
     EXPECT_EQ(count_logged("First Click1"), 3) << "logged at every press, whatever it does";
@@ -258,7 +265,7 @@ TEST_F(TutorialTest, StepsOutOfOrderAreIgnored) {
 TEST_F(TutorialTest, OutsideLevelOneEveryStepIsIgnoredButTheFirstMessageShows) {
     start(2);
     EXPECT_EQ(shown(), "100000000");
-    for (auto step : steps) (tutorial->*step)();
+    for (auto& step : steps) step(*tutorial);
     run_game(2.0);
     EXPECT_EQ(tutorial->count, 0);
     EXPECT_EQ(shown(), "100000000");

@@ -164,9 +164,12 @@ void AeroplaneController::Move(float rollInput, float pitchInput, float yawInput
     rb->drag = m_AirBrakes ? (m_OriginalDrag + extra) * m_AirBrakesEffect : m_OriginalDrag + extra;
     rb->angular_drag = m_OriginalAngularDrag * m_ForwardSpeed;
 
-    // The air pulls the velocity towards the nose and the nose towards the velocity.
+    // The air pulls the velocity towards the nose and the nose towards the velocity. A body
+    // resting on the runway keeps a trace of contact velocity here (bodies never sleep), which
+    // would pull the parked nose into the ground: below a walking pace it counts as at rest.
+    constexpr float kRestingSpeed = 0.5f;
     vec3 velocity = rb->velocity();
-    if (glm::length(velocity) > 0) {
+    if (glm::length(velocity) > kRestingSpeed) {
         const float along = glm::dot(tr.forward(), glm::normalize(velocity));
         m_AeroFactor = along * along;
         velocity = engine::lerp(velocity, tr.forward() * m_ForwardSpeed,

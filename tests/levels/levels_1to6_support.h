@@ -1,0 +1,55 @@
+// Shared by the level tests: the real "GamePlay" scene played in-process from a fresh
+// SQLite store, and the headless runner played as a child process.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/engine_fixture.h"
+
+namespace levels_test {
+
+// "Levels/Level0N/<path>"
+std::string L(int level, const std::string& path = "");
+
+// The real build order with a fresh SQLite store in a temp folder holding `level` as the
+// current level and `unlocked` as the highest unlocked one.
+class GamePlayTest : public skyrun_test::EngineTest {
+protected:
+    void StartLevel(int level, int unlocked);
+    // Presses the briefing's start button.
+    void CloseBriefing();
+    // Steps frames until `text` is logged or `seconds` of run time have passed.
+    bool RunUntilLogged(const std::string& text, double seconds);
+    // Game time at which `text` was first logged in this test (-1: never).
+    double LoggedAt(const std::string& text) const;
+    // An entry of the store as it is on disk.
+    int Stored(const std::string& key) const;
+
+    std::string data_dir_;
+};
+
+// One run of build/skyrun --headless on the game's own scenes.
+struct RunnerResult {
+    nlohmann::json report;
+    std::string data_dir;
+    int status = -1;
+    std::string err;
+};
+// The store is seeded with `level` and `unlocked`; `steps` follow a click on the briefing's
+// start button at 1.5 s.
+RunnerResult RunLevel(int level, int unlocked, const std::vector<nlohmann::json>& steps, double seconds,
+                      const std::string& until_log = "", const std::vector<std::string>& watch = {});
+// Game time of the first log line equal to `text` in a runner report (-1: none).
+double ReportLoggedAt(const nlohmann::json& report, const std::string& text);
+// Reads an integer entry from the SQLite store under `data_dir` (-1: missing).
+int StoredInt(const std::string& data_dir, const std::string& key);
+
+// Runner steps.
+nlohmann::json Place(double at, const std::string& path, std::vector<float> position,
+                     std::vector<float> rotation = {});
+nlohmann::json Click(double at, const std::string& path);
+nlohmann::json Scroll(double at, const std::string& path, float value);
+
+}  // namespace levels_test

@@ -1,0 +1,66 @@
+#include "engine/graphics/on_screen_controls.h"
+
+#include <cmath>
+
+#include "engine/core/registry.h"
+#include "engine/graphics/color_field.h"
+
+namespace engine {
+
+SKYRUN_COMPONENT(OnScreenStick) {
+    t.field("horizontal_axis", &OnScreenStick::horizontal_axis);
+    t.field("vertical_axis", &OnScreenStick::vertical_axis);
+    t.field("dead_zone", &OnScreenStick::dead_zone);
+    t.field("knob_size", &OnScreenStick::knob_size);
+    t.field_fn("color", color_field(&OnScreenStick::color));
+}
+
+SKYRUN_COMPONENT(OnScreenButton) {
+    t.field("button", &OnScreenButton::button);
+    t.field("label", &OnScreenButton::label);
+    t.field_fn("color", color_field(&OnScreenButton::color));
+}
+
+vec2 stick_value(vec2 centre, float radius, vec2 point, float dead_zone) {
+    if (!(radius > 0)) return {0, 0};
+    vec2 v = (point - centre) / radius;
+    float len = std::sqrt(v.x * v.x + v.y * v.y);
+    if (!(len > 0)) return {0, 0};
+    if (len > 1) {
+        v /= len;
+        len = 1;
+    }
+    const float dz = clampf(dead_zone, 0, 0.99f);
+    if (len <= dz) return {0, 0};
+    // Stretch what is left so the edge of the dead zone reads 0 and the rim 1.
+    return v / len * ((len - dz) / (1 - dz));
+}
+
+void OnScreenStick::hold(vec2 value) {
+    held_ = true;
+    value_ = value;
+}
+
+void OnScreenStick::release() {
+    held_ = false;
+    value_ = {0, 0};
+}
+
+}  // namespace engine
+
+#include "engine/core/engine.h"
+#include "engine/graphics/bindings.h"
+
+namespace engine {
+
+void feed_on_screen_controls(InputMixer& mixer) {
+    for (OnScreenStick* s : find_all<OnScreenStick>()) {
+        if (!s->enabled() || !s->held()) continue;
+        if (!s->horizontal_axis.empty()) mixer.add_axis(InputMixer::Device::Touch, s->horizontal_axis, s->value().x);
+        if (!s->vertical_axis.empty()) mixer.add_axis(InputMixer::Device::Touch, s->vertical_axis, s->value().y);
+    }
+    for (OnScreenButton* b : find_all<OnScreenButton>())
+        if (b->enabled() && b->held() && !b->button.empty()) mixer.add_button(b->button);
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+// The on-screen controls of the touch-controls layer: a stick and buttons the player holds
+// with the mouse or a finger. Both sit on UI objects; their RectTransform is the area that
+// takes the touch. The window runtime feeds them pointers and writes what they hold into
+// the virtual axes and buttons (engine().input()); headless, they are plain data.
+//
+//   OnScreenStick    drags a knob within a circle; x goes to `horizontal_axis`, y (up) to
+//                    `vertical_axis`, each -1..1; lets go back to 0
+//   OnScreenButton   holds the virtual button `button` ("Fire1", or a key's name such as
+//                    "Space", which holds that key too) while pressed
+//   stick_value(centre, radius, point, dead_zone)   the maths: the offset in radii, kept
+//                    within the unit circle, with the dead zone cut out and the rest
+//                    stretched back to 0..1
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+vec2 stick_value(vec2 centre, float radius, vec2 point, float dead_zone);
+
+class OnScreenStick : public Component {
+public:
+    std::string horizontal_axis = "Horizontal";
+    std::string vertical_axis = "Vertical";
+    float dead_zone = 0.1f;   // share of the radius that reads as 0
+    float knob_size = 0.45f;  // knob diameter as a share of the base's
+    vec4 color{1, 1, 1, 0.55f};
+
+    // The runtime's calls: a pointer at `value` (already through stick_value), or none.
+    void hold(vec2 value);
+    void release();
+    bool held() const { return held_; }
+    vec2 value() const { return value_; }
+
+    void on_disable() override { release(); }
+
+private:
+    bool held_ = false;
+    vec2 value_{0, 0};
+};
+
+class OnScreenButton : public Component {
+public:
+    std::string button = "Fire1";
+    std::string label;
+    vec4 color{1, 1, 1, 0.55f};
+
+    void hold() { held_ = true; }
+    void release() { held_ = false; }
+    bool held() const { return held_; }
+
+    void on_disable() override { release(); }
+
+private:
+    bool held_ = false;
+};
+
+}  // namespace engine
+
+namespace engine {
+
+class InputMixer;
+
+// Adds what every active on-screen stick and button holds to the mixer (the touch device).
+void feed_on_screen_controls(InputMixer& mixer);
+
+}  // namespace engine

@@ -1,0 +1,162 @@
+#include "engine/render/ad_overlay.h"
+
+#include <imgui.h>
+
+#include <cmath>
+#include <string>
+
+#include "ads/AdSdks.h"
+#include "ads/HouseAds.h"
+#include "engine/graphics/ui_layout.h"
+#include "engine/render/draw2d.h"
+
+namespace engine::render {
+
+namespace {
+
+float ui_scale(vec2 window) { return canvas_scale({1280, 720}, window); }
+
+UiRect card_rect(vec2 window) {
+    const float s = ui_scale(window);
+    const vec2 size = glm::min(vec2(900, 560) * s, window * 0.92f);
+    UiRect r;
+    r.min = (window - size) * 0.5f;
+    r.max = r.min + size;
+    return r;
+}
+
+// A stylised aeroplane, the house adverts' picture.
+void plane_picture(ImDrawList* dl, ImVec2 c, float s, ImU32 col) {
+    dl->AddQuadFilled(ImVec2(c.x - s * 1.4f, c.y), ImVec2(c.x + s * 1.2f, c.y - s * 0.12f),
+                      ImVec2(c.x + s * 1.35f, c.y + s * 0.05f), ImVec2(c.x - s * 1.3f, c.y + s * 0.16f), col);
+    dl->AddTriangleFilled(ImVec2(c.x - s * 0.1f, c.y), ImVec2(c.x + s * 0.5f, c.y - s * 0.05f), ImVec2(c.x - s * 0.5f, c.y - s * 0.9f), col);
+    dl->AddTriangleFilled(ImVec2(c.x - s * 0.1f, c.y + s * 0.08f), ImVec2(c.x + s * 0.5f, c.y + s * 0.05f), ImVec2(c.x - s * 0.3f, c.y + s * 0.7f), col);
+    dl->AddTriangleFilled(ImVec2(c.x - s * 1.2f, c.y), ImVec2(c.x - s * 0.95f, c.y), ImVec2(c.x - s * 1.4f, c.y - s * 0.45f), col);
+}
+
+}  // namespace
+
+bool ad_overlay_up() {
+    const ads::HouseAds* h = ads::house_ads();
+    return h && h->overlay() != ads::HouseAdKind::None;
+}
+
+UiRect ad_close_rect(vec2 window) {
+    const float s = ui_scale(window);
+    const ads::HouseAds* h = ads::house_ads();
+    const float side = 64 * s;
+    UiRect r;
+    if (h && h->overlay() == ads::HouseAdKind::Interstitial) {
+        const UiRect card = card_rect(window);
+        r.min = {card.max.x - side * 0.7f, card.min.y - side * 0.3f};
+    } else {
+        r.min = {window.x - side - 24 * s, 24 * s};
+    }
+    r.max = r.min + vec2(side);
+    return r;
+}
+
+bool ad_overlay_pointer_down(vec2 p, vec2 window) {
+    ads::HouseAds* h = ads::house_ads();
+    if (!h || h->overlay() == ads::HouseAdKind::None) return false;
+    // The close button's hit area is a little larger than its picture, as on a phone.
+    UiRect r = ad_close_rect(window);
+    const float pad = 10 * ui_scale(window);
+    r.min -= vec2(pad);
+    r.max += vec2(pad);
+    if (r.contains(p)) h->press_close();
+    return true;
+}
+
+void paint_ad_overlay(ImDrawList* dl, const Fonts& fonts, vec2 window, double now) {
+    const ads::HouseAds* h = ads::house_ads();
+    if (!h) return;
+    const float s = ui_scale(window);
+    const ImU32 white = IM_COL32(255, 255, 255, 255);
+
+    if (h->banner_visible()) {
+        const float bh = 56 * s;
+        dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(window.x, bh), IM_COL32(20, 40, 90, 240), IM_COL32(40, 110, 200, 240),
+                                    IM_COL32(40, 110, 200, 240), IM_COL32(20, 40, 90, 240));
+        dl->AddLine(ImVec2(0, bh), ImVec2(window.x, bh), IM_COL32(255, 255, 255, 120), 2 * s);
+        plane_picture(dl, ImVec2(60 * s, bh * 0.5f), 22 * s, white);
+        draw_text_box(dl, fonts, "Skyrun Games  |  More flying and driving missions, free", 24 * s, ImVec2(110 * s, 0),
+                      ImVec2(window.x - 90 * s, bh), HAlign::Left, white, false);
+        dl->AddRectFilled(ImVec2(window.x - 70 * s, bh * 0.25f), ImVec2(window.x - 20 * s, bh * 0.75f), IM_COL32(255, 200, 40, 255), 4 * s);
+        draw_text_box(dl, fonts, "AD", 18 * s, ImVec2(window.x - 70 * s, bh * 0.25f), ImVec2(window.x - 20 * s, bh * 0.75f),
+                      HAlign::Center, IM_COL32(30, 30, 30, 255), false);
+    }
+
+    const ads::HouseAdKind kind = h->overlay();
+    if (kind == ads::HouseAdKind::None) return;
+    dl->AddRectFilled(ImVec2(0, 0), iv(window), IM_COL32(0, 0, 0, 200));
+    const std::string network = h->overlay_network();
+
+    if (kind == ads::HouseAdKind::Interstitial) {
+        const UiRect card = card_rect(window);
+        const ImVec2 a = iv(card.min), b = iv(card.max);
+        const float r = 24 * s;
+        dl->AddRectFilledMultiColor(a, b, IM_COL32(30, 90, 200, 255), IM_COL32(30, 90, 200, 255), IM_COL32(140, 200, 255, 255),
+                                    IM_COL32(140, 200, 255, 255));
+        dl->AddRect(a, b, IM_COL32(255, 255, 255, 200), r * 0.2f, 0, 3 * s);
+        plane_picture(dl, ImVec2((a.x + b.x) * 0.5f + std::sin(static_cast<float>(now) * 1.5f) * 30 * s, a.y + (b.y - a.y) * 0.36f),
+                      110 * s, white);
+        draw_text_box(dl, fonts, "SKY RESCUE 3D", 60 * s, ImVec2(a.x, a.y + (b.y - a.y) * 0.56f), ImVec2(b.x, a.y + (b.y - a.y) * 0.7f),
+                      HAlign::Center, white);
+        draw_text_box(dl, fonts, "Fly rescue missions over the sea. Free to play!", 28 * s,
+                      ImVec2(a.x + 40 * s, a.y + (b.y - a.y) * 0.7f), ImVec2(b.x - 40 * s, a.y + (b.y - a.y) * 0.8f), HAlign::Center,
+                      IM_COL32(20, 30, 60, 255));
+        const ImVec2 ba((a.x + b.x) * 0.5f - 150 * s, b.y - 95 * s), bb((a.x + b.x) * 0.5f + 150 * s, b.y - 30 * s);
+        dl->AddRectFilled(ba, bb, IM_COL32(60, 200, 90, 255), 32 * s);
+        draw_text_box(dl, fonts, "INSTALL", 30 * s, ba, bb, HAlign::Center, white);
+        draw_text_box(dl, fonts, "Ad  \xc2\xb7  " + network, 18 * s, ImVec2(a.x + 16 * s, a.y + 8 * s), ImVec2(b.x, a.y + 36 * s),
+                      HAlign::Left, IM_COL32(255, 255, 255, 200));
+    } else if (kind == ads::HouseAdKind::RewardedVideo) {
+        const float left = static_cast<float>(h->seconds_left());
+        const ImVec2 a(window.x * 0.12f, window.y * 0.18f), b(window.x * 0.88f, window.y * 0.72f);
+        dl->AddRectFilled(a, b, IM_COL32(15, 20, 35, 255), 12 * s);
+        // The "video": the plane crossing a scrolling sky.
+        dl->PushClipRect(a, b, true);
+        for (int i = 0; i < 6; ++i) {
+            const float x = std::fmod(static_cast<float>(now) * 160 * s + i * 260 * s, (b.x - a.x) + 200 * s) + a.x - 100 * s;
+            dl->AddCircleFilled(ImVec2(x, a.y + (b.y - a.y) * (0.2f + 0.12f * (i % 3))), 50 * s, IM_COL32(255, 255, 255, 40), 24);
+        }
+        plane_picture(dl, ImVec2((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f + std::sin(static_cast<float>(now) * 2) * 20 * s), 120 * s, white);
+        dl->PopClipRect();
+        const float done = 1.0f - left / static_cast<float>(ads::kHouseRewardedCountdown);
+        dl->AddRectFilled(ImVec2(a.x, b.y - 8 * s), ImVec2(a.x + (b.x - a.x) * done, b.y), IM_COL32(255, 200, 40, 255));
+        const std::string msg = h->close_enabled() ? "Reward earned! Close the video to collect it."
+                                                   : "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s";
+        draw_text_box(dl, fonts, "REWARDED VIDEO", 44 * s, ImVec2(0, b.y + 20 * s), ImVec2(window.x, b.y + 80 * s), HAlign::Center, white);
+        draw_text_box(dl, fonts, msg, 28 * s, ImVec2(0, b.y + 80 * s), ImVec2(window.x, b.y + 130 * s), HAlign::Center,
+                      IM_COL32(255, 220, 120, 255));
+        draw_text_box(dl, fonts, "Ad  \xc2\xb7  " + network, 18 * s, ImVec2(a.x, a.y - 34 * s), ImVec2(b.x, a.y - 6 * s), HAlign::Left,
+                      IM_COL32(255, 255, 255, 180));
+    } else if (kind == ads::HouseAdKind::Splash) {
+        dl->AddRectFilledMultiColor(ImVec2(0, 0), iv(window), IM_COL32(255, 140, 40, 255), IM_COL32(255, 140, 40, 255),
+                                    IM_COL32(200, 40, 90, 255), IM_COL32(200, 40, 90, 255));
+        plane_picture(dl, ImVec2(window.x * 0.5f, window.y * 0.38f), 130 * s, white);
+        draw_text_box(dl, fonts, "SKYRUN GAMES", 72 * s, ImVec2(0, window.y * 0.55f), ImVec2(window.x, window.y * 0.68f),
+                      HAlign::Center, white);
+        draw_text_box(dl, fonts, "Ad  \xc2\xb7  " + network, 20 * s, ImVec2(0, window.y * 0.7f), ImVec2(window.x, window.y * 0.76f),
+                      HAlign::Center, IM_COL32(255, 255, 255, 200));
+    }
+
+    // The close button: a countdown until it may be pressed.
+    const UiRect cr = ad_close_rect(window);
+    const ImVec2 c(cr.center().x, cr.center().y);
+    const float rad = cr.size().x * 0.5f;
+    dl->AddCircleFilled(c, rad, IM_COL32(20, 20, 24, 230), 32);
+    dl->AddCircle(c, rad, IM_COL32(255, 255, 255, 220), 32, 2.5f * s);
+    if (h->close_enabled()) {
+        const float d = rad * 0.4f;
+        dl->AddLine(ImVec2(c.x - d, c.y - d), ImVec2(c.x + d, c.y + d), white, 5 * s);
+        dl->AddLine(ImVec2(c.x - d, c.y + d), ImVec2(c.x + d, c.y - d), white, 5 * s);
+    } else {
+        const int left = static_cast<int>(std::ceil(h->seconds_left()));
+        draw_text_box(dl, fonts, std::to_string(std::max(left, 1)), 30 * s, iv(cr.min), iv(cr.max), HAlign::Center,
+                      IM_COL32(255, 255, 255, 200), false);
+    }
+}
+
+}  // namespace engine::render

@@ -1,0 +1,46 @@
+// 2D drawing helpers over Dear ImGui's draw lists: colours, fonts, wrapped and aligned text,
+// and the game's pictures (sprites), which are drawn from shapes rather than image files.
+#pragma once
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/math.h"
+
+namespace engine::render {
+
+inline ImU32 to_u32(const vec4& c, float alpha = 1) {
+    auto ch = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return IM_COL32(ch(c.x), ch(c.y), ch(c.z), ch(c.w * alpha));
+}
+inline ImVec2 iv(vec2 v) { return ImVec2(v.x, v.y); }
+
+// The UI fonts: DejaVu Sans at a few sizes, picked by the pixel size wanted.
+class Fonts {
+public:
+    // Adds the fonts to the current ImGui context's atlas (before the atlas is built).
+    // Falls back to ImGui's own font, with a log line, when the font file is missing.
+    void load();
+    ImFont* pick(float pixel_size) const;
+
+private:
+    ImFont* sizes_[4] = {};
+    int count_ = 0;
+};
+
+enum class HAlign { Left, Center, Right };
+
+// Text inside a box: wrapped to its width, each line aligned, the block centred vertically.
+void draw_text_box(ImDrawList* dl, const Fonts& fonts, std::string_view text, float pixel_size, ImVec2 min,
+                   ImVec2 max, HAlign align, ImU32 color, bool wrap = true);
+
+// A sprite by name filling [min, max], tinted (multiplied) by `tint`, at `scale` pixels per
+// canvas unit (for borders and corners). Returns false for a name it has no picture for (it
+// then draws a plain rectangle of the tint).
+bool draw_sprite(ImDrawList* dl, std::string_view name, ImVec2 min, ImVec2 max, const vec4& tint, float scale);
+
+}  // namespace engine::render

@@ -1,0 +1,53 @@
+# The window runtime: SDL2 window and input, OpenGL 3.3 through libepoxy, Dear ImGui, and
+# sound through SDL2_mixer. Without these packages the game still builds, headless only.
+pkg_check_modules(SKYRUN_SDL2 IMPORTED_TARGET sdl2)
+pkg_check_modules(SKYRUN_MIXER IMPORTED_TARGET SDL2_mixer)
+pkg_check_modules(SKYRUN_EPOXY IMPORTED_TARGET epoxy)
+pkg_check_modules(SKYRUN_IMGUI IMPORTED_TARGET imgui)
+find_path(SKYRUN_IMGUI_BACKENDS imgui_impl_sdl.h PATHS ${SKYRUN_IMGUI_INCLUDE_DIRS} PATH_SUFFIXES backends NO_DEFAULT_PATH)
+
+if(NOT SKYRUN_SDL2_FOUND OR NOT SKYRUN_MIXER_FOUND OR NOT SKYRUN_EPOXY_FOUND OR NOT SKYRUN_IMGUI_FOUND
+   OR NOT SKYRUN_IMGUI_BACKENDS)
+  message(STATUS "skyrun: SDL2, SDL2_mixer, libepoxy or Dear ImGui (with its backends) missing: headless build only")
+  return()
+endif()
+
+# The game's sounds, made at build time into the build tree.
+add_executable(skyrun_make_sounds ${CMAKE_SOURCE_DIR}/tools/make_sounds.cpp)
+set(SKYRUN_SOUNDS_DIR ${CMAKE_BINARY_DIR}/assets/sounds)
+set(SKYRUN_SOUND_FILES)
+foreach(s button_click engine theme explosion splash)
+  list(APPEND SKYRUN_SOUND_FILES ${SKYRUN_SOUNDS_DIR}/${s}.wav)
+endforeach()
+add_custom_command(OUTPUT ${SKYRUN_SOUND_FILES}
+  COMMAND skyrun_make_sounds ${SKYRUN_SOUNDS_DIR}
+  DEPENDS skyrun_make_sounds
+  COMMENT "Making the game's sounds")
+add_custom_target(skyrun_sounds ALL DEPENDS ${SKYRUN_SOUND_FILES})
+
+add_library(skyrun_render STATIC ${SKYRUN_RENDER_SOURCES})
+target_include_directories(skyrun_render SYSTEM PRIVATE ${SKYRUN_IMGUI_BACKENDS})
+target_link_libraries(skyrun_render PUBLIC skyrun_runner
+  PRIVATE PkgConfig::SKYRUN_IMGUI PkgConfig::SKYRUN_MIXER PkgConfig::SKYRUN_SDL2 PkgConfig::SKYRUN_EPOXY ${CMAKE_DL_LIBS})
+target_compile_definitions(skyrun_render PRIVATE SKYRUN_BUILD_SOUNDS_DIR="${SKYRUN_SOUNDS_DIR}")
+add_dependencies(skyrun_render skyrun_sounds)
+
+# The render tests and benchmarks drive the runtime in-process; their targets are made
+# later in the tree, so they are linked once the whole project has been read.
+function(skyrun_link_render_users)
+  foreach(t tests_render)
+    if(TARGET ${t})
+      target_link_libraries(${t} PRIVATE skyrun_render)
+      target_compile_definitions(${t} PRIVATE SKYRUN_HAVE_WINDOW=1
+        SKYRUN_BUILD_SOUNDS_DIR_FOR_TESTS="${SKYRUN_SOUNDS_DIR}")
+    endif()
+  endforeach()
+  file(GLOB render_benches ${CMAKE_SOURCE_DIR}/bench/render_*.cpp)
+  foreach(src ${render_benches})
+    get_filename_component(name ${src} NAME_WE)
+    if(TARGET bench_${name})
+      target_link_libraries(bench_${name} PRIVATE skyrun_render)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL skyrun_link_render_users)

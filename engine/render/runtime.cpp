@@ -1,0 +1,571 @@
+#include "engine/render/runtime.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/graphics/bindings.h"
+#include "engine/graphics/on_screen_controls.h"
+#include "engine/graphics/ui_pointer.h"
+#include "engine/input/input.h"
+#include "engine/platform/platform.h"
+#include "engine/render/ad_overlay.h"
+#include "engine/render/sound_output.h"
+#include "engine/render/ui_painter.h"
+
+namespace engine::render {
+
+namespace {
+
+constexpr int kMousePointer = -1;
+
+// The engine's side of the runtime: input in the input phase, sound after the late hooks,
+// drawing in the draw phase.
+class WindowSubsystem : public Subsystem {
+public:
+    WindowRuntime::Impl* rt = nullptr;
+    void input_phase() override;
+    void late_phase() override;
+    void draw_phase() override;
+};
+
+}  // namespace
+
+struct WindowRuntime::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    bool imgui_sdl = false, imgui_gl = false;
+    Settings settings;
+    std::unique_ptr<SceneRenderer> scene = std::make_unique<SceneRenderer>();
+    UiPainter painter;
+    UiPointers pointers;
+    InputMixer mixer;
+    std::unique_ptr<SoundOutput> sound;
+    Engine* engine = nullptr;
+    WindowSubsystem* subsystem = nullptr;
+
+    std::vector<SDL_Event> pending;              // applied in the input phase, in order
+    std::set<std::string> held_keys;             // canonical key names
+    std::set<std::string> tapped_keys;           // went down (and maybe up) since the last frame
+    std::map<SDL_JoystickID, SDL_GameController*> pads;
+    std::map<SDL_FingerID, int> fingers;
+    int next_finger = 1;
+
+    bool focused = true;
+    bool paused_by_focus = false;
+    bool cancel_pointers = false;
+    double saved_scale = 1;
+    bool saved_audio_paused = false;
+    int sleep_timeout = kScreenSleepSystemSetting - 1;
+
+    const Scene* indicator_scene = nullptr;  // where the running activity indicator was first seen
+    std::string indicator_scene_name;
+
+    Uint64 last_counter = 0;
+    Uint64 frame_start = 0;
+    double refresh = 60;
+    bool vsync = false;
+
+    ~Impl() {
+        // GL objects go while their context is still current.
+        scene.reset();
+        painter.release_textures();
+        if (imgui_gl) {
+            ImGui_ImplOpenGL3_Shutdown();
+        }
+        if (imgui_sdl) ImGui_ImplSDL2_Shutdown();
+        if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
+        for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
+        sound.reset();
+        set_audio_backend(nullptr);
+        if (gl) SDL_GL_DeleteContext(gl);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+    }
+
+    vec2 window_size() const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        return {static_cast<float>(w), static_cast<float>(h)};
+    }
+
+    void pause_for_focus() {
+        // Let go of what the player held; the releases fire in the next input phase.
+        cancel_pointers = true;
+        held_keys.clear();
+        tapped_keys.clear();
+        if (!engine || !settings.window.pause_when_unfocused || paused_by_focus) return;
+        saved_scale = engine->time().scale;
+        saved_audio_paused = engine->audio_paused();
+        engine->set_time_scale(0);
+        engine->set_audio_paused(true);
+        paused_by_focus = true;
+    }
+
+    void resume_from_focus() {
+        if (!engine || !paused_by_focus) return;
+        paused_by_focus = false;
+        // Something in the game may have changed them meanwhile; then its word stands.
+        if (engine->time().scale == 0) engine->set_time_scale(saved_scale);
+        if (engine->audio_paused()) engine->set_audio_paused(saved_audio_paused);
+    }
+
+    void apply_input();
+    void draw();
+    void settle_activity_indicator();
+};
+
+// --- input ---------------------------------------------------------------------------------------
+
+namespace {
+
+std::string key_name_of(SDL_Keycode k) { return canonical_key_name(SDL_GetKeyName(k)); }
+
+}  // namespace
+
+void WindowRuntime::Impl::apply_input() {
+    const vec2 win = window_size();
+    if (cancel_pointers) {
+        pointers.cancel_all();
+        fingers.clear();
+        cancel_pointers = false;
+    }
+    // Pointer motion is only needed where it ends up; drags read the latest place.
+    std::map<int, vec2> moved;
+    auto flush_moves = [&] {
+        for (auto& [id, p] : moved) pointers.move(id, p, win);
+        moved.clear();
+    };
+    for (const SDL_Event& ev : pending) {
+        switch (ev.type) {
+            case SDL_MOUSEBUTTONDOWN:
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+                flush_moves();
+                if (!ad_overlay_pointer_down({static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)}, win))
+                    pointers.down(kMousePointer, {static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)}, win);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+                flush_moves();
+                pointers.up(kMousePointer, {static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)}, win);
+                break;
+            case SDL_MOUSEMOTION:
+                if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+                moved[kMousePointer] = {static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)};
+                break;
+            case SDL_FINGERDOWN: {
+                flush_moves();
+                const int id = next_finger++;
+                fingers[ev.tfinger.fingerId] = id;
+                const vec2 p{ev.tfinger.x * win.x, ev.tfinger.y * win.y};
+                if (!ad_overlay_pointer_down(p, win)) pointers.down(id, p, win);
+                break;
+            }
+            case SDL_FINGERMOTION: {
+                auto it = fingers.find(ev.tfinger.fingerId);
+                if (it != fingers.end()) moved[it->second] = {ev.tfinger.x * win.x, ev.tfinger.y * win.y};
+                break;
+            }
+            case SDL_FINGERUP: {
+                flush_moves();
+                auto it = fingers.find(ev.tfinger.fingerId);
+                if (it == fingers.end()) break;
+                pointers.up(it->second, {ev.tfinger.x * win.x, ev.tfinger.y * win.y}, win);
+                fingers.erase(it);
+                break;
+            }
+            case SDL_KEYDOWN: {
+                if (ev.key.repeat) break;
+                const std::string n = key_name_of(ev.key.keysym.sym);
+                if (n.empty()) break;
+                held_keys.insert(n);
+                tapped_keys.insert(n);
+                break;
+            }
+            case SDL_KEYUP: {
+                const std::string n = key_name_of(ev.key.keysym.sym);
+                if (!n.empty()) held_keys.erase(n);
+                break;
+            }
+            default: break;
+        }
+    }
+    flush_moves();
+    pending.clear();
+
+    // Keyboard: each key holds its own virtual key, then whatever the table binds it to.
+    using Device = InputMixer::Device;
+    std::set<std::string> keys = held_keys;
+    keys.insert(tapped_keys.begin(), tapped_keys.end());
+    tapped_keys.clear();
+    for (const std::string& k : keys) {
+        if (auto code = key_code_for_key_name(k)) mixer.add_button(std::string(key_name(*code)));
+        if (const auto* list = settings.bindings.key(k))
+            for (const BindingTarget& t : *list) mixer.add(Device::Keyboard, t);
+    }
+    // Game controllers.
+    const float dz = settings.bindings.pad_dead_zone;
+    for (auto& [id, pad] : pads) {
+        for (auto& [name, list] : settings.bindings.pad_buttons) {
+            const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name.c_str());
+            if (b == SDL_CONTROLLER_BUTTON_INVALID || !SDL_GameControllerGetButton(pad, b)) continue;
+            for (const BindingTarget& t : list) mixer.add(Device::Gamepad, t);
+        }
+        for (auto& [name, list] : settings.bindings.pad_axes) {
+            const SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(name.c_str());
+            if (a == SDL_CONTROLLER_AXIS_INVALID) continue;
+            float v = SDL_GameControllerGetAxis(pad, a) / 32767.0f;
+            v = std::clamp(v, -1.0f, 1.0f);
+            if (std::abs(v) <= dz) continue;
+            // Outside the dead zone the travel is stretched back to the full range.
+            const float mag = (std::abs(v) - dz) / (1 - dz);
+            v = v < 0 ? -mag : mag;
+            for (const BindingTarget& t : list) {
+                if (t.kind == BindingTarget::Kind::Axis) mixer.add_axis(Device::Gamepad, t.name, t.sign * v);
+                else if (std::abs(v) > 0.5f) mixer.add_button(t.name);
+            }
+        }
+    }
+    feed_on_screen_controls(mixer);
+    if (engine) mixer.commit(engine->input());
+}
+
+// --- drawing -------------------------------------------------------------------------------------
+
+// The front end starts the indicator for a scene load and never stops it, as a phone hides
+// its own once the load is through; here it goes once another scene is up.
+void WindowRuntime::Impl::settle_activity_indicator() {
+    Platform& p = platform();
+    if (!engine || !p.activity_indicator_running()) {
+        indicator_scene = nullptr;
+        return;
+    }
+    const Scene* now = &engine->active_scene();
+    if (!indicator_scene) {
+        indicator_scene = now;
+        indicator_scene_name = now->name();
+    } else if (now != indicator_scene || now->name() != indicator_scene_name) {
+        p.stop_activity_indicator();
+        indicator_scene = nullptr;
+    }
+}
+
+void WindowRuntime::Impl::draw() {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    if (engine) scene->draw(dw, dh);
+    else {
+        glViewport(0, 0, dw, dh);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    const vec2 win = window_size();
+    settle_activity_indicator();
+    if (engine) {
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        const bool mouse_in = (SDL_GetWindowFlags(window) & SDL_WINDOW_MOUSE_FOCUS) != 0;
+        // The map sits under the canvases, so panels cover it.
+        painter.paint_mini_map(dl, win);
+        painter.paint(dl, win, pointers, {static_cast<float>(mx), static_cast<float>(my)}, mouse_in);
+        painter.paint_activity_indicator(dl, win, engine->time().unscaled_now);
+        paint_ad_overlay(dl, painter.fonts(), win, engine->time().unscaled_now);
+    }
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+namespace {
+
+void WindowSubsystem::input_phase() {
+    if (rt) rt->apply_input();
+}
+
+void WindowSubsystem::late_phase() {
+    if (rt && rt->sound) rt->sound->update();
+}
+
+void WindowSubsystem::draw_phase() {
+    if (rt) rt->draw();
+}
+
+}  // namespace
+
+// --- the runtime ---------------------------------------------------------------------------------
+
+WindowRuntime::WindowRuntime() : impl_(std::make_unique<Impl>()) {}
+WindowRuntime::~WindowRuntime() {
+    detach();
+}
+
+std::unique_ptr<WindowRuntime> WindowRuntime::open(const RuntimeConfig& config, const Settings& settings,
+                                                   std::string& error) {
+    // Touches are pointers of their own; they must not also move the mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start SDL's video: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<WindowRuntime> rt(new WindowRuntime());
+    Impl& s = *rt->impl_;
+    s.settings = settings;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (settings.window.fullscreen && !config.hidden) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    s.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                settings.window.width, settings.window.height, flags);
+    if (!s.window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(s.window, 320, 200);
+    s.gl = SDL_GL_CreateContext(s.window);
+    if (!s.gl) {
+        error = std::string("cannot get OpenGL 3.3 (core profile): ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(s.window, s.gl);
+    if (epoxy_gl_version() < 33) {
+        error = "OpenGL 3.3 is needed; the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                std::to_string(epoxy_gl_version() % 10);
+        return nullptr;
+    }
+    // Adaptive vsync where offered (a late frame tears rather than stalls), else plain vsync.
+    s.vsync = settings.window.vsync;
+    if (s.vsync) {
+        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(s.window, &mode) == 0 && mode.refresh_rate > 0) s.refresh = mode.refresh_rate;
+
+    if (!s.scene->init(error)) {
+        error = "cannot build the renderer's shaders: " + error;
+        return nullptr;
+    }
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    s.painter.init();
+    s.imgui_sdl = ImGui_ImplSDL2_InitForOpenGL(s.window, s.gl);
+    s.imgui_gl = ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!s.imgui_sdl || !s.imgui_gl) {
+        error = "cannot start Dear ImGui's SDL2/OpenGL3 backends";
+        return nullptr;
+    }
+
+    if (config.sound) {
+        s.sound = SoundOutput::open(settings.audio);
+        if (s.sound) {
+            if (!config.sounds_dir.empty()) {
+                const int n = s.sound->load_clips(config.sounds_dir);
+                log("audio: " + std::to_string(n) + " sound clips from " + config.sounds_dir);
+            } else {
+                log_error("audio: no sound clips found (assets/sounds); the game plays silently");
+            }
+            set_audio_backend(s.sound.get());
+        }
+    }
+    s.last_counter = SDL_GetPerformanceCounter();
+    s.frame_start = s.last_counter;
+    s.focused = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    return rt;
+}
+
+void WindowRuntime::attach(Engine& e) {
+    Impl& s = *impl_;
+    s.engine = &e;
+    s.subsystem = &e.subsystem<WindowSubsystem>();
+    s.subsystem->rt = &s;
+}
+
+void WindowRuntime::detach() {
+    Impl& s = *impl_;
+    // Only an engine that is still there is told; its subsystem goes with it.
+    const bool alive = s.engine && Engine::exists() && &Engine::current() == s.engine;
+    if (alive && s.subsystem) s.subsystem->rt = nullptr;
+    if (alive && s.paused_by_focus) s.resume_from_focus();
+    s.subsystem = nullptr;
+    s.engine = nullptr;
+}
+
+bool WindowRuntime::pump_events() {
+    Impl& s = *impl_;
+    SDL_Event ev;
+    bool open = true;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    s.focused = false;
+                    s.pending.clear();
+                    s.pause_for_focus();
+                } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    s.focused = true;
+                    s.resume_from_focus();
+                } else if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    open = false;
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
+                    const bool full = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+                    SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                }
+                s.pending.push_back(ev);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which)) {
+                    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                    if (s.pads.count(id)) SDL_GameControllerClose(pad);
+                    else {
+                        s.pads[id] = pad;
+                        log(std::string("input: game controller \"") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?") +
+                            "\" connected");
+                    }
+                }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (auto it = s.pads.find(ev.cdevice.which); it != s.pads.end()) {
+                    SDL_GameControllerClose(it->second);
+                    s.pads.erase(it);
+                    log("input: game controller disconnected");
+                }
+                break;
+            case SDL_KEYUP:
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION:
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION:
+                // While unfocused (and paused) the game takes no input.
+                if (s.focused || ev.type == SDL_KEYUP || !s.settings.window.pause_when_unfocused) s.pending.push_back(ev);
+                break;
+            default: break;
+        }
+    }
+    // Keep the screen awake when the game asks to.
+    const int want = platform().screen_sleep_timeout();
+    if (want != s.sleep_timeout) {
+        s.sleep_timeout = want;
+        if (want == kScreenNeverSleep) SDL_DisableScreenSaver();
+        else SDL_EnableScreenSaver();
+    }
+    return open;
+}
+
+double WindowRuntime::frame_time() {
+    Impl& s = *impl_;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double dt = static_cast<double>(now - s.last_counter) / static_cast<double>(SDL_GetPerformanceFrequency());
+    s.last_counter = now;
+    return dt > 0 ? dt : 1.0 / 60.0;
+}
+
+void WindowRuntime::present() {
+    Impl& s = *impl_;
+    SDL_GL_SwapWindow(s.window);
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    if (s.vsync) {
+        // A virtual display (Xvfb) does not wait for a refresh; pace the frames ourselves.
+        const double target = 1.0 / s.refresh;
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - s.frame_start) / freq;
+        if (spent < target * 0.95) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+    }
+    s.frame_start = SDL_GetPerformanceCounter();
+}
+
+void WindowRuntime::draw() { impl_->draw(); }
+
+void WindowRuntime::finish() { glFinish(); }
+
+bool WindowRuntime::save_screenshot(const std::string& path, std::string& error) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    if (w <= 0 || h <= 0) {
+        error = "the window has no area to capture";
+        return false;
+    }
+    std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    // OpenGL's rows run bottom up; PNG's top down. The picture is opaque.
+    std::vector<unsigned char> flipped(px.size());
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) std::copy_n(&px[static_cast<size_t>(h - 1 - y) * row], row, &flipped[static_cast<size_t>(y) * row]);
+    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    if (!stbi_write_png(path.c_str(), w, h, 4, flipped.data(), static_cast<int>(row))) {
+        error = path + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+vec2 WindowRuntime::window_size() const { return impl_->window_size(); }
+
+glm::ivec2 WindowRuntime::drawable_size() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return {w, h};
+}
+
+void WindowRuntime::set_window_size(int width, int height) { SDL_SetWindowSize(impl_->window, width, height); }
+bool WindowRuntime::focused() const { return impl_->focused; }
+bool WindowRuntime::paused_by_focus() const { return impl_->paused_by_focus; }
+const SceneStats& WindowRuntime::scene_stats() const { return impl_->scene->stats(); }
+SoundOutput* WindowRuntime::sound() const { return impl_->sound.get(); }
+
+std::string find_sounds_dir(const char* argv0) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    auto has_wavs = [&](const fs::path& d) {
+        for (auto& e : fs::directory_iterator(d, ec))
+            if (e.path().extension() == ".wav") return true;
+        return false;
+    };
+    if (const char* env = std::getenv("SKYRUN_SOUNDS_DIR"); env && *env) return env;
+    fs::path exe = fs::canonical("/proc/self/exe", ec);
+    if (ec && argv0) exe = fs::absolute(argv0, ec);
+    for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        if (has_wavs(dir / "assets" / "sounds")) return (dir / "assets" / "sounds").string();
+        if (dir == dir.parent_path()) break;
+    }
+#ifdef SKYRUN_BUILD_SOUNDS_DIR
+    if (has_wavs(SKYRUN_BUILD_SOUNDS_DIR)) return SKYRUN_BUILD_SOUNDS_DIR;
+#endif
+    return {};
+}
+
+}  // namespace engine::render

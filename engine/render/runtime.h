@@ -1,0 +1,86 @@
+// The window runtime: an SDL2 window with an OpenGL 3.3 core context, the 3D view, the UI
+// (Dear ImGui), sound (SDL2_mixer), and the devices (keyboard, mouse, touch, game
+// controllers), attached to an engine as one of its subsystems.
+//
+//   auto rt = WindowRuntime::open(config, settings, error);   null + error when it cannot
+//   rt->attach(engine);          input in the engine's input phase, drawing in its draw phase
+//   while (rt->pump_events()) { engine.step(rt->frame_time()); rt->present(); }
+//   rt->draw(); rt->save_screenshot("shot.png", error);         the current frame as a PNG
+//   rt->detach();                before the engine goes; the runtime outlives it
+//
+// Focus: when the window loses focus (and the settings allow) the game's time scale goes to
+// 0 and its audio pauses; both come back as they were when focus returns. F11 toggles
+// fullscreen at the desktop's resolution. The activity indicator is drawn while the
+// platform says it runs, and stopped once a scene other than the one it was started in is
+// up. Headers here name no SDL, GL or ImGui types.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/graphics/settings.h"
+#include "engine/render/scene_renderer.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace engine::render {
+
+struct RuntimeConfig {
+    std::string title = "Skyrun";
+    bool hidden = false;        // benchmarks: draw without showing the window
+    bool sound = true;          // open a sound device
+    std::string sounds_dir;     // where the WAV clips are ("" for none)
+};
+
+class SoundOutput;
+
+class WindowRuntime {
+public:
+    static std::unique_ptr<WindowRuntime> open(const RuntimeConfig& config, const Settings& settings,
+                                               std::string& error);
+    ~WindowRuntime();
+    WindowRuntime(const WindowRuntime&) = delete;
+    WindowRuntime& operator=(const WindowRuntime&) = delete;
+
+    void attach(Engine& e);
+    void detach();
+
+    // Reads the window's events (input is applied in the engine's next input phase). False
+    // once the player has closed the window.
+    bool pump_events();
+    // Seconds since the previous call (the first call gives 1/60).
+    double frame_time();
+    // Shows the frame drawn in the draw phase; waits out the rest of a display refresh when
+    // vsync is on but the driver does not wait itself (a virtual display).
+    void present();
+
+    // Draws the current state of the loaded scenes into the back buffer.
+    void draw();
+    // Waits until the GPU has done everything asked of it (benchmarks time whole frames).
+    void finish();
+    // The back buffer as a PNG (call after draw(), before present()).
+    bool save_screenshot(const std::string& path, std::string& error);
+
+    vec2 window_size() const;
+    glm::ivec2 drawable_size() const;
+    void set_window_size(int width, int height);
+    bool focused() const;
+    bool paused_by_focus() const;
+    const SceneStats& scene_stats() const;
+    SoundOutput* sound() const;
+
+    struct Impl;
+
+private:
+    WindowRuntime();
+    std::unique_ptr<Impl> impl_;
+};
+
+// Where the game's WAV clips are: $SKYRUN_SOUNDS_DIR, else assets/sounds beside the
+// executable (or above it), else the build tree's; "" when none is found.
+std::string find_sounds_dir(const char* argv0);
+
+}  // namespace engine::render

@@ -1,0 +1,41 @@
+// The 3D view: every MeshRenderer of the loaded scenes through the main camera, lit by one
+// directional light, under a sky that fades into distance fog, plus particles.
+//
+// Our frame (x right, y up, z forward, left-handed) becomes OpenGL's here and only here: the
+// view is followed by a flip of z, so meshes, cameras and lights all stay in game axes.
+//
+//   SceneRenderer r; r.init(error)    needs a current OpenGL 3.3 core context
+//   r.draw(width, height)             one frame into the bound framebuffer
+//   r.stats()                         what the last frame drew
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace engine::render {
+
+struct SceneStats {
+    int instances = 0;
+    int triangles = 0;
+    int draw_calls = 0;
+    int particles = 0;
+    bool had_camera = false;
+};
+
+class SceneRenderer {
+public:
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    bool init(std::string& error);
+    void draw(int width, int height);
+    const SceneStats& stats() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,207 @@
+#include "engine/render/sound_output.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace engine::render {
+
+namespace {
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+}  // namespace
+
+struct SoundOutput::Impl {
+    struct Clip {
+        Mix_Chunk* chunk = nullptr;
+        const int16_t* samples = nullptr;  // interleaved stereo
+        size_t frames = 0;
+        bool music = false;
+    };
+    struct Voice {
+        const AudioSource* source = nullptr;
+        const Clip* clip = nullptr;
+        double position = 0;  // in frames, fractional
+        double rate = 1;
+        float volume = 1;
+        bool loop = false;
+    };
+
+    std::map<std::string, Clip, std::less<>> clips;
+    std::vector<Voice> voices;       // guarded by the audio lock
+    AudioSettings volumes;           // guarded by the audio lock
+    std::set<std::string> missing;   // clip names already reported
+    bool opened = false;
+
+    static void mix(void* self, Uint8* stream, int len) {
+        auto* s = static_cast<Impl*>(self);
+        auto* out = reinterpret_cast<int16_t*>(stream);
+        const int frames = len / (kChannels * static_cast<int>(sizeof(int16_t)));
+        std::fill(out, out + frames * kChannels, 0);
+        static thread_local std::vector<float> acc;
+        acc.assign(static_cast<size_t>(frames) * kChannels, 0.0f);
+        for (Voice& v : s->voices) {
+            if (!v.clip || v.clip->frames == 0) continue;
+            const float gain = v.volume * s->volumes.master * (v.clip->music ? s->volumes.music : s->volumes.effects);
+            const double n = static_cast<double>(v.clip->frames);
+            for (int i = 0; i < frames; ++i) {
+                if (v.position >= n) {
+                    if (!v.loop) break;
+                    v.position = std::fmod(v.position, n);
+                }
+                const auto i0 = static_cast<size_t>(v.position);
+                const size_t i1 = i0 + 1 < v.clip->frames ? i0 + 1 : (v.loop ? 0 : i0);
+                const float t = static_cast<float>(v.position - static_cast<double>(i0));
+                for (int c = 0; c < kChannels; ++c) {
+                    const float a = v.clip->samples[i0 * kChannels + c], b = v.clip->samples[i1 * kChannels + c];
+                    acc[static_cast<size_t>(i) * kChannels + c] += (a + (b - a) * t) * gain;
+                }
+                v.position += v.rate;
+            }
+        }
+        for (size_t i = 0; i < acc.size(); ++i) out[i] = static_cast<int16_t>(std::clamp(acc[i], -32768.0f, 32767.0f));
+        // Finished one-shots leave the mix; their sources find out from the engine's own clock.
+        std::erase_if(s->voices, [](const Voice& v) { return !v.loop && v.clip && v.position >= static_cast<double>(v.clip->frames); });
+    }
+
+    Voice* find(const AudioSource* src) {
+        for (Voice& v : voices)
+            if (v.source == src) return &v;
+        return nullptr;
+    }
+};
+
+SoundOutput::SoundOutput() : impl_(std::make_unique<Impl>()) {}
+
+bool SoundOutput::is_music_clip(const std::string& name) { return name.rfind("theme", 0) == 0 || name.rfind("music", 0) == 0; }
+
+std::unique_ptr<SoundOutput> SoundOutput::open(const AudioSettings& volumes) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log("audio: no sound device (" + std::string(SDL_GetError()) + "); the game plays silently");
+        return nullptr;
+    }
+    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, 1024) != 0) {
+        log("audio: no sound device (" + std::string(Mix_GetError()) + "); the game plays silently");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    if (rate != kRate || format != AUDIO_S16SYS || channels != kChannels) {
+        // SDL_mixer converts when it must; a device it could not match is not worth guessing at.
+        log("audio: the sound device runs at an unexpected format; the game plays silently");
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    std::unique_ptr<SoundOutput> out(new SoundOutput());
+    out->impl_->opened = true;
+    out->impl_->volumes = volumes;
+    Mix_HookMusic(&Impl::mix, out->impl_.get());
+    log(std::string("audio: sound on ") + (SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?"));
+    return out;
+}
+
+SoundOutput::~SoundOutput() {
+    if (!impl_->opened) return;
+    Mix_HookMusic(nullptr, nullptr);
+    for (auto& [name, c] : impl_->clips) Mix_FreeChunk(c.chunk);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+int SoundOutput::load_clips(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    int n = 0;
+    for (auto& e : fs::directory_iterator(dir, ec)) {
+        if (e.path().extension() != ".wav") continue;
+        Mix_Chunk* chunk = Mix_LoadWAV(e.path().c_str());
+        if (!chunk) {
+            log_error("audio: cannot read " + e.path().string() + ": " + Mix_GetError());
+            continue;
+        }
+        Impl::Clip c;
+        c.chunk = chunk;
+        c.samples = reinterpret_cast<const int16_t*>(chunk->abuf);
+        c.frames = chunk->alen / (kChannels * sizeof(int16_t));
+        const std::string name = e.path().stem().string();
+        c.music = is_music_clip(name);
+        SDL_LockAudio();
+        if (auto it = impl_->clips.find(name); it != impl_->clips.end()) Mix_FreeChunk(it->second.chunk);
+        impl_->clips[name] = c;
+        SDL_UnlockAudio();
+        register_clip(name, static_cast<double>(c.frames) / kRate);
+        ++n;
+    }
+    if (ec) log_error("audio: cannot list " + dir + ": " + ec.message());
+    return n;
+}
+
+void SoundOutput::set_volumes(const AudioSettings& volumes) {
+    SDL_LockAudio();
+    impl_->volumes = volumes;
+    SDL_UnlockAudio();
+}
+
+int SoundOutput::voices() const {
+    SDL_LockAudio();
+    const int n = static_cast<int>(impl_->voices.size());
+    SDL_UnlockAudio();
+    return n;
+}
+
+void SoundOutput::play(const AudioSource& source, double from_seconds) {
+    auto it = impl_->clips.find(source.clip.name);
+    if (it == impl_->clips.end()) {
+        if (impl_->missing.insert(source.clip.name).second)
+            log_error("audio: no sound clip \"" + source.clip.name + "\"; that source stays silent");
+        return;
+    }
+    SDL_LockAudio();
+    Impl::Voice* v = impl_->find(&source);
+    if (!v) {
+        impl_->voices.push_back({});
+        v = &impl_->voices.back();
+    }
+    v->source = &source;
+    v->clip = &it->second;
+    v->position = std::max(0.0, from_seconds) * kRate;
+    v->rate = source.pitch > 0 ? source.pitch : 0;
+    v->loop = source.loop;
+    v->volume = source.effective_volume();
+    SDL_UnlockAudio();
+}
+
+void SoundOutput::stop(const AudioSource& source) {
+    SDL_LockAudio();
+    std::erase_if(impl_->voices, [&](const Impl::Voice& v) { return v.source == &source; });
+    SDL_UnlockAudio();
+}
+
+void SoundOutput::set_volume(const AudioSource& source, float volume) {
+    SDL_LockAudio();
+    if (Impl::Voice* v = impl_->find(&source)) v->volume = std::clamp(volume, 0.0f, 1.0f);
+    SDL_UnlockAudio();
+}
+
+void SoundOutput::update() {
+    // Sources are told stop() before they go, so every voice's source is alive here.
+    SDL_LockAudio();
+    for (Impl::Voice& v : impl_->voices) {
+        v.rate = v.source->pitch > 0 ? v.source->pitch : 0;
+        v.loop = v.source->loop;
+    }
+    SDL_UnlockAudio();
+}
+
+}  // namespace engine::render

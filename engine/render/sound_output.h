@@ -1,0 +1,48 @@
+// Sound through SDL2_mixer, behind the engine's AudioBackend hook.
+//
+// SDL_mixer opens the device and loads the WAV clips (converting them to the device's
+// format); the voices are mixed here, in SDL_mixer's music hook, so a source's pitch can
+// change while it plays (the aeroplane's engine follows the throttle).
+//
+//   SoundOutput::open(dir, settings)   null, with a log line, when there is no sound
+//                                      device: the game then plays silently
+//   load_clips(dir)                    every *.wav in dir, by file stem ("theme.wav" is
+//                                      clip "theme"); registers each clip's length
+//   update()                           once a frame: picks up pitch and loop changes
+//   set_volumes(settings)              master, music and effects (music: clips named
+//                                      "theme..." or "music..."; every other clip is an effect)
+// Main thread only, apart from the mixing itself.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/audio/audio.h"
+#include "engine/graphics/settings.h"
+
+namespace engine::render {
+
+class SoundOutput : public AudioBackend {
+public:
+    static std::unique_ptr<SoundOutput> open(const AudioSettings& volumes);
+    ~SoundOutput() override;
+
+    int load_clips(const std::string& dir);
+    void update();
+    void set_volumes(const AudioSettings& volumes);
+    int voices() const;
+
+    void play(const AudioSource& source, double from_seconds) override;
+    void stop(const AudioSource& source) override;
+    void set_volume(const AudioSource& source, float volume) override;
+
+    static bool is_music_clip(const std::string& name);
+
+    struct Impl;
+
+private:
+    SoundOutput();
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,47 @@
+// Paints the UI of the loaded scenes with Dear ImGui's draw lists: canvases in sorting order
+// with their groups' opacity, labels, images (with fill amounts), raw images, sliders,
+// scrollbars, buttons (tinted pressed, hovered or disabled), the on-screen stick and buttons,
+// the mini-map, and the activity indicator.
+//
+//   UiPainter p; p.init()        after ImGui's context exists, before its font atlas is built
+//   p.paint(dl, window, ...)     one frame, window size in pixels (logical, as the mouse is)
+//   p.release_textures()         frees the raw images' textures (before the GL context goes)
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "engine/core/math.h"
+#include "engine/render/draw2d.h"
+#include "engine/render/gl.h"
+#include "engine/ui/texture.h"
+
+namespace engine {
+class UiPointers;
+}
+
+namespace engine::render {
+
+class UiPainter {
+public:
+    void init();
+    const Fonts& fonts() const { return fonts_; }
+
+    void paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, vec2 mouse, bool mouse_in_window);
+    void paint_mini_map(ImDrawList* dl, vec2 window);
+    void paint_activity_indicator(ImDrawList* dl, vec2 window, double now);
+    void release_textures();
+
+private:
+    ImTextureID texture_for(const std::shared_ptr<const Texture>& t);
+
+    struct CachedTexture {
+        std::weak_ptr<const Texture> source;
+        GlTexture gl;
+    };
+    Fonts fonts_;
+    std::map<const Texture*, CachedTexture> textures_;
+    std::map<std::string, bool, std::less<>> warned_sprites_;
+};
+
+}  // namespace engine::render

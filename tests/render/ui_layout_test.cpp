@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include "engine/graphics/bindings.h"
+#include "engine/graphics/on_screen_controls.h"
+#include "engine/graphics/ui_items.h"
+#include "engine/graphics/ui_layout.h"
+#include "engine/graphics/ui_pointer.h"
+#include "engine/ui/ui.h"
+#include "support/engine_fixture.h"
+
+using namespace engine;
+using skyrun_test::EngineTest;
+
+namespace {
+
+void expect_rect(const UiRect& r, vec2 min, vec2 max, const std::string& what) {
+    EXPECT_NEAR(r.min.x, min.x, 0.01f) << what;
+    EXPECT_NEAR(r.min.y, min.y, 0.01f) << what;
+    EXPECT_NEAR(r.max.x, max.x, 0.01f) << what;
+    EXPECT_NEAR(r.max.y, max.y, 0.01f) << what;
+}
+
+TEST(UiLayout, ScaleIsTheMeanOfWidthAndHeightRatios) {
+    const struct {
+        vec2 window;
+        float scale;
+        vec2 canvas;
+    } table[] = {
+        {{1280, 720}, 1, {1280, 720}},
+        {{2560, 1440}, 2, {1280, 720}},
+        {{640, 360}, 0.5f, {1280, 720}},
+        {{1920, 720}, std::sqrt(1.5f), {1920 / std::sqrt(1.5f), 720 / std::sqrt(1.5f)}},   // wider: more canvas sideways
+        {{1280, 1024}, std::sqrt(1024.0f / 720), {1280 / std::sqrt(1024.0f / 720), 1024 / std::sqrt(1024.0f / 720)}},
+    };
+    for (auto& row : table) {
+        const ScreenLayout l = ScreenLayout::make({1280, 720}, row.window);
+        EXPECT_NEAR(l.scale, row.scale, 1e-4f) << row.window.x << "x" << row.window.y;
+        EXPECT_NEAR(l.canvas_size.x, row.canvas.x, 0.01f);
+        EXPECT_NEAR(l.canvas_size.y, row.canvas.y, 0.01f);
+    }
+}
+
+TEST(UiLayout, CanvasPointsMapToWindowPixelsWithYFlipped) {
+    const ScreenLayout l = ScreenLayout::make({1280, 720}, {2560, 1440});
+    const vec2 p = l.to_window({100, 50});
+    EXPECT_FLOAT_EQ(p.x, 200);
+    EXPECT_FLOAT_EQ(p.y, 1440 - 100);
+    const vec2 back = l.to_canvas(p);
+    EXPECT_FLOAT_EQ(back.x, 100);
+    EXPECT_FLOAT_EQ(back.y, 50);
+    expect_rect(l.to_window(UiRect{{0, 0}, {10, 20}}), {0, 1400}, {20, 1440}, "rect to window");
+}
+
+// An exit button anchored top right, 80 units in and 60 down, stays that far from the
+// corner (in scaled units) on every window.
+TEST(UiLayout, AnchoredRectsFollowTheirCornersOnEveryWindow) {
+    RectTransform rt;
+    rt.anchor_min = rt.anchor_max = {1, 1};
+    rt.anchored_position = {-80, -60};
+    rt.size = {120, 70};
+    for (vec2 window : {vec2(1280, 720), vec2(1920, 1080), vec2(1920, 720), vec2(800, 1000), vec2(3440, 1440)}) {
+        const ScreenLayout l = ScreenLayout::make({1280, 720}, window);
+        const UiRect w = l.to_window(rt.rect_in(l.canvas_rect()));
+        const float s = l.scale;
+        expect_rect(w, {window.x - (80 + 60) * s, (60 - 35) * s}, {window.x - (80 - 60) * s, (60 + 35) * s},
+                    std::to_string(window.x) + "x" + std::to_string(window.y));
+    }
+}
+
+TEST(UiLayout, StretchedAnchorsPivotsAndChildren) {
+    Engine e;
+    Scene& s = e.active_scene();
+    GameObject& canvas = s.create_object("Canvas");
+    canvas.add_component<Canvas>();
+    GameObject& panel = s.create_object("Panel", &canvas);
+    auto& prt = panel.add_component<RectTransform>();
+    prt.anchor_min = {0, 0};
+    prt.anchor_max = {1, 1};
+    prt.size = {-100, -40};  // inset 50 each side, 20 top and bottom
+    GameObject& corner = s.create_object("Corner", &panel);
+    auto& crt = corner.add_component<RectTransform>();
+    crt.anchor_min = crt.anchor_max = {0, 0};
+    crt.pivot = {0, 0};
+    crt.anchored_position = {10, 10};
+    crt.size = {30, 20};
+    GameObject& label = s.create_object("Label", &corner);  // no RectTransform: the parent's rect
+
+    const ScreenLayout a = ScreenLayout::make({1280, 720}, {1280, 720});
+    expect_rect(window_layout_rect(panel, a), {50, 20}, {1230, 700}, "panel");
+    expect_rect(window_layout_rect(corner, a), {60, 30}, {90, 50}, "corner");
+    expect_rect(window_layout_rect(label, a), {60, 30}, {90, 50}, "label");
+    const ScreenLayout wide = ScreenLayout::make({1280, 720}, {1920, 720});
+    const float cw = wide.canvas_size.x, ch = wide.canvas_size.y;
+    expect_rect(window_layout_rect(panel, wide), {50, 20}, {cw - 50, ch - 20}, "panel on a wide window");
+    EXPECT_EQ(root_canvas(label), canvas.get_component<Canvas>());
+}
+
+class UiItemsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        add_scene_json("Ui", R"({"objects": [
+          {"name": "Top", "components": [{"type": "Canvas", "fields": {"sorting_order": 5}}], "children": [
+            {"name": "Cover", "active": false, "components": [
+              {"type": "RectTransform", "fields": {"anchor_min": [0, 0], "anchor_max": [1, 1], "size": [0, 0]}},
+              {"type": "Image"}]}]},
+          {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Group", "components": [{"type": "CanvasGroup", "fields": {"alpha": 0.5}}], "children": [
+              {"name": "Play", "components": [
+                {"type": "RectTransform", "fields": {"anchored_position": [0, 0], "size": [200, 100]}},
+                {"type": "Image"}, {"type": "Button"}], "children": [
+                {"name": "Icon", "components": [{"type": "RectTransform", "fields": {"size": [50, 50]}}, {"type": "Image"}]},
+                {"name": "Text", "components": [{"type": "Text", "fields": {"text": "PLAY"}}]}]}]},
+            {"name": "Locked", "components": [
+              {"type": "RectTransform", "fields": {"anchored_position": [400, 0], "size": [200, 100]}},
+              {"type": "Image"}, {"type": "Button", "fields": {"interactable": false}}]},
+            {"name": "Ghost", "components": [
+              {"type": "RectTransform", "fields": {"anchored_position": [-400, 0], "size": [200, 100]}},
+              {"type": "CanvasGroup", "fields": {"blocks_raycasts": false}}, {"type": "Image"}, {"type": "Button"}]},
+            {"name": "Volume", "components": [
+              {"type": "RectTransform", "fields": {"anchored_position": [0, -200], "size": [400, 40]}},
+              {"type": "Slider", "fields": {"min_value": 0, "max_value": 10}}]},
+            {"name": "Throttle", "components": [
+              {"type": "RectTransform", "fields": {"anchored_position": [500, -200], "size": [60, 300]}},
+              {"type": "Scrollbar", "fields": {"size": 0.2}}]},
+            {"name": "Stick", "components": [
+              {"type": "RectTransform", "fields": {"anchored_position": [-500, -200], "size": [200, 200]}},
+              {"type": "OnScreenStick", "fields": {"horizontal_axis": "Mouse X", "vertical_axis": "Mouse Y", "dead_zone": 0}}]},
+            {"name": "Brake", "components": [
+              {"type": "RectTransform", "fields": {"anchored_position": [-250, -200], "size": [100, 100]}},
+              {"type": "OnScreenButton", "fields": {"button": "Fire1"}}]}]}]})");
+        load("Ui");
+        for (const char* path : {"Canvas/Group/Play", "Canvas/Locked", "Canvas/Ghost"}) {
+            Button* b = obj(path).get_component<Button>();
+            const std::string name = path;
+            b->on_press.listeners.push_back([this, name] { events.push_back("press " + name); });
+            b->on_release.listeners.push_back([this, name] { events.push_back("release " + name); });
+            b->on_click.listeners.push_back([this, name] { events.push_back("click " + name); });
+        }
+    }
+    // Window pixel of a canvas point on a 1280x720 window.
+    static vec2 px(float x, float y) { return {640 + x, 360 - y}; }
+    std::vector<std::string> events;
+    UiPointers pointers;
+    const vec2 window{1280, 720};
+};
+
+TEST_F(UiItemsTest, ItemsComeInDrawOrderWithGroupOpacity) {
+    const auto items = collect_ui_items(window);
+    std::vector<std::string> names;
+    for (auto& it : items) names.push_back(it.object->name);
+    // The lower sorting order first; the inactive cover is left out; parents before children.
+    const std::vector<std::string> expect = {"Canvas", "Group", "Play", "Icon", "Text", "Locked", "Ghost",
+                                             "Volume", "Throttle", "Stick", "Brake", "Top"};
+    EXPECT_EQ(names, expect);
+    EXPECT_FLOAT_EQ(items[3].alpha, 0.5f);
+    EXPECT_FLOAT_EQ(items[5].alpha, 1.0f);
+    EXPECT_TRUE(items[3].catches_pointer);   // an image
+    EXPECT_FALSE(items[4].catches_pointer);  // text lets pointers through
+}
+
+TEST_F(UiItemsTest, PointersReachTheWidgetUnderTheTopmostPicture) {
+    // The icon on the button passes the press up to the button.
+    EXPECT_EQ(find_pointer_target(collect_ui_items(window), px(0, 0)).widget, obj("Canvas/Group/Play").get_component<Button>());
+    EXPECT_EQ(find_pointer_target(collect_ui_items(window), px(90, 40)).widget, obj("Canvas/Group/Play").get_component<Button>());
+    // A locked button catches the pointer and does nothing with it.
+    const PointerTarget locked = find_pointer_target(collect_ui_items(window), px(400, 0));
+    EXPECT_EQ(locked.widget, nullptr);
+    EXPECT_TRUE(locked.blocked);
+    // A group that lets pointers through; empty space.
+    EXPECT_FALSE(find_pointer_target(collect_ui_items(window), px(-400, 0)).hit());
+    EXPECT_FALSE(find_pointer_target(collect_ui_items(window), px(0, 300)).hit());
+    // A full-screen picture on a higher canvas covers everything below.
+    obj("Top/Cover").set_active(true);
+    const PointerTarget covered = find_pointer_target(collect_ui_items(window), px(0, 0));
+    EXPECT_EQ(covered.widget, nullptr);
+    EXPECT_TRUE(covered.blocked);
+}
+
+TEST_F(UiItemsTest, ClickIsPressReleaseClickAndNeedsTheReleaseOverTheButton) {
+    EXPECT_TRUE(pointers.down(-1, px(10, 10), window));
+    EXPECT_TRUE(pointers.holds(obj("Canvas/Group/Play").get_component<Button>()));
+    pointers.up(-1, px(20, 5), window);
+    pointers.down(-1, px(10, 10), window);
+    pointers.up(-1, px(300, 300), window);  // dragged off before letting go
+    EXPECT_EQ(events, (std::vector<std::string>{"press Canvas/Group/Play", "release Canvas/Group/Play",
+                                                "click Canvas/Group/Play", "press Canvas/Group/Play",
+                                                "release Canvas/Group/Play"}));
+}
+
+TEST_F(UiItemsTest, LockedAndPassThroughButtonsFireNothing) {
+    EXPECT_TRUE(pointers.down(-1, px(400, 0), window));   // caught, nothing fires
+    pointers.up(-1, px(400, 0), window);
+    EXPECT_FALSE(pointers.down(-1, px(-400, 0), window));  // passes through
+    pointers.up(-1, px(-400, 0), window);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(UiItemsTest, TwoPointersPressTwoWidgetsAtOnce) {
+    pointers.down(1, px(-500, -200), window);  // a finger on the stick
+    pointers.down(2, px(-250, -200), window);  // another on the brake
+    EXPECT_TRUE(obj("Canvas/Stick").get_component<OnScreenStick>()->held());
+    EXPECT_TRUE(obj("Canvas/Brake").get_component<OnScreenButton>()->held());
+    pointers.up(2, px(-250, -200), window);
+    EXPECT_FALSE(obj("Canvas/Brake").get_component<OnScreenButton>()->held());
+    EXPECT_TRUE(obj("Canvas/Stick").get_component<OnScreenStick>()->held());
+    pointers.cancel_all();
+    EXPECT_FALSE(obj("Canvas/Stick").get_component<OnScreenStick>()->held());
+}
+
+TEST_F(UiItemsTest, SlidersAndScrollbarsFollowTheDrag) {
+    Slider* volume = obj("Canvas/Volume").get_component<Slider>();
+    int changes = 0;
+    volume->on_value_changed.listeners.push_back([&] { ++changes; });
+    pointers.down(-1, px(-100, -200), window);  // a quarter along
+    EXPECT_FLOAT_EQ(volume->value(), 2.5f);
+    pointers.move(-1, px(100, -190), window);   // three quarters along
+    EXPECT_FLOAT_EQ(volume->value(), 7.5f);
+    pointers.move(-1, px(900, -190), window);   // past the end
+    EXPECT_FLOAT_EQ(volume->value(), 10);
+    pointers.up(-1, px(900, -190), window);
+    EXPECT_EQ(changes, 3);
+
+    // The throttle is taller than wide: it runs bottom to top, its handle 0.2 of it.
+    Scrollbar* throttle = obj("Canvas/Throttle").get_component<Scrollbar>();
+    EXPECT_TRUE(bar_is_vertical(*throttle, window_layout_rect(obj("Canvas/Throttle"), ScreenLayout::make({1280, 720}, window))));
+    pointers.down(-1, px(500, -200 - 150 + 30), window);  // handle centre at the bottom
+    EXPECT_NEAR(throttle->value(), 0, 1e-5f);
+    pointers.move(-1, px(500, -200), window);               // the middle
+    EXPECT_NEAR(throttle->value(), 0.5f, 1e-5f);
+    pointers.move(-1, px(500, -200 + 150 - 30), window);  // handle centre at the top
+    EXPECT_NEAR(throttle->value(), 1, 1e-5f);
+}
+
+TEST_F(UiItemsTest, StickTurnsTheDragIntoAxes) {
+    OnScreenStick* stick = obj("Canvas/Stick").get_component<OnScreenStick>();
+    pointers.down(-1, px(-500 + 50, -200), window);  // half way right
+    EXPECT_NEAR(stick->value().x, 0.5f, 1e-5f);
+    EXPECT_NEAR(stick->value().y, 0, 1e-5f);
+    pointers.move(-1, px(-500, -200 + 300), window);  // far above: the rim
+    EXPECT_NEAR(stick->value().y, 1, 1e-5f);
+
+    InputMixer mixer;
+    feed_on_screen_controls(mixer);
+    mixer.commit(eng().input());
+    EXPECT_NEAR(eng().input().axis("Mouse Y"), 1, 1e-5f);
+    EXPECT_NEAR(eng().input().axis("Mouse X"), 0, 1e-5f);
+    pointers.up(-1, px(-500, 100), window);
+    feed_on_screen_controls(mixer);
+    mixer.commit(eng().input());
+    EXPECT_FLOAT_EQ(eng().input().axis("Mouse Y"), 0);
+}
+
+TEST_F(UiItemsTest, OnScreenButtonHoldsItsVirtualButton) {
+    InputMixer mixer;
+    pointers.down(-1, px(-250, -200), window);
+    eng().input().begin_frame();
+    feed_on_screen_controls(mixer);
+    mixer.commit(eng().input());
+    EXPECT_TRUE(eng().input().button_down("Fire1"));
+    pointers.up(-1, px(-250, -200), window);
+    eng().input().begin_frame();
+    feed_on_screen_controls(mixer);
+    mixer.commit(eng().input());
+    EXPECT_TRUE(eng().input().button_up("Fire1"));
+}
+
+TEST(Stick, ValueMaths) {
+    const struct {
+        vec2 point;
+        float dead_zone;
+        vec2 expect;
+    } table[] = {
+        {{0, 0}, 0.1f, {0, 0}},          // the centre
+        {{5, 0}, 0.1f, {0, 0}},          // inside the dead zone (radius 100)
+        {{100, 0}, 0.1f, {1, 0}},        // the rim
+        {{55, 0}, 0.1f, {0.5f, 0}},      // half way between dead zone and rim
+        {{0, -300}, 0.1f, {0, -1}},      // beyond the rim: held at it
+        {{60, 80}, 0, {0.6f, 0.8f}},     // on the rim, diagonal
+        {{120, 160}, 0, {0.6f, 0.8f}},   // beyond it, same direction
+        {{30, 40}, 0, {0.3f, 0.4f}},
+    };
+    for (auto& row : table) {
+        const vec2 v = stick_value({0, 0}, 100, row.point, row.dead_zone);
+        EXPECT_NEAR(v.x, row.expect.x, 1e-5f) << row.point.x << "," << row.point.y;
+        EXPECT_NEAR(v.y, row.expect.y, 1e-5f) << row.point.x << "," << row.point.y;
+    }
+    EXPECT_EQ(stick_value({0, 0}, 0, {10, 10}, 0), vec2(0, 0));
+}
+
+}  // namespace

@@ -264,24 +264,24 @@ bool collect_scene_paths(engine::Engine& e, std::vector<std::string>& paths, std
     return true;
 }
 
-int run_headless(const Options& opts, const char* argv0) {
-    auto complain = [](const std::string& m, int code) {
-        std::fprintf(stderr, "skyrun: %s\n", m.c_str());
-        return code;
-    };
-    engine::debug_log().set_echo(opts.log);
+int complain(const std::string& message, int code) {
+    std::fprintf(stderr, "skyrun: %s\n", message.c_str());
+    return code;
+}
 
-    // The device store first: --level writes to it before anything runs.
-    std::string data_dir = opts.data_dir ? *opts.data_dir : engine::default_data_dir();
+int open_device_store(const Options& opts) {
+    const std::string data_dir = opts.data_dir ? *opts.data_dir : engine::default_data_dir();
     std::error_code ec;
     fs::create_directories(data_dir, ec);
     std::string err;
     auto store = engine::SqlitePrefStore::open(engine::default_prefs_path(data_dir), &err);
     if (!store) return complain("cannot open the device store: " + err, 2);
     engine::set_prefs(std::move(store));
-    engine::set_platform(std::make_unique<engine::RecordingPlatform>());
+    return 0;
+}
 
-    engine::Engine e;
+int prepare_run(engine::Engine& e, const Options& opts, const char* argv0, RunStart& out) {
+    std::string err;
     const std::string scenes_dir = resolve_scenes_dir(opts, argv0);
     if (!e.load_build_order_file(scenes_dir + "/build.json", err)) return complain(err, 2);
     if (e.build_order().empty()) return complain(scenes_dir + "/build.json lists no scenes", 2);
@@ -289,52 +289,32 @@ int run_headless(const Options& opts, const char* argv0) {
     // Every scene and the whole script are checked before a single frame runs.
     std::vector<std::string> paths;
     if (!collect_scene_paths(e, paths, err)) return complain(err, 2);
-    std::vector<ScriptStep> steps;
     if (opts.script) {
         bool ok = false;
         const std::string text = read_file(*opts.script, ok);
         if (!ok) return complain(*opts.script + ": cannot be read", 2);
-        if (!parse_script(text, *opts.script, steps, err, &paths)) return complain(err, 2);
+        if (!parse_script(text, *opts.script, out.steps, err, &paths)) return complain(err, 2);
     }
-    std::string first = e.build_order().front().name;
+    out.first_scene = e.build_order().front().name;
     if (opts.level) {
         Preferences::Instance()->Level(*opts.level);
-        first = "GamePlay";
+        out.first_scene = "GamePlay";
     }
-    if (opts.scene) first = *opts.scene;
+    if (opts.scene) out.first_scene = *opts.scene;
+    return 0;
+}
 
-    auto& player = e.subsystem<ScriptPlayer>();
-    player.set_steps(std::move(steps));
+UntilLog::UntilLog(const Options& opts) {
+    if (!opts.until_log) return;
+    const std::string needle = *opts.until_log;
+    engine::debug_log().set_listener([this, needle](const engine::LogEntry& l) {
+        if (l.text.find(needle) != std::string::npos) seen_ = true;
+    });
+}
 
-    std::atomic<bool> seen{false};
-    if (opts.until_log) {
-        const std::string needle = *opts.until_log;
-        engine::debug_log().set_listener([&seen, needle](const engine::LogEntry& l) {
-            if (l.text.find(needle) != std::string::npos) seen = true;
-        });
-    }
-    if (!e.load_scene_now(first, &err)) return complain(err, 2);
+UntilLog::~UntilLog() { engine::debug_log().set_listener(nullptr); }
 
-    const double limit = opts.seconds.value_or(10.0);
-    const double dt = 1.0 / 60.0;
-    std::string stopped_by = "seconds";
-    while (e.time().unscaled_now + 1e-9 < limit) {
-        e.step(dt);
-        if (player.failed()) {
-            stopped_by = "script error";
-            break;
-        }
-        if (seen) {
-            stopped_by = "until-log";
-            break;
-        }
-        if (engine::platform().quit_requested()) {
-            stopped_by = "quit";
-            break;
-        }
-    }
-    engine::debug_log().set_listener(nullptr);
-
+bool write_report(engine::Engine& e, const Options& opts, const std::string& stopped_by) {
     nlohmann::ordered_json report;
     report["scene"] = e.active_scene().name();
     report["frames"] = e.time().frame;
@@ -352,6 +332,7 @@ int run_headless(const Options& opts, const char* argv0) {
         engine::GameObject* g = e.find_object(w);
         objects[w] = g && g->active_in_hierarchy();
     }
+    // Headless runs record what would have reached the browser or ended the app.
     if (auto* rec = dynamic_cast<engine::RecordingPlatform*>(&engine::platform())) {
         report["opened_urls"] = rec->opened_urls();
         report["quit"] = rec->quit_count() > 0;
@@ -360,13 +341,53 @@ int run_headless(const Options& opts, const char* argv0) {
     if (!opts.report || *opts.report == "-") {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
-    } else {
-        std::ofstream out(*opts.report, std::ios::binary);
-        out << text;
-        if (!out) return complain(*opts.report + ": cannot be written", 2);
+        return true;
     }
+    std::ofstream out(*opts.report, std::ios::binary);
+    out << text;
+    if (!out) {
+        complain(*opts.report + ": cannot be written", 2);
+        return false;
+    }
+    return true;
+}
+
+int run_headless(const Options& opts, const char* argv0) {
+    engine::debug_log().set_echo(opts.log);
+    if (int status = open_device_store(opts)) return status;
+    engine::set_platform(std::make_unique<engine::RecordingPlatform>());
+
+    engine::Engine e;
+    RunStart start;
+    if (int status = prepare_run(e, opts, argv0, start)) return status;
+    auto& player = e.subsystem<ScriptPlayer>();
+    player.set_steps(std::move(start.steps));
+
+    UntilLog until(opts);
+    std::string err;
+    if (!e.load_scene_now(start.first_scene, &err)) return complain(err, 2);
+
+    const double limit = opts.seconds.value_or(10.0);
+    const double dt = 1.0 / 60.0;
+    std::string stopped_by = "seconds";
+    while (e.time().unscaled_now + 1e-9 < limit) {
+        e.step(dt);
+        if (player.failed()) {
+            stopped_by = "script error";
+            break;
+        }
+        if (until.seen()) {
+            stopped_by = "until-log";
+            break;
+        }
+        if (engine::platform().quit_requested()) {
+            stopped_by = "quit";
+            break;
+        }
+    }
+    if (!write_report(e, opts, stopped_by)) return 2;
     if (player.failed()) return complain(player.failure(), 1);
-    if (opts.until_log && !seen) return 3;
+    if (opts.until_log && !until.seen()) return 3;
     return 0;
 }
 

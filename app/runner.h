@@ -13,6 +13,7 @@
 //   at or after their time, in file order.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +62,38 @@ std::string resolve_scenes_dir(const Options& opts, const char* argv0);
 // Every object path of every scene of the build order; false with a message when one of
 // the scene files is refused.
 bool collect_scene_paths(engine::Engine& e, std::vector<std::string>& paths, std::string& error);
+
+// --- shared by the headless runner and the window mode ------------------------------------
+
+// The device store under --data-dir or the XDG data folder. 0, or 2 with the message printed.
+int open_device_store(const Options& opts);
+
+// What a run needs before its first frame.
+struct RunStart {
+    std::string first_scene;
+    std::vector<ScriptStep> steps;
+};
+// Reads the build order, checks every scene and the whole script, applies --level.
+// 0, or the exit status (2) with the message printed; nothing has run yet either way.
+int prepare_run(engine::Engine& e, const Options& opts, const char* argv0, RunStart& out);
+
+// Watches the log for --until-log's text while it lives.
+class UntilLog {
+public:
+    explicit UntilLog(const Options& opts);
+    ~UntilLog();
+    bool seen() const { return seen_; }
+
+private:
+    std::atomic<bool> seen_{false};
+};
+
+// The JSON report of a run, to --report's file or to standard output. False when the file
+// cannot be written (the message is printed).
+bool write_report(engine::Engine& e, const Options& opts, const std::string& stopped_by);
+
+// Prints "skyrun: <message>" and gives back `code`.
+int complain(const std::string& message, int code);
 
 // Runs the headless mode; returns the process exit status
 // (0 done, 1 a scene or script step failed, 2 bad arguments or files, 3 --until-log never seen).

@@ -2,32 +2,18 @@
 
 #include <SDL.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/runner.h"
 #include "engine/core/engine.h"
 #include "engine/graphics/settings.h"
 #include "engine/platform/platform.h"
-#include "engine/platform/prefs.h"
 #include "engine/render/runtime.h"
-#include "progress/Preferences.h"
 
 namespace skyrun {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-int complain(const std::string& m, int code) {
-    std::fprintf(stderr, "skyrun: %s\n", m.c_str());
-    return code;
-}
 
 bool env_set(const char* name) {
     const char* v = std::getenv(name);
@@ -45,35 +31,6 @@ bool have_display(std::string& why) {
     return true;
 }
 
-void write_report(engine::Engine& e, const Options& opts, const std::string& stopped_by) {
-    nlohmann::ordered_json report;
-    report["scene"] = e.active_scene().name();
-    report["frames"] = e.time().frame;
-    report["run_time"] = e.time().unscaled_now;
-    report["game_time"] = e.time().now;
-    report["time_scale"] = e.time().scale;
-    report["stopped_by"] = stopped_by;
-    auto& log = report["log"] = nlohmann::ordered_json::array();
-    for (const auto& l : engine::debug_log().entries())
-        log.push_back({{"frame", l.frame}, {"time", l.time}, {"text", l.text}, {"error", l.error}});
-    auto& prefs = report["prefs"] = nlohmann::ordered_json::object();
-    for (const auto& [k, v] : engine::prefs().all()) prefs[k] = v;
-    auto& objects = report["objects"] = nlohmann::ordered_json::object();
-    for (const auto& w : opts.watch) {
-        engine::GameObject* g = e.find_object(w);
-        objects[w] = g && g->active_in_hierarchy();
-    }
-    const std::string text = report.dump(1) + "\n";
-    if (*opts.report == "-") {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    } else {
-        std::ofstream out(*opts.report, std::ios::binary);
-        out << text;
-        if (!out) complain(*opts.report + ": cannot be written", 2);
-    }
-}
-
 }  // namespace
 
 int run_window(const Options& opts, const char* argv0) {
@@ -83,13 +40,8 @@ int run_window(const Options& opts, const char* argv0) {
 
     const engine::Settings settings = engine::load_settings(engine::settings_path());
 
-    std::string data_dir = opts.data_dir ? *opts.data_dir : engine::default_data_dir();
-    std::error_code ec;
-    fs::create_directories(data_dir, ec);
+    if (int status = open_device_store(opts)) return status;
     std::string err;
-    auto store = engine::SqlitePrefStore::open(engine::default_prefs_path(data_dir), &err);
-    if (!store) return complain("cannot open the device store: " + err, 2);
-    engine::set_prefs(std::move(store));
     engine::set_platform(std::make_unique<engine::DesktopPlatform>());
 
     if (SDL_Init(SDL_INIT_EVENTS) != 0) return complain(std::string("cannot start SDL: ") + SDL_GetError(), 2);
@@ -112,39 +64,16 @@ int run_window(const Options& opts, const char* argv0) {
     int status = 0;
     {
         engine::Engine e;
-        const std::string scenes_dir = resolve_scenes_dir(opts, argv0);
-        if (!e.load_build_order_file(scenes_dir + "/build.json", err)) return complain(err, 2);
-        if (e.build_order().empty()) return complain(scenes_dir + "/build.json lists no scenes", 2);
-        std::vector<std::string> paths;
-        if (!collect_scene_paths(e, paths, err)) return complain(err, 2);
-        std::vector<ScriptStep> steps;
-        if (opts.script) {
-            std::ifstream in(*opts.script, std::ios::binary);
-            if (!in) return complain(*opts.script + ": cannot be read", 2);
-            std::stringstream ss;
-            ss << in.rdbuf();
-            if (!parse_script(ss.str(), *opts.script, steps, err, &paths)) return complain(err, 2);
-        }
-        std::string first = e.build_order().front().name;
-        if (opts.level) {
-            Preferences::Instance()->Level(*opts.level);
-            first = "GamePlay";
-        }
-        if (opts.scene) first = *opts.scene;
+        RunStart start;
+        if (int code = prepare_run(e, opts, argv0, start)) return code;
 
         // Devices first, then the script, so a script step has the last word in a frame.
         rt->attach(e);
         auto& player = e.subsystem<ScriptPlayer>();
-        player.set_steps(std::move(steps));
+        player.set_steps(std::move(start.steps));
 
-        std::atomic<bool> seen{false};
-        if (opts.until_log) {
-            const std::string needle = *opts.until_log;
-            engine::debug_log().set_listener([&seen, needle](const engine::LogEntry& l) {
-                if (l.text.find(needle) != std::string::npos) seen = true;
-            });
-        }
-        if (!e.load_scene_now(first, &err)) {
+        UntilLog until(opts);
+        if (!e.load_scene_now(start.first_scene, &err)) {
             rt->detach();
             return complain(err, 2);
         }
@@ -159,7 +88,7 @@ int run_window(const Options& opts, const char* argv0) {
                 stopped_by = "script error";
                 break;
             }
-            if (seen) {
+            if (until.seen()) {
                 stopped_by = "until-log";
                 break;
             }
@@ -172,8 +101,6 @@ int run_window(const Options& opts, const char* argv0) {
                 break;
             }
         }
-        engine::debug_log().set_listener(nullptr);
-
         if (opts.screenshot) {
             rt->draw();
             if (!rt->save_screenshot(*opts.screenshot, err)) {
@@ -181,11 +108,11 @@ int run_window(const Options& opts, const char* argv0) {
                 status = 2;
             }
         }
-        if (opts.report) write_report(e, opts, stopped_by);
+        if (opts.report && !write_report(e, opts, stopped_by)) status = 2;
         if (player.failed()) {
             complain(player.failure(), 1);
             status = 1;
-        } else if (opts.until_log && !seen && status == 0) {
+        } else if (opts.until_log && !until.seen() && status == 0) {
             status = 3;
         }
         rt->detach();

@@ -1,0 +1,402 @@
+// Levels 7-12 of the real "GamePlay" scene, each played through the headless runner from a
+// store of its own: completed along its route in order, and failed through its own failure
+// or the countdown.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/platform/prefs.h"
+#include "levels_7to12_routes.h"
+#include "support/process.h"
+
+namespace levels_7to12 {
+namespace {
+
+using nlohmann::json;
+
+constexpr double kBriefingClosed = 1.5;
+constexpr int kLevels = 12;
+
+std::string L(int n, const std::string& path) {
+    char root[16];
+    std::snprintf(root, sizeof root, "Level%02d", n);
+    return std::string("Levels/") + root + "/" + path;
+}
+
+json Place(double at, const std::string& path, const engine::vec3& p) {
+    return {{"at", at}, {"place", path}, {"position", {p.x, p.y, p.z}}};
+}
+json Place(double at, const std::string& path, const engine::vec3& p, float yaw) {
+    json s = Place(at, path, p);
+    s["rotation"] = {0, yaw, 0};
+    return s;
+}
+json Axis(double at, const std::string& axis, float value) { return {{"at", at}, {"axis", axis}, {"value", value}}; }
+json Scroll(double at, const std::string& path, float value) {
+    return {{"at", at}, {"scroll", path}, {"value", value}};
+}
+
+// Places `path` on each point in turn, `gap` seconds apart from `at`; returns the time after.
+double PlaceAlong(std::vector<json>& steps, double at, const std::string& path,
+                  const std::vector<engine::vec3>& points, double gap = 0.3) {
+    for (const auto& p : points) {
+        steps.push_back(Place(at, path, p));
+        at += gap;
+    }
+    return at;
+}
+
+struct Outcome {
+    json report;
+    std::string data_dir;
+    int status = -1;
+    std::string err;
+};
+
+// One headless run in a new data folder whose store holds only the progress that reaches
+// `level` (current and highest unlocked level); the briefing is closed at 1.5 s.
+Outcome Play(int level, const std::vector<json>& steps, double seconds, const std::string& until,
+         const std::vector<std::string>& watch = {}) {
+    Outcome r;
+    r.data_dir = skyrun_test::temp_dir("levels7to12-" + std::to_string(level));
+    {
+        engine::SqlitePrefStore store(engine::default_prefs_path(r.data_dir));
+        store.set_int("level", level);
+        store.set_int("levelUnlock", level);
+        store.flush();
+    }
+    json script = {{"steps", json::array({{{"at", kBriefingClosed}, {"click", "Canvas/pnMission/Card/btnClose"}}})}};
+    for (const auto& s : steps) script["steps"].push_back(s);
+    const std::string script_path = r.data_dir + "/script.json";
+    skyrun_test::write_text(script_path, script.dump());
+    std::vector<std::string> argv = {SKYRUN_BINARY, "--headless", "--level", std::to_string(level),
+                                     "--script", script_path, "--seconds", std::to_string(seconds),
+                                     "--data-dir", r.data_dir, "--report", "-",
+                                     "--watch", "Canvas/pnLevelComplete", "--watch", "Canvas/pnGameOver",
+                                     "--watch", "Canvas/pnLevelComplete/Card/nextButton"};
+    // The runner's own rule: SKYRUN_SCENES_DIR in the environment names the scenes to play.
+    if (!std::getenv("SKYRUN_SCENES_DIR")) {
+        argv.push_back("--scenes");
+        argv.push_back(SKYRUN_SCENES_DIR);
+    }
+    for (const auto& w : watch) {
+        argv.push_back("--watch");
+        argv.push_back(w);
+    }
+    if (!until.empty()) {
+        argv.push_back("--until-log");
+        argv.push_back(until);
+    }
+    auto res = skyrun_test::run_process(argv);
+    r.status = res.status;
+    r.err = res.err;
+    try {
+        r.report = json::parse(res.out);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "no report: " << e.what() << "\n" << res.out.substr(0, 2000) << "\n" << res.err;
+    }
+    return r;
+}
+
+// Game time of the first log line equal to `text`, or -1.
+double LoggedAt(const json& report, const std::string& text) {
+    if (!report.contains("log")) return -1;
+    for (const auto& e : report["log"])
+        if (e["text"] == text) return e["time"].get<double>();
+    return -1;
+}
+
+int CountLogged(const json& report, const std::string& text) {
+    int n = 0;
+    if (report.contains("log"))
+        for (const auto& e : report["log"]) n += e["text"] == text;
+    return n;
+}
+
+bool Shown(const Outcome& r, const std::string& path) { return r.report["objects"].value(path, false); }
+
+// An integer entry read back from the SQLite file the run left behind.
+int StoredInt(const std::string& data_dir, const std::string& key) {
+    sqlite3* db = nullptr;
+    int value = -1;
+    if (sqlite3_open_v2(engine::default_prefs_path(data_dir).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// --- the routes ---------------------------------------------------------------------------
+
+// Take-off power, then through the rings, both checkpoints and into the landing zone.
+std::vector<json> CheckpointFlight(int n, const std::vector<engine::vec3>& a, const engine::vec3& cp1,
+                                   const std::vector<engine::vec3>& b, const engine::vec3& cp2,
+                                   const engine::vec3& landing) {
+    std::vector<json> s = {Scroll(2.0, L(n, "Controls/PlaneControls/Throttle"), 1)};
+    double t = PlaceAlong(s, 2.5, L(n, "Plane"), a);
+    t = PlaceAlong(s, t, L(n, "Plane"), {cp1});
+    t = PlaceAlong(s, t, L(n, "Plane"), b);
+    t = PlaceAlong(s, t, L(n, "Plane"), {cp2});
+    s.push_back(Place(t + 0.5, L(n, "Plane"), landing));
+    return s;
+}
+
+std::vector<json> Level7Route() {
+    return CheckpointFlight(7, kLevel7RingsA, kLevel7Checkpoint1[0], kLevel7RingsB, kLevel7Checkpoint2[0],
+                            kLevel7Landing[0]);
+}
+std::vector<json> Level8Route() {
+    return CheckpointFlight(8, kLevel8RingsA, kLevel8Checkpoint1[0], kLevel8RingsB, kLevel8Checkpoint2[0],
+                            kLevel8Landing[0]);
+}
+
+// Hold the pedal: each vehicle's destination lies straight ahead of it, and the next vehicle
+// is freed when the one before arrives.
+std::vector<json> Level9Route() { return {Axis(2.0, "Vertical", 1)}; }
+
+// The two cars are driven; once the aeroplane has taken over it is flown through its rings
+// and the gate that opens the runway, and into the landing zone.
+std::vector<json> Level10Route() {
+    std::vector<json> s = {Axis(2.0, "Vertical", 1), Axis(16.0, "Vertical", 0),
+                           Scroll(17.0, L(10, "Controls/PlaneControls/Throttle"), 1)};
+    double t = PlaceAlong(s, 18.0, L(10, "Plane"), kLevel10Rings);
+    t = PlaceAlong(s, t, L(10, "Plane"), kLevel10Gate);
+    s.push_back(Place(t + 0.5, L(10, "Plane"), kLevel10Landing[0]));
+    return s;
+}
+
+// Every ring in swimming order, then the goal.
+std::vector<json> Level11Route() {
+    std::vector<json> s;
+    const double t = PlaceAlong(s, 2.0, L(11, "Diver"), kLevel11Rings);
+    s.push_back(Place(t, L(11, "Diver"), kLevel11Goal[0]));
+    return s;
+}
+
+// Up the avenue between the barriers and under the rock slide, brake before the block at its
+// end, turn into the side street (the turn is a placement on the spot) and drive to the
+// drop-off point.
+std::vector<json> Level12Route() {
+    return {Axis(2.0, "Vertical", 1), Axis(9.0, "Vertical", -1), Axis(10.3, "Vertical", 0),
+            Place(11.0, L(12, "Car"), kLevel12Corner[0], 90), Axis(11.5, "Vertical", 1)};
+}
+
+struct Win {
+    const char* name;
+    int level;
+    std::vector<json> (*route)();
+    double seconds;
+};
+
+void PrintTo(const Win& w, std::ostream* os) { *os << w.name; }
+
+class Levels7to12Win : public ::testing::TestWithParam<Win> {};
+
+TEST_P(Levels7to12Win, TheRouteCompletesTheLevelAndUnlocksTheNext) {
+    const Win& w = GetParam();
+    Outcome r = Play(w.level, w.route(), w.seconds, "Level Complete");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const double done = LoggedAt(r.report, "Level Complete");
+    ASSERT_GE(done, 0) << r.report.dump(1).substr(0, 4000);
+    EXPECT_LT(LoggedAt(r.report, "Game Over Fun"), 0);
+    EXPECT_LT(done - kBriefingClosed, 100) << "well inside the 200 s countdown";
+    EXPECT_TRUE(Shown(r, "Canvas/pnLevelComplete"));
+    EXPECT_FALSE(Shown(r, "Canvas/pnGameOver"));
+    // The last level has nothing to unlock and no next button.
+    const int next = w.level < kLevels ? w.level + 1 : kLevels;
+    EXPECT_EQ(r.report["prefs"]["levelUnlock"], next);
+    EXPECT_EQ(StoredInt(r.data_dir, "levelUnlock"), next);
+    EXPECT_EQ(StoredInt(r.data_dir, "level"), w.level);
+    EXPECT_EQ(Shown(r, "Canvas/pnLevelComplete/Card/nextButton"), w.level < kLevels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, Levels7to12Win,
+                         ::testing::Values(Win{"L07_checkpoints_100", 7, Level7Route, 40},
+                                           Win{"L08_checkpoints_200", 8, Level8Route, 40},
+                                           Win{"L09_car_car_truck", 9, Level9Route, 60},
+                                           Win{"L10_car_car_aeroplane", 10, Level10Route, 60},
+                                           Win{"L11_diver", 11, Level11Route, 30},
+                                           Win{"L12_city_drive", 12, Level12Route, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- what the routes show on the way ------------------------------------------------------
+
+TEST(Levels7to12Route, Level7OpensItsGateWithTheRingsOfItsOwnRoute) {
+    // A fresh run starts with no points: the gate needs the rings before it (14, 100 needed).
+    ASSERT_GE(kLevel7RingsA.size() + kLevel7RingsB.size(), 10u);
+    const std::vector<std::string> watch = {L(7, "Rings/Ring1"), L(7, "Rings/Ring14"), L(7, "Checkpoint1/Gate"),
+                                            L(7, "Checkpoint2/Gate"), L(7, "LandingZone"),
+                                            L(7, "Controls/GetMorePoints"), L(7, "Plane"), L(7, "EndView")};
+    Outcome r = Play(7, Level7Route(), 40, "Level Complete", watch);
+    EXPECT_FALSE(Shown(r, L(7, "Rings/Ring1")));   // collected
+    EXPECT_FALSE(Shown(r, L(7, "Rings/Ring14")));
+    EXPECT_FALSE(Shown(r, L(7, "Checkpoint1/Gate")));
+    EXPECT_FALSE(Shown(r, L(7, "Checkpoint2/Gate")));
+    EXPECT_TRUE(Shown(r, L(7, "LandingZone")));
+    EXPECT_FALSE(Shown(r, L(7, "Controls/GetMorePoints")));
+    EXPECT_FALSE(Shown(r, L(7, "Plane")));  // swapped for the end view
+    EXPECT_TRUE(Shown(r, L(7, "EndView")));
+}
+
+TEST(Levels7to12Route, Level9HandsOverToTheTruckWhichCrossesTheWeighbridge) {
+    const std::vector<std::string> watch = {L(9, "Car1"), L(9, "Car2"), L(9, "OldTruck"), L(9, "Truck"),
+                                            L(9, "LoadSupport"), L(9, "Dest1"), L(9, "TruckDestination"),
+                                            L(9, "Controls/CounterPanel")};
+    Outcome r = Play(9, Level9Route(), 60, "Level Complete", watch);
+    const double front = LoggedAt(r.report, "PlayerEntertfront");
+    const double left_front = LoggedAt(r.report, "PlayerEnterDownFrnt");
+    const double arrived = LoggedAt(r.report, "player collides");
+    ASSERT_GT(front, 0);
+    EXPECT_GT(left_front, front);
+    EXPECT_GT(arrived, left_front);
+    EXPECT_NEAR(LoggedAt(r.report, "Level Complete") - arrived, 3.0, 0.05);
+    EXPECT_FALSE(Shown(r, L(9, "Car1")));
+    EXPECT_FALSE(Shown(r, L(9, "Car2")));
+    EXPECT_FALSE(Shown(r, L(9, "OldTruck")));
+    EXPECT_TRUE(Shown(r, L(9, "Truck")));
+    EXPECT_FALSE(Shown(r, L(9, "LoadSupport")));  // the barrier opened for car 2
+    EXPECT_FALSE(Shown(r, L(9, "Dest1")));        // switched itself off after the hand-over
+    EXPECT_TRUE(Shown(r, L(9, "TruckDestination")));
+    EXPECT_TRUE(Shown(r, L(9, "Controls/CounterPanel")));
+}
+
+TEST(Levels7to12Route, Level10SwitchesViewAndControlsToTheAeroplane) {
+    const std::vector<std::string> watch = {L(10, "Camera"), L(10, "AeroCam"), L(10, "EndView"), L(10, "Dest2"),
+                                            L(10, "Cargo"), L(10, "Controls/CarControls"),
+                                            L(10, "Controls/PlaneControls"), L(10, "Controls/Fuel")};
+    Outcome r = Play(10, Level10Route(), 60, "Level Complete", watch);
+    ASSERT_GE(LoggedAt(r.report, "Level Complete"), 0);
+    EXPECT_FALSE(Shown(r, L(10, "Camera")));
+    EXPECT_FALSE(Shown(r, L(10, "AeroCam")));  // the landing's end view took over
+    EXPECT_TRUE(Shown(r, L(10, "EndView")));
+    EXPECT_FALSE(Shown(r, L(10, "Dest2")));
+    EXPECT_TRUE(Shown(r, L(10, "Cargo")));  // kept by the aeroplane variant of the hand-over
+    EXPECT_FALSE(Shown(r, L(10, "Controls/CarControls")));
+    EXPECT_TRUE(Shown(r, L(10, "Controls/PlaneControls")));
+    EXPECT_TRUE(Shown(r, L(10, "Controls/Fuel")));
+}
+
+TEST(Levels7to12Route, Level11CountsEveryRingAndDecidesThreeSecondsAfterTheGoal) {
+    Outcome r = Play(11, Level11Route(), 30, "Level Complete", {L(11, "Goal/CelebratingDiver"), L(11, "Diver")});
+    const int rings = static_cast<int>(kLevel11Rings.size());
+    EXPECT_GE(LoggedAt(r.report, "Rings=" + std::to_string(rings)), 0);
+    EXPECT_GE(rings, kLevel11RingsToWin);
+    const double arrival = 2.0 + 0.3 * rings;
+    EXPECT_NEAR(LoggedAt(r.report, "Level Complete") - arrival, 3.0, 0.1);
+    EXPECT_TRUE(Shown(r, L(11, "Goal/CelebratingDiver")));
+    EXPECT_FALSE(Shown(r, L(11, "Diver")));
+}
+
+TEST(Levels7to12Route, Level12CountsDownAtTheDropOffWithTheCitizensOut) {
+    const std::vector<std::string> watch = {L(12, "Citizens/Citizen1"), L(12, "Citizens/Citizen8"),
+                                            L(12, "Controls/CounterPanel")};
+    Outcome r = Play(12, Level12Route(), 40, "Level Complete", watch);
+    const double arrived = LoggedAt(r.report, "player collides");
+    ASSERT_GT(arrived, 11.5);
+    EXPECT_NEAR(LoggedAt(r.report, "Level Complete") - arrived, 3.0, 0.05);
+    EXPECT_TRUE(Shown(r, L(12, "Citizens/Citizen1")));
+    EXPECT_TRUE(Shown(r, L(12, "Citizens/Citizen8")));  // the last one comes out at 14 s
+    EXPECT_TRUE(Shown(r, L(12, "Controls/CounterPanel")));
+    // The friend at the drop-off walks over once the car is within reach.
+    EXPECT_GT(CountLogged(r.report, "InSide Outer IF"), 0);
+}
+
+// --- failures -----------------------------------------------------------------------------
+
+struct Loss {
+    const char* name;
+    int level;
+    std::vector<json> steps;
+    double seconds;
+    double fails_from, fails_to;  // game time of "Game Over Fun"
+    std::vector<std::string> shown, hidden;
+    bool run_on = false;  // play all `seconds` instead of stopping at the failure
+};
+
+void PrintTo(const Loss& l, std::ostream* os) { *os << l.name; }
+
+class Levels7to12Loss : public ::testing::TestWithParam<Loss> {};
+
+TEST_P(Levels7to12Loss, TheLevelFailsAndUnlocksNothing) {
+    const Loss& l = GetParam();
+    std::vector<std::string> watch = l.shown;
+    watch.insert(watch.end(), l.hidden.begin(), l.hidden.end());
+    Outcome r = Play(l.level, l.steps, l.seconds, l.run_on ? "" : "Game Over Fun", watch);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const double failed = LoggedAt(r.report, "Game Over Fun");
+    ASSERT_GE(failed, 0) << r.report.dump(1).substr(0, 4000);
+    EXPECT_GE(failed, l.fails_from);
+    EXPECT_LE(failed, l.fails_to);
+    EXPECT_LT(LoggedAt(r.report, "Level Complete"), 0);
+    EXPECT_TRUE(Shown(r, "Canvas/pnGameOver"));
+    EXPECT_EQ(r.report["prefs"]["levelUnlock"], l.level);
+    EXPECT_EQ(StoredInt(r.data_dir, "levelUnlock"), l.level);
+    for (const auto& p : l.shown) EXPECT_TRUE(Shown(r, p)) << p;
+    for (const auto& p : l.hidden) EXPECT_FALSE(Shown(r, p)) << p;
+}
+
+std::vector<json> Level8StraightToTheGate() {
+    std::vector<json> s;
+    PlaceAlong(s, 2.0, L(8, "Plane"), {kLevel8Checkpoint1[0], kLevel8Checkpoint2[0]});
+    return s;
+}
+
+std::vector<json> Level11FewRings() {
+    std::vector<json> s;
+    const std::vector<engine::vec3> some(kLevel11Rings.begin(), kLevel11Rings.begin() + (kLevel11RingsToWin - 1));
+    const double t = PlaceAlong(s, 2.0, L(11, "Diver"), some);
+    s.push_back(Place(t, L(11, "Diver"), kLevel11Goal[0]));
+    return s;
+}
+
+const double kCountdownOut = kBriefingClosed + 201;
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, Levels7to12Loss,
+    ::testing::Values(
+        // Into a radio mast: the explosion's end trigger fails the level a second later.
+        Loss{"L07_mast_crash", 7, {Place(2.0, L(7, "Plane"), kLevel7Masts[0])}, 10, 2.9, 3.2,
+             {L(7, "Plane/Explosion")}, {L(7, "Plane/Model")}},
+        // Straight to the gate with no points: refused, so only the countdown can end it.
+        Loss{"L08_gate_refused_countdown", 8, Level8StraightToTheGate(), 215, kCountdownOut - 1, kCountdownOut + 1,
+             {L(8, "Checkpoint2")}, {L(8, "LandingZone")}},
+        // Car 1 delivered, then nobody drives on.
+        Loss{"L09_countdown", 9, {Axis(2.0, "Vertical", 1), Axis(8.0, "Vertical", 0)}, 215, kCountdownOut - 1,
+             kCountdownOut + 1, {L(9, "OldTruck")}, {L(9, "Truck")}},
+        // The aeroplane takes over but never leaves its stand: the tank runs dry in 100 s.
+        Loss{"L10_out_of_fuel", 10, {Axis(2.0, "Vertical", 1), Axis(16.0, "Vertical", 0)}, 215, 105, 125,
+             {L(10, "Plane"), L(10, "Controls/Fuel")}, {L(10, "EndView")}},
+        // A balloon: the level fails at once and the diver is gone half a second later.
+        Loss{"L11_balloon", 11, {Place(2.0, L(11, "Diver"), kLevel11Balloons[0])}, 4, 1.95, 2.1,
+             {L(11, "SpareListener")}, {L(11, "Diver")}, true},
+        // One ring short at the goal: lost three seconds after arriving.
+        Loss{"L11_too_few_rings", 11, Level11FewRings(), 20, 2.0 + 0.3 * (kLevel11RingsToWin - 1) + 2.9,
+             2.0 + 0.3 * (kLevel11RingsToWin - 1) + 3.1, {L(11, "Goal/CelebratingDiver")}, {}},
+        // Straight into the first barrier of the avenue.
+        Loss{"L12_barrier", 12, {Place(2.0, L(12, "Car"), {-4, 0.1, 20}), Axis(2.0, "Vertical", 1)}, 15, 2.5, 6,
+             {}, {L(12, "Controls/CounterPanel")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Levels7to12Route, Level8RefusesItsGateWithoutTwoHundredPoints) {
+    ASSERT_GE(kLevel8RingsA.size() + kLevel8RingsB.size(), 20u);
+    Outcome r = Play(8, Level8StraightToTheGate(), 5, "",
+                 {L(8, "Controls/GetMorePoints"), L(8, "Checkpoint2/Gate"), L(8, "LandingZone"),
+                  L(8, "Controls/Checkpoint1Text")});
+    EXPECT_TRUE(Shown(r, L(8, "Controls/GetMorePoints")));
+    EXPECT_TRUE(Shown(r, L(8, "Checkpoint2/Gate")));
+    EXPECT_FALSE(Shown(r, L(8, "LandingZone")));
+    EXPECT_TRUE(Shown(r, L(8, "Controls/Checkpoint1Text")));  // the first one let it through
+}
+
+}  // namespace
+}  // namespace levels_7to12

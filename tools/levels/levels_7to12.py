@@ -1,0 +1,920 @@
+# Levels 7 to 12 of the "GamePlay" scene: writes scenes/GamePlay/level_07.json ... level_12.json.
+#   python3 tools/levels/levels_7to12.py
+#
+#   7   aeroplane: rings, a hand-over checkpoint, a gate that needs 100 points, the landing
+#   8   aeroplane: the same over the mountains with a 200-point gate
+#   9   delivery: car to car, the truck takes over and drives to its destination (3-2-1)
+#   10  delivery: car to car, then the aeroplane takes over and lands on the far runway
+#   11  diver: rings, balloons that fail the level, a goal zone that needs enough rings
+#   12  city drive: barriers that fail on contact, falling rocks, citizens, a walking
+#       follower, a pointer towards the destination, 3-2-1 at the destination
+#
+# Axes: x right, y up, z forward; every vehicle starts on its level's Spawn marker. Each
+# level root holds its own ground, vehicles, cameras, goals and its own controls canvas.
+import math
+import os
+
+from scene_kit import (box_collider, comp, full_rect, image, obj, rect, rigidbody, shape, text,
+                       write_scene)
+
+# --- colours ------------------------------------------------------------------------------
+GRASS = [0.36, 0.55, 0.27]
+DRY_GRASS = [0.55, 0.58, 0.33]
+ASPHALT = [0.22, 0.22, 0.24]
+PAVEMENT = [0.62, 0.61, 0.58]
+PAINT = [0.95, 0.95, 0.9]
+RING_GOLD = [1.0, 0.8, 0.15]
+GATE_ORANGE = [1.0, 0.45, 0.1]
+GATE_GREEN = [0.2, 1.0, 0.45]
+SAND = [0.86, 0.78, 0.56]
+RED = [0.85, 0.14, 0.12]
+STRIPE = [0.95, 0.35, 0.1]
+
+DIGITS_PANEL_COLOUR = [0.05, 0.08, 0.14, 0.85]
+
+
+def P(n, path=""):
+    """Full scene path of an object of level n."""
+    root = f"Levels/Level{n:02d}"
+    return root + ("/" + path if path else "")
+
+
+def spawn(pos, yaw=0):
+    return obj("Spawn", pos=pos, rot=(0, yaw, 0))
+
+
+def environment(sky, fog, fog_start, fog_end, light=(-0.35, -0.8, 0.45), ambient=(0.38, 0.42, 0.5)):
+    return obj("Environment", [comp("Environment", {
+        "sky_color": list(sky), "fog_color": list(fog), "fog_start": fog_start, "fog_end": fog_end,
+        "light_direction": list(light), "light_color": [1, 0.96, 0.88], "ambient": list(ambient)})])
+
+
+def ground(size, colour, y=0.0, name="Ground", slab=False):
+    """A flat field. Under an aeroplane it is a thick slab (a box rests on a box on all four
+    corners at once); under wheels an infinite plane, which the wheels' rays meet cleanly."""
+    collider = box_collider([size, 10, size], center=[0, -5, 0]) if slab else comp("PlaneCollider")
+    return obj(name, [shape("plane", colour, [size, 1, size]), collider], pos=(0, y, 0))
+
+
+def road(name, a, b, width=12, colour=ASPHALT, lines=True):
+    """A straight road on the ground from a to b (x, z), with a dashed centre line."""
+    ax, az = a
+    bx, bz = b
+    length = math.hypot(bx - ax, bz - az)
+    yaw = math.degrees(math.atan2(bx - ax, bz - az))
+    children = []
+    if lines:
+        dashes = int(length // 12)
+        for i in range(dashes):
+            z = -length / 2 + 6 + i * 12
+            children.append(obj(f"Dash{i + 1}", [shape("plane", PAINT, [0.3, 1, 4], unlit=False)], pos=(0, 0.01, z)))
+    return obj(name, [shape("plane", colour, [width, 1, length])], children,
+               pos=((ax + bx) / 2, 0.03, (az + bz) / 2), rot=(0, yaw, 0))
+
+
+def building(name, pos, size, colour, solid=True, comps=None):
+    """A block with windows standing on the ground (origin at its base)."""
+    w, h, d = size
+    c = [shape("building", colour, [w, h, d])]
+    if solid:
+        c.append(box_collider([w, h, d], center=[0, h / 2, 0]))
+    if comps:
+        c += comps
+    return obj(name, c, pos=pos)
+
+
+def tree(name, pos, scale=1.0):
+    return obj(name, [shape("tree", None, [scale, scale, scale])], pos=pos)
+
+
+def trigger(size, center=None):
+    return box_collider(size, trigger=True, center=center)
+
+
+def marker(colour):
+    return comp("MiniMapMarker", {"color": list(colour) + [1], "size": 18, "fade_seconds": 0.5})
+
+
+# --- UI pieces ----------------------------------------------------------------------------
+
+def message(name, s, colour=(1, 1, 1, 1), y=150):
+    """A message box in the upper middle of the screen, hidden until a script shows it."""
+    return obj(name, [rect((0, y), (760, 80), (0.5, 0.5)), image([0.05, 0.08, 0.14, 0.8], sprite="ui_panel")],
+               [obj("Text", [full_rect(), text(s, 34, list(colour))])], active=False)
+
+
+def counter_panel(name="CounterPanel"):
+    """The 3-2-1 panel: hidden until the destination shows it; its child Digits is the label."""
+    return obj(name, [rect((0, 40), (220, 220), (0.5, 0.5)), image(DIGITS_PANEL_COLOUR, sprite="ui_panel")],
+               [obj("Digits", [full_rect(), text("3", 140, [1, 0.85, 0.3, 1])])], active=False)
+
+
+def stick(name, pos, anchor, horizontal, vertical, size=230):
+    return obj(name, [rect(pos, (size, size), anchor), comp("OnScreenStick", {
+        "horizontal_axis": horizontal, "vertical_axis": vertical})])
+
+
+def hold_button(name, pos, anchor, virtual, caption, size=120):
+    return obj(name, [rect(pos, (size, size), anchor), comp("OnScreenButton", {"button": virtual, "label": caption})])
+
+
+def mini_map(target=None, zoom=0.5, size=200, name="MiniMap"):
+    f = {"zoom": zoom, "size": size}
+    if target:
+        f["target"] = target
+    return obj(name, [rect((-130, -250), (size, size), (1, 1)), comp("MiniMap", f)])
+
+
+def car_controls(name="CarControls", active=True):
+    """Steering stick on the left, pedal stick on the right, handbrake button."""
+    return obj(name, [full_rect()], [
+        stick("Steer", (170, 170), (0, 0), "Horizontal", ""),
+        stick("Pedal", (-170, 170), (1, 0), "", "Vertical"),
+        hold_button("Handbrake", (-360, 110), (1, 0), "Space", "BRAKE"),
+    ], active=active)
+
+
+def plane_controls(name="PlaneControls", active=True, with_points=True):
+    """The aeroplane layout the other levels use: throttle, stick, rudder, air brake, score."""
+    kids = [
+        obj("Throttle", [rect((90, 230), (70, 340), (0, 0)), comp("Scrollbar", {"value": 0, "size": 0.2})],
+            [obj("Caption", [rect((0, -190), (160, 40), (0.5, 0.5)), text("THROTTLE", 22)])]),
+        stick("Stick", (-170, 170), (1, 0), "Mouse X", "Mouse Y"),
+        stick("Rudder", (0, 110), (0.5, 0), "Horizontal", "", size=170),
+        hold_button("AirBrake", (-360, 110), (1, 0), "Fire1", "BRAKE"),
+    ]
+    if with_points:
+        kids.append(obj("PointsBox", [rect((110, -50), (200, 70), (0, 1)), image([0, 0, 0, 0.45], sprite="ui_panel")],
+                        [obj("Points", [full_rect(), text("0", 40, [1, 0.85, 0.3, 1])])]))
+    return obj(name, [full_rect()], kids, active=active)
+
+
+def controls_canvas(children):
+    return obj("Controls", [comp("Canvas", {"sorting_order": 1})], children)
+
+
+# --- vehicles -----------------------------------------------------------------------------
+
+def wheel(name, pos, radius, spring, damper, friction=1.6):
+    return obj(name, [comp("WheelCollider", {"radius": radius, "suspension_distance": 0.3,
+                                             "suspension_spring": spring, "suspension_damper": damper,
+                                             "friction": friction}),
+                      shape("wheel")], pos=pos)
+
+
+def car(name, pos, yaw, colour, frozen=False, active=True, top_speed=28, extra=None, children=None):
+    """A car of the driving package: origin at road level, collider on the body object itself
+    (goals lock the body that carries the entering collider), four wheels on springs."""
+    rb = {"mass": 1200, "drag": 0.05, "angular_drag": 0.5}
+    if frozen:
+        rb["constraints"] = "FreezeAll"
+    comps = [rigidbody(**rb), box_collider([1.8, 0.8, 4.2], center=[0, 0.9, 0]),
+             comp("CarController", {"max_motor_torque": 1400, "max_brake_torque": 1800, "max_steer_angle": 28,
+                                    "top_speed": top_speed, "drive": "RearWheelDrive"}),
+             shape("car_body", colour)]
+    if extra:
+        comps += extra
+    kids = [wheel(n, (x, 0.57, z), 0.35, 35000, 4500)
+            for n, x, z in (("WheelFL", -0.8, 1.35), ("WheelFR", 0.8, 1.35), ("WheelRL", -0.8, -1.35),
+                            ("WheelRR", 0.8, -1.35))]
+    if children:
+        kids += children
+    return obj(name, comps, kids, active=active, pos=pos, rot=(0, yaw, 0), tag="Player")
+
+
+def truck(name, pos, yaw, colour, frozen=True, active=True):
+    rb = {"mass": 4000, "drag": 0.05, "angular_drag": 0.8}
+    if frozen:
+        rb["constraints"] = "FreezeAll"
+    comps = [rigidbody(**rb), box_collider([2.5, 3.0, 7.8], center=[0, 2.0, 0]),
+             comp("CarController", {"max_motor_torque": 2600, "max_brake_torque": 9000, "handbrake_torque": 14000,
+                                    "max_steer_angle": 26, "top_speed": 20, "drive": "RearWheelDrive"}),
+             shape("truck_body", colour)]
+    kids = [wheel(f"Wheel{i + 1}", (x, 0.72, z), 0.5, 80000, 9000)
+            for i, (x, z) in enumerate([(-1.1, 2.6), (1.1, 2.6), (-1.1, -1.6), (1.1, -1.6), (-1.1, -2.8), (1.1, -2.8)])]
+    return obj(name, comps, kids, active=active, pos=pos, rot=(0, yaw, 0), tag="Player")
+
+
+def car_camera(target, pos, active=True, name="Camera", distance=8, height=3.2, look_height=1.2):
+    return obj(name, [comp("Camera", {"far_clip": 5000, "field_of_view": 60}), comp("AudioListener"),
+                      comp("CarCamera", {"target": target, "distance": distance, "height": height,
+                                         "look_height": look_height, "smoothing": 4})],
+               active=active, pos=pos)
+
+
+def still_camera(name, pos, look_at, active=False, fov=55):
+    dx, dy, dz = (look_at[i] - pos[i] for i in range(3))
+    yaw = math.degrees(math.atan2(dx, dz))
+    pitch = -math.degrees(math.atan2(dy, math.hypot(dx, dz)))
+    return obj(name, [comp("Camera", {"far_clip": 5000, "field_of_view": fov})], active=active, pos=pos,
+               rot=(pitch, yaw, 0))
+
+
+def explosion(name="Explosion"):
+    """The crash: fire and smoke, and the end trigger that fails the level a second later."""
+    return obj(name, [comp("GameOver"),
+                      comp("ParticleSystem", {"rate": 90, "start_lifetime": 1.4, "start_speed": 9, "start_size": 3,
+                                              "start_color": [1, 0.55, 0.15, 1], "gravity": -2,
+                                              "spread_angle": 180, "max_particles": 300}),
+                      shape("sphere", [1, 0.45, 0.1], [6, 6, 6], unlit=True)],
+               [obj("Smoke", [comp("ParticleSystem", {"rate": 40, "start_lifetime": 3, "start_speed": 4,
+                                                      "start_size": 5, "start_color": [0.2, 0.2, 0.2, 0.8],
+                                                      "gravity": -1.5, "spread_angle": 40, "max_particles": 200})])],
+               active=False)
+
+
+# --- the aeroplane ------------------------------------------------------------------------
+# The same flight tuning and body as the aeroplane levels 1-6 (a mass of 1 with the flight
+# model's forces: about 73 m/s at full throttle, 41 m/s at half), so one player's hands and
+# the test autopilot fly every aeroplane of the game alike.
+PLANE_TUNING = {
+    "m_MaxEnginePower": 20, "m_Lift": 0.002, "m_ZeroLiftSpeed": 300, "m_RollEffect": 0.4, "m_PitchEffect": 1,
+    "m_YawEffect": 0.2, "m_BankedTurnEffect": 0.25, "m_AerodynamicEffect": 1, "m_AutoTurnPitch": 0.5,
+    "m_AutoRollLevel": 0.2, "m_AutoPitchLevel": 0.2, "m_AirBrakesEffect": 3, "m_ThrottleChangeSpeed": 0.3,
+    "m_DragIncreaseFactor": 0.001,
+}
+# No gravity: a parked body's velocity stays exactly 0, so the flight model's nose-to-velocity
+# step leaves an aeroplane standing on its runway alone (with gravity the resting contact
+# jitter turns it round); in flight the model keeps the velocity on the nose anyway.
+PLANE_BODY = {"mass": 1, "drag": 0.2, "angular_drag": 0.05, "use_gravity": False}
+PLANE_BOX = [6, 1.6, 8]
+GREEN_ZONE = [0.25, 1.0, 0.35, 0.3]
+
+
+def yaw_between(a, b):
+    return math.degrees(math.atan2(b[0] - a[0], b[2] - a[2]))
+
+
+def aeroplane(n, pos, yaw, colour, controls="Controls/PlaneControls", active=True, extra=None):
+    """The player's aeroplane; hitting an "Obstacles" volume swaps its model for the explosion."""
+    L = lambda p="": P(n, p)
+    fields = dict(PLANE_TUNING)
+    fields.update({"Plane": L("Plane/Model"), "BigBang": L("Plane/Explosion"),
+                   "Points": L(controls + "/PointsBox/Points"), "throtle": L(controls + "/Throttle"),
+                   "timer": "Canvas/pnGamePlay/TimerBox/timer"})
+    comps = [rigidbody(**PLANE_BODY), box_collider(PLANE_BOX),
+             comp("AudioSource", {"clip": "engine", "loop": True, "play_on_awake": True, "volume": 0.6}),
+             comp("AeroplaneController", fields),
+             comp("AeroplaneUserControl4Axis", {"maxRollAngle": 80, "maxPitchAngle": 80, "turnspeed": 2,
+                                                "throttleString": "Throttle", "scroll": L(controls + "/Throttle")}),
+             comp("AeroplaneAudio", {"engine_sound": L("Plane")}),
+             comp("AeroplanePropeller", {"propeller": L("Plane/Model/Propeller")}),
+             comp("AeroplaneLandingGear", {"gear": L("Plane/Model/Gear"), "raise_altitude": 30})]
+    if extra:
+        comps += extra
+    model = obj("Model", [shape("aeroplane", colour)], [
+        obj("Propeller", pos=(0, 0, 4.2)),
+        obj("Gear", [shape("box", [0.18, 0.19, 0.21], [2.2, 0.1, 0.1])], pos=(0, -0.9, 1)),
+    ])
+    return obj("Plane", comps, [model, explosion()], active=active, pos=pos, rot=(0, yaw, 0), tag="Plane")
+
+
+def chase_camera(n, name="Camera", active=True, target="Plane"):
+    return obj(name, [comp("Camera", {"far_clip": 5000, "field_of_view": 60}), comp("AudioListener"),
+                      comp("FollowCamera", {"Target": P(n, target), "smooth": 0.35, "distance": 18, "height": 4,
+                                            "Angle": 12})], active=active)
+
+
+def runway(name, centre, yaw=0, length=600, width=30):
+    return obj(name, [shape("runway", None, [width, 1, length])], pos=(centre[0], 0.02, centre[1]), rot=(0, yaw, 0))
+
+
+def airfield(prefix, centre, yaw=0):
+    """A tower, two hangars and a windsock beside a runway (centre is x, z)."""
+    s, c = math.sin(math.radians(yaw)), math.cos(math.radians(yaw))
+    at = lambda dx, dz: (centre[0] + dx * c + dz * s, 0, centre[1] - dx * s + dz * c)
+    return [
+        building(f"{prefix}Tower", at(45, -120), (8, 28, 8), [0.85, 0.85, 0.8], solid=False),
+        building(f"{prefix}Hangar1", at(60, 40), (30, 12, 40), [0.55, 0.6, 0.68], solid=False),
+        building(f"{prefix}Hangar2", at(60, 100), (30, 12, 40), [0.55, 0.6, 0.68], solid=False),
+        obj(f"{prefix}Windsock", [shape("cone", [1, 0.5, 0.1], [1.5, 3, 1.5])], pos=at(-30, -200)),
+    ]
+
+
+def ring(name, pos, yaw):
+    # The gate is 26 across; the trigger is its 20 x 20 opening, 4 deep (a touch more than the
+    # 22-metre rings of the first levels: these come in rows, one after another).
+    return obj(name, [trigger([20, 20, 4]), shape("torus", RING_GOLD, [26, 26, 26], unlit=True)],
+               pos=pos, rot=(0, yaw, 0), tag="Ring")
+
+
+def checkpoint(name, pos, yaw, script, fields, colour):
+    """A big glowing gate. The script sits on the gate's own object; the part it hides on a
+    pass is the child Gate, so the object (and its message routine) stays."""
+    return obj(name, [trigger([26, 26, 6]), marker(colour), comp(script, fields)],
+               [obj("Gate", [shape("torus", colour, [34, 34, 34], unlit=True)],
+                    [obj("Pole", [shape("cylinder", [0.85, 0.85, 0.85], [1.5, pos[1] - 17, 1.5])],
+                         pos=(0, -(pos[1] + 17) / 2, 0))])],
+               pos=pos, rot=(0, yaw, 0))
+
+
+def landing_zone(n, parking, centre, yaw, length=400, width=50, height=12, active=True, camera="Camera"):
+    f = {"StilCameraDisplay": P(n, "EndView"), "Aircraft": P(n, "Plane"), "mainCamera": P(n, camera)}
+    return obj("LandingZone", [trigger([width, height, length], center=[0, height / 2, 0]),
+                               marker(GATE_GREEN), comp(parking, f)],
+               [obj("Marker", [shape("box", GREEN_ZONE, [width, 0.3, length], unlit=True)], pos=(0, 0.1, 0))],
+               active=active, pos=(centre[0], 0, centre[1]), rot=(0, yaw, 0))
+
+
+def mast(name, pos, height):
+    """A radio mast: an "Obstacles" volume, so flying into it is a crash."""
+    return obj(name, [shape("cylinder", [0.8, 0.8, 0.82], [3, height, 3], offset=[0, height / 2, 0]),
+                      trigger([8, height, 8], center=[0, height / 2, 0])],
+               [obj("Lamp", [shape("sphere", [1, 0.1, 0.1], [3, 3, 3], unlit=True)], pos=(0, height, 0))],
+               pos=(pos[0], 0, pos[1]), tag="Obstacles")
+
+
+def mountain(name, pos, size, colour=(0.45, 0.47, 0.4)):
+    """A peak whose core is an "Obstacles" volume."""
+    w, h, d = size
+    return obj(name, [shape("rock", list(colour), [w, h, d]), trigger([w * 0.75, h * 0.62, d * 0.75])],
+               [obj("Snow", [shape("rock", [0.95, 0.96, 0.98], [w * 0.3, h * 0.22, d * 0.3])], pos=(0, h * 0.3, 0))],
+               pos=(pos[0], 0, pos[1]), tag="Obstacles")
+
+
+def route_texts(gate_points, goal):
+    """The messages of a checkpoint route, in the level's controls."""
+    return [message("Checkpoint1Text", "Checkpoint passed! Fly on to the next gate.", (0.4, 1, 0.5, 1)),
+            message("Checkpoint2Text", "Gate open! Land on the runway ahead.", (0.4, 1, 0.5, 1)),
+            message("GetMorePoints", f"Collect {gate_points} points to open this gate: fly through more rings!",
+                    (1, 0.7, 0.3, 1)),
+            obj("Goal", [rect((0, -110), (900, 50), (0.5, 1)), text(goal, 26)])]
+
+
+def checkpoint_level(n, route, zone, zone_yaw, first, second, gate_points, scenery, colour, env, goal):
+    """Take off, rings, the hand-over checkpoint, more rings, the score gate, the landing.
+    `route` is the flight in order: ("via", p) turning points, ("ring", p), ("cp1", p), ("cp2", p);
+    each gate faces along the leg it sits on."""
+    L = lambda p="": P(n, p)
+    spawn_pos, yaw = (0, 0.8, 40), 0
+    ring_objs, gates, prev = [], {}, spawn_pos
+    for kind, p in route:
+        if kind == "ring":
+            ring_objs.append(ring(f"Ring{len(ring_objs) + 1}", p, yaw_between(prev, p)))
+        elif kind in ("cp1", "cp2"):
+            gates[kind] = (p, yaw_between(prev, p))
+        prev = p
+    (cp1, cp1_yaw), (cp2, cp2_yaw) = gates["cp1"], gates["cp2"]
+    kids = [
+        spawn(spawn_pos, yaw),
+        env,
+        ground(14000, GRASS, slab=True),
+        runway("RunwayA", (0, 300)),
+        *airfield("A", (0, 300)),
+        runway("RunwayB", zone, zone_yaw),
+        *airfield("B", zone, zone_yaw),
+        *scenery,
+        aeroplane(n, spawn_pos, yaw, colour),
+        chase_camera(n),
+        still_camera("EndView", (zone[0] + 70, 25, zone[1] - 60), (zone[0], 2, zone[1]), active=False),
+        obj("Rings", None, ring_objs),
+        checkpoint("Checkpoint1", cp1, cp1_yaw, first, {
+            "Checkpoint1": L("Checkpoint1/Gate"), "Checkpoint2": L("Checkpoint2"),
+            "checkpoint1Text": L("Controls/Checkpoint1Text")}, GATE_ORANGE),
+        checkpoint("Checkpoint2", cp2, cp2_yaw, second, {
+            "finishingpoint": L("LandingZone"), "Checkpoint2": L("Checkpoint2/Gate"),
+            "Getmorepointtext": L("Controls/GetMorePoints"), "checkpoint2Text": L("Controls/Checkpoint2Text")},
+            GATE_ORANGE),
+        landing_zone(n, f"Level_{n}::Parking", zone, zone_yaw),
+        controls_canvas([plane_controls(), mini_map(L("Plane"), zoom=0.06, size=220)]
+                        + route_texts(gate_points, goal)),
+    ]
+    return obj(f"Level{n:02d}", [comp(f"Level_{n}::Level{n}", {
+        "Checkpoint1": L("Checkpoint1"), "Checkpoint2": L("Checkpoint2"), "finishingPoint": L("LandingZone")})],
+        kids, active=False)
+
+
+def leg(a, b, kinds_at):
+    """Points on the straight leg a -> b at the given fractions: [(fraction, kind), ...]."""
+    out = []
+    for f, kind in kinds_at:
+        out.append((kind, tuple(round(a[i] + (b[i] - a[i]) * f, 1) for i in range(3))))
+    return out
+
+
+def rings_at(*fractions):
+    return [(f, "ring") for f in fractions]
+
+
+def split_route(route):
+    """The rings before the first checkpoint, the checkpoint, the rings after it, the gate."""
+    kinds = [k for k, _ in route]
+    i1, i2 = kinds.index("cp1"), kinds.index("cp2")
+    return ([p for k, p in route[:i1] if k == "ring"], route[i1][1],
+            [p for k, p in route[i1 + 1:i2] if k == "ring"], route[i2][1])
+
+
+def zone_after(p, yaw, distance=760):
+    return (round(p[0] + distance * math.sin(math.radians(yaw)), 2), round(p[2] + distance * math.cos(math.radians(yaw)), 2))
+
+
+# --- level 7 ------------------------------------------------------------------------------
+# Out over the farmland: a row of rings after take-off, a second row on the leg to the right
+# ending at the first checkpoint, a third row, then the 100-point gate in line with runway B.
+# The rings stand in straight rows on long legs, so a pilot settles on each leg before its
+# rings; the turns come between the rows. Radio masts stand beside the route.
+
+L7_VIA = [(0, 40, 850), (0, 45, 1550), (250, 50, 2250), (250, 50, 3150), (250, 42, 3450)]
+L7_ROUTE = ([("via", L7_VIA[0])]
+            + leg(L7_VIA[0], L7_VIA[1], rings_at(1 / 7, 2 / 7, 3 / 7, 4 / 7, 5 / 7, 6 / 7)) + [("via", L7_VIA[1])]
+            + leg(L7_VIA[1], L7_VIA[2], rings_at(0.4, 0.55, 0.7, 0.85)) + [("cp1", L7_VIA[2])]
+            + leg(L7_VIA[2], L7_VIA[3], rings_at(0.4, 0.52, 0.64, 0.76, 0.88))
+            + [("via", L7_VIA[3]), ("cp2", L7_VIA[4])])
+L7_RINGS_A, L7_CP1, L7_RINGS_B, L7_CP2 = split_route(L7_ROUTE)
+L7_ZONE_YAW = 0
+L7_ZONE = zone_after(L7_CP2, L7_ZONE_YAW)
+L7_MASTS = [(-150, 1100), (150, 1350), (-60, 1900), (280, 1750), (110, 2600), (400, 2700), (120, 3200)]
+
+
+def level7():
+    scenery = [mast(f"Mast{i + 1}", p, 110 + 15 * (i % 3)) for i, p in enumerate(L7_MASTS)]
+    scenery += [building(f"Farm{i + 1}", (x, 0, z), s, c, solid=False) for i, ((x, z), s, c) in enumerate([
+        ((-260, 1200), (40, 10, 30), [0.7, 0.3, 0.2]), ((380, 1650), (30, 14, 30), [0.8, 0.75, 0.6]),
+        ((-200, 2600), (50, 8, 25), [0.65, 0.25, 0.2]), ((600, 3300), (40, 12, 40), [0.8, 0.75, 0.6])])]
+    scenery += [tree(f"Tree{i + 1}", (x, 0, z), 1.5) for i, (x, z) in enumerate(
+        [(-80, 700), (90, 900), (-120, 1300), (240, 1900), (520, 2400), (450, 3100), (420, 3700), (160, 3900)])]
+    return checkpoint_level(
+        7, L7_ROUTE, L7_ZONE, L7_ZONE_YAW, "Checkpoint71", "Checkpoint72", 100, scenery, [0.95, 0.55, 0.1],
+        environment([0.52, 0.74, 0.95], [0.72, 0.82, 0.93], 700, 3200),
+        "Rings 10 points each. Gate 2 opens at 100 points. Mind the radio masts!")
+
+
+# --- level 8 ------------------------------------------------------------------------------
+# Through the mountains: a valley that turns right and back left, with twenty-four rings in
+# rows along its straight reaches, the first checkpoint halfway, and the 200-point gate where
+# the valley opens onto the runway.
+
+L8_VIA = [(0, 55, 850), (0, 55, 1650), (260, 60, 2450), (260, 60, 3350), (0, 55, 4150), (0, 50, 4550)]
+L8_ROUTE = ([("via", L8_VIA[0])]
+            + leg(L8_VIA[0], L8_VIA[1], rings_at(*[i / 9 for i in range(1, 9)])) + [("via", L8_VIA[1])]
+            + leg(L8_VIA[1], L8_VIA[2], rings_at(0.4, 0.52, 0.64, 0.76, 0.88)) + [("cp1", L8_VIA[2])]
+            + leg(L8_VIA[2], L8_VIA[3], rings_at(*[0.35 + 0.1 * i for i in range(6)]))
+            + [("via", L8_VIA[3])]
+            + leg(L8_VIA[3], L8_VIA[4], rings_at(0.4, 0.52, 0.64, 0.76, 0.88)) + [("via", L8_VIA[4])]
+            + [("cp2", L8_VIA[5])])
+L8_RINGS_A, L8_CP1, L8_RINGS_B, L8_CP2 = split_route(L8_ROUTE)
+L8_ZONE_YAW = 0
+L8_ZONE = zone_after(L8_CP2, L8_ZONE_YAW)
+
+
+def level8():
+    scenery = []
+    # Peaks on both sides of each reach of the valley, 250-330 m off its centre line.
+    legs = list(zip(L8_VIA[:-1], L8_VIA[1:]))
+    i = 0
+    for a, b in legs:
+        length = math.hypot(b[0] - a[0], b[2] - a[2])
+        ux, uz = (b[0] - a[0]) / length, (b[2] - a[2]) / length
+        for f in (0.25, 0.75) if length > 500 else (0.5,):
+            cx, cz = a[0] + (b[0] - a[0]) * f, a[2] + (b[2] - a[2]) * f
+            for side in (1, -1):
+                off = 260 + 35 * (i % 3)
+                size = (300, 240 + 30 * (i % 4), 300)
+                scenery.append(mountain(f"Peak{i + 1}", (cx + side * off * uz, cz - side * off * ux), size,
+                                        (0.45, 0.47, 0.4) if side > 0 else (0.4, 0.43, 0.36)))
+                i += 1
+    scenery += [tree(f"Pine{j + 1}", (x, 0, z), 1.6) for j, (x, z) in enumerate(
+        [(-60, 700), (70, 850), (-90, 1100), (80, 1400), (230, 2000), (240, 2900), (120, 3500), (60, 4300)])]
+    return checkpoint_level(
+        8, L8_ROUTE, L8_ZONE, L8_ZONE_YAW, "Checkpoint81", "Checkpoint82", 200, scenery, [0.2, 0.6, 0.95],
+        environment([0.45, 0.65, 0.9], [0.75, 0.8, 0.88], 600, 3000),
+        "Rings 10 points each. Gate 2 opens at 200 points. Stay in the valley!")
+
+
+# --- level 9 ------------------------------------------------------------------------------
+# Car 1 drives north to the depot where car 2 waits behind a barrier; car 2 drives east to the
+# truck yard; the truck takes over and drives north through the weighbridge to the warehouse.
+
+def level9():
+    n = 9
+    L = lambda p="": P(n, p)
+    dest1 = (0, 120)
+    dest2 = (140, 120)
+    truck_at = (150, 140)
+    truck_goal = (150, 320)
+    kids = [
+        spawn((0, 0.1, 0)),
+        environment([0.5, 0.72, 0.95], [0.75, 0.84, 0.93], 400, 2200),
+        ground(3000, GRASS),
+        road("RoadNorth", (0, -30), (0, 132), 12),
+        road("RoadEast", (-6, 120), (156, 120), 12),
+        road("RoadYard", (150, 112), (150, 345), 14),
+        obj("Yard", [shape("plane", PAVEMENT, [60, 1, 50])], pos=(150, 0.02, 130)),
+        # Vehicles.
+        car("Car1", (0, 0.1, 0), 0, [0.85, 0.15, 0.12]),
+        car("Car2", (14, 0.1, dest1[1]), 90, [0.15, 0.35, 0.85]),
+        obj("OldTruck", [shape("truck", [0.5, 0.55, 0.6])], pos=(truck_at[0], 0, truck_at[1])),
+        truck("Truck", (truck_at[0], 0.15, truck_at[1]), 0, [0.95, 0.75, 0.15], frozen=True, active=False),
+        # Cameras: the reveal shot comes first in scene order, so it wins while it is shown.
+        still_camera("TruckCamera", (135, 6, 150), (truck_at[0], 2, truck_at[1])),
+        # Far enough back to see over the truck as well.
+        car_camera(L("Car1"), (0, 5, -12), distance=12, height=5, look_height=1.8),
+        # The barrier that holds car 2 until car 1 has arrived.
+        obj("LoadSupport", [shape("box", STRIPE, [0.4, 1.2, 10]), box_collider([0.4, 1.2, 10], center=[0, 0, 0])],
+            [obj("PostN", [shape("cylinder", PAINT, [0.3, 1.6, 0.3])], pos=(0, 0, 5)),
+             obj("PostS", [shape("cylinder", PAINT, [0.3, 1.6, 0.3])], pos=(0, 0, -5))],
+            pos=(22, 0.8, dest1[1])),
+        # The goals.
+        obj("Dest1", [trigger([9, 4, 9]), marker(GATE_GREEN),
+                      comp("TruckDestinationPoint", {
+                          "countInt": 1, "SecondCarPlayer": L("Car2"), "camera": L("Camera"),
+                          "LoadSuport": L("LoadSupport"), "SecondPlayerTransform": L("Car2")})],
+            [obj("Bay", [shape("plane", GATE_GREEN, [8, 1, 8], unlit=True)], pos=(0, -1.95, 0)),
+             obj("Gate", [shape("checkpoint", GATE_GREEN, [10, 6, 1])], pos=(0, -2, 4.5))],
+            pos=(dest1[0], 2, dest1[1])),
+        obj("Dest2", [trigger([9, 4, 9]), marker(GATE_GREEN),
+                      comp("TruckDestinationPoint", {
+                          "countInt": 2, "Level9": True, "camera": L("Camera"), "SecondCarPlayer": L("Car2"),
+                          "TCamera": L("TruckCamera"), "TruckPlayer": L("Truck"),
+                          "destinationObj": L("TruckDestination"), "OldTruc": L("OldTruck"),
+                          "Playrer1stCar": L("Car1"), "L93rdPlayer": L("Truck")})],
+            [obj("Bay", [shape("plane", GATE_GREEN, [8, 1, 8], unlit=True)], pos=(0, -1.95, 0)),
+             obj("Gate", [shape("checkpoint", GATE_GREEN, [10, 6, 1])], pos=(-4.5, -2, 0), rot=(0, 90, 0))],
+            pos=(dest2[0], 2, dest2[1])),
+        # The weighbridge on the yard road: the truck rolls over the front plate, then the back.
+        obj("Weighbridge", [shape("box", [0.4, 0.42, 0.45], [14, 0.1, 16])], [
+            obj("FrontPlate", [trigger([12, 4, 6]), comp("TruckTrigerAnimation", {
+                "triggerType": "Front", "Counter": L("Controls/CounterPanel/Digits")})], pos=(0, 2, -4)),
+            obj("BackPlate", [trigger([12, 4, 6]), comp("TruckTrigerAnimation", {
+                "triggerType": "Back", "Counter": L("Controls/CounterPanel/Digits")})], pos=(0, 2, 4)),
+            obj("Hut", [shape("building", [0.9, 0.85, 0.7], [4, 3, 4]), box_collider([4, 3, 4], center=[0, 1.5, 0])],
+                pos=(11, 0, 0)),
+        ], pos=(truck_goal[0], 0.05, 230)),
+        obj("TruckDestination", [trigger([12, 5, 14]), marker(GATE_GREEN),
+                                 comp("DestinationEndPOint", {
+                                     "Counter": L("Controls/CounterPanel/Digits"),
+                                     "CounterImage": L("Controls/CounterPanel"), "IsPlan": False})],
+            [obj("Bay", [shape("plane", GATE_GREEN, [12, 1, 14], unlit=True)], pos=(0, -2.45, 0))],
+            active=False, pos=(truck_goal[0], 2.5, truck_goal[1])),
+        building("Warehouse", (truck_goal[0], 0, truck_goal[1] + 24), (40, 12, 20), [0.75, 0.7, 0.62]),
+        building("Depot", (-22, 0, dest1[1] + 14), (20, 7, 14), [0.8, 0.55, 0.4]),
+        # Countryside.
+        obj("Farm", None, [
+            building("Barn", (0, 0, 0), (12, 8, 18), [0.65, 0.2, 0.15]),
+            obj("Windmill", [shape("cylinder", [0.9, 0.9, 0.88], [2, 16, 2], offset=[0, 8, 0])], [
+                obj("Rotor", [shape("box", PAINT, [0.6, 14, 0.2]), comp("WingRotator", {
+                    "rotationAngle": [0, 0, 1], "rotationSpeed": 90})],
+                    [obj("Blade2", [shape("box", PAINT, [14, 0.6, 0.2])])], pos=(0, 15, 1.3)),
+            ], pos=(20, 0, 0)),
+        ], pos=(-60, 0, 40)),
+        obj("Trees", None, [tree(f"Tree{i + 1}", (x, 0, z), s) for i, (x, z, s) in enumerate(
+            [(-14, 20, 1.2), (-16, 55, 1.0), (14, 35, 1.4), (16, 80, 1.1), (-15, 95, 1.3), (60, 105, 1.2),
+             (90, 136, 1.0), (120, 104, 1.3), (170, 180, 1.2), (128, 200, 1.1), (172, 260, 1.4), (128, 290, 1.0)])]),
+        controls_canvas([
+            car_controls(),
+            mini_map(),
+            counter_panel(),
+        ]),
+        obj("Assign", [comp("testingAssignPlayerToCamera", {
+            "camera": L("Camera"), "map": L("Controls/MiniMap"), "player": L("Car1"), "SecondCar": L("Car2"),
+            "target": L("Car1"), "Cars": True})]),
+    ]
+    return obj(f"Level{n:02d}", [comp("Level_6::Level6")], kids, active=False)
+
+
+# --- level 10 -----------------------------------------------------------------------------
+# Car 1 drives to the depot, car 2 takes the cargo to the airfield, and the aeroplane waiting
+# there flies it to the runway across the hills (on the fuel it has: 100 s).
+
+L10_DEST1 = (0, 120)
+L10_DEST2 = (140, 120)
+L10_PLANE = (190, 0.8, 140)
+L10_RINGS = [(190, 40, 950), (215, 45, 1250), (255, 45, 1550)]
+L10_GATE = (275, 40, 1800)
+L10_ZONE_YAW = 8
+L10_ZONE = (330, 2450)
+
+
+def level10():
+    n = 10
+    L = lambda p="": P(n, p)
+    zone_runway = (L10_ZONE[0] + 100 * math.sin(math.radians(L10_ZONE_YAW)),
+                   L10_ZONE[1] + 100 * math.cos(math.radians(L10_ZONE_YAW)))
+    rings, prev = [], L10_PLANE
+    for i, p in enumerate(L10_RINGS):
+        rings.append(ring(f"Ring{i + 1}", p, yaw_between(prev, p)))
+        prev = p
+    # The get-ready count at the airfield lives on the destination itself: the destination
+    # switches itself off 1.5 s after the aeroplane takes over, and the count with it.
+    get_ready = obj("GetReady", [comp("Canvas", {"sorting_order": 2})], [counter_panel()])
+    hills = [obj(f"Hill{i + 1}", [shape("rock", [0.42, 0.5, 0.35], s)], pos=p) for i, (p, s) in enumerate([
+        ((-250, 0, 1300), (260, 110, 300)), ((560, 0, 1250), (220, 90, 240)), ((40, 0, 1900), (240, 100, 240)),
+        ((620, 0, 1900), (240, 100, 220))])]
+    kids = [
+        spawn((0, 0.1, 0)),
+        environment([0.55, 0.75, 0.95], [0.75, 0.84, 0.93], 500, 2600),
+        ground(8000, GRASS),
+        road("RoadNorth", (0, -30), (0, 132), 12),
+        road("RoadEast", (-6, 120), (166, 120), 12),
+        obj("Apron", [shape("plane", PAVEMENT, [70, 1, 60])], pos=(170, 0.02, 120)),
+        runway("RunwayA", (190, 420)),
+        *airfield("A", (190, 420)),
+        runway("RunwayB", zone_runway, L10_ZONE_YAW),
+        *airfield("B", zone_runway, L10_ZONE_YAW),
+        *hills,
+        building("Depot", (-22, 0, L10_DEST1[1] + 14), (20, 7, 14), [0.8, 0.55, 0.4]),
+        obj("Cargo", None, [obj(f"Crate{i + 1}", [shape("box", [0.6, 0.45, 0.25], [1.6, 1.6, 1.6])],
+                                pos=(x, 0.8 + y, z)) for i, (x, y, z) in enumerate(
+            [(0, 0, 0), (1.7, 0, 0), (0.85, 1.6, 0), (0, 0, 1.7), (1.7, 0, 1.7)])],
+            pos=(-12, 0, L10_DEST1[1] - 2)),
+        obj("Trees", None, [tree(f"Tree{i + 1}", (x, 0, z), s) for i, (x, z, s) in enumerate(
+            [(-14, 20, 1.2), (-16, 55, 1.0), (14, 35, 1.4), (16, 80, 1.1), (60, 105, 1.2), (90, 136, 1.0),
+             (110, 600, 1.4), (260, 800, 1.2), (150, 1100, 1.3)])]),
+        car("Car1", (0, 0.1, 0), 0, [0.85, 0.15, 0.12]),
+        car("Car2", (14, 0.1, L10_DEST1[1]), 90, [0.1, 0.6, 0.35]),
+        aeroplane(n, L10_PLANE, 0, [0.95, 0.95, 0.95], active=False, extra=[
+            comp("AeroplanLevelsScr", {
+                "health": 1, "HealthImage": L("Controls/Fuel/Bar"), "VehCAmeraToof": L("Camera"),
+                "ARCOntrolOn": L("Controls/PlaneControls"), "ArCamera": L("AeroCam"), "MapOBj": L("Controls/MiniMap"),
+                "VehController": L("Controls/CarControls"), "AeroplanFuel": L("Controls/Fuel"), "Player": L("Plane")})]),
+        chase_camera(n, "AeroCam", active=False),
+        car_camera(L("Car1"), (0, 3.2, -8)),
+        still_camera("EndView", (L10_ZONE[0] + 70, 25, L10_ZONE[1] - 60), (L10_ZONE[0], 2, L10_ZONE[1]), active=False),
+        obj("Dest1", [trigger([9, 4, 9]), marker(GATE_GREEN),
+                      comp("TruckDestinationPoint", {
+                          "countInt": 1, "AeroPlan": True, "SecondPoint": L("Dest2"), "SecondCarPlayer": L("Car2"),
+                          "camera": L("Camera"), "LoadSuport": L("Cargo"), "SecondPlayerTransform": L("Car2")})],
+            [obj("Bay", [shape("plane", GATE_GREEN, [8, 1, 8], unlit=True)], pos=(0, -1.95, 0)),
+             obj("Gate", [shape("checkpoint", GATE_GREEN, [10, 6, 1])], pos=(0, -2, 4.5))],
+            pos=(L10_DEST1[0], 2, L10_DEST1[1])),
+        obj("Dest2", [trigger([9, 4, 9]), marker(GATE_GREEN),
+                      comp("TruckDestinationPoint", {
+                          "countInt": 2, "L10Boo": True, "Counter": L("Dest2/GetReady/CounterPanel/Digits"),
+                          "objTextCounterParent": L("Dest2/GetReady/CounterPanel"), "camera": L("Camera"),
+                          "VehCAm": L("Camera"), "AeroCam": L("AeroCam"), "AeroplanController": L("Plane")})],
+            [obj("Bay", [shape("plane", GATE_GREEN, [8, 1, 8], unlit=True)], pos=(0, -1.95, 0)),
+             obj("Gate", [shape("checkpoint", GATE_GREEN, [10, 6, 1])], pos=(-4.5, -2, 0), rot=(0, 90, 0)),
+             get_ready],
+            active=False, pos=(L10_DEST2[0], 2, L10_DEST2[1])),
+        obj("Rings", None, rings),
+        # The gate that opens the runway (the landing zone is hidden until the aeroplane passes).
+        checkpoint("Checkpoint", L10_GATE, yaw_between(L10_RINGS[-1], L10_GATE), "Checkpoint1", {
+            "finishingpoint": L("LandingZone"), "checkpoint1Text": L("Controls/GateText")}, GATE_ORANGE),
+        # Its end view hides the aeroplane's own camera.
+        landing_zone(n, "Level_6::Parking", L10_ZONE, L10_ZONE_YAW, camera="AeroCam"),
+        controls_canvas([
+            car_controls(),
+            plane_controls(active=False),
+            message("GateText", "Runway open! Land on the runway ahead.", (0.4, 1, 0.5, 1)),
+            obj("Fuel", [rect((360, -50), (260, 60), (0, 1)), image([0, 0, 0, 0.45], sprite="ui_panel")], [
+                obj("Caption", [rect((-80, 0), (90, 50)), text("FUEL", 24)]),
+                obj("Bar", [rect((40, 0), (150, 26)), image([0.2, 0.9, 0.3, 1], sprite="gauge", filled=True, fill=1)])],
+                active=False),
+            mini_map(L("Car1"), zoom=0.5, size=220),
+        ]),
+        obj("Assign", [comp("testingAssignPlayerToCamera", {
+            "camera": L("Camera"), "map": L("Controls/MiniMap"), "player": L("Car1"), "SecondCar": L("Car2"),
+            "target": L("Car1"), "Cars": True})]),
+    ]
+    return obj(f"Level{n:02d}", [
+        comp("Level_6::Level6"),
+        comp("ControllerSwitching", {"usableControlls": L("Controls/CarControls"),
+                                     "unUsableControlls": L("Controls/PlaneControls")})], kids, active=False)
+
+
+# --- level 11 -----------------------------------------------------------------------------
+# Under the sea: the diver swims north along a slalom of rings between balloons; the goal is
+# the wreck at the far end.
+
+DIVER_DEPTH = -8
+DIVER_RINGS = [(0, 30), (6, 55), (-5, 80), (4, 105), (-6, 130), (5, 155), (0, 180), (-6, 205), (4, 230), (0, 255)]
+DIVER_BALLOONS = [(-7, 42), (8, 68), (-1, 92), (-9, 118), (9, 142), (-4, 168), (6, 192), (-1, 218), (9, 244),
+                  (-8, 250)]
+DIVER_GOAL_Z = 290
+DIVER_RINGS_TO_WIN = 7
+
+
+def level11():
+    n = 11
+    L = lambda p="": P(n, p)
+    y = DIVER_DEPTH
+    rings = [obj(f"Ring{i + 1}", [shape("torus", RING_GOLD, [5, 5, 5], unlit=True), trigger([3.6, 3.6, 1.6])],
+                 pos=(x, y, z), tag="Ring") for i, (x, z) in enumerate(DIVER_RINGS)]
+    colours = [[0.9, 0.15, 0.15], [0.95, 0.8, 0.1], [0.95, 0.4, 0.7]]
+    balloons = [obj(f"Balloon{i + 1}", [shape("balloon", colours[i % 3], [2, 2, 2]),
+                                        comp("SphereCollider", {"radius": 1.0, "is_trigger": True})],
+                    pos=(x, y + 0.5, z), tag="Balloon") for i, (x, z) in enumerate(DIVER_BALLOONS)]
+    kids = [
+        spawn((0, y, 0)),
+        environment([0.1, 0.35, 0.55], [0.05, 0.3, 0.42], 15, 140, light=(0.1, -1, 0.2), ambient=(0.25, 0.4, 0.5)),
+        obj("Water", [shape("plane", [0.15, 0.45, 0.7, 0.55], [2000, 1, 2000])], pos=(0, 0, 100), tag="Water"),
+        obj("Seabed", [shape("plane", SAND, [2000, 1, 2000]), comp("PlaneCollider")], pos=(0, -24, 100)),
+        obj("Rocks", None, [obj(f"Rock{i + 1}", [shape("rock", None, [s, s * 0.7, s])], pos=(x, -24, z))
+                            for i, (x, z, s) in enumerate([(-20, 20, 6), (22, 60, 8), (-25, 110, 7), (24, 150, 9),
+                                                           (-22, 200, 6), (20, 240, 7), (-10, 300, 10)])]),
+        obj("Weeds", None, [obj(f"Weed{i + 1}", [shape("cone", [0.15, 0.55, 0.3], [1.2, 5, 1.2])], pos=(x, -24, z))
+                            for i, (x, z) in enumerate([(-12, 15), (12, 48), (-14, 85), (13, 125), (-12, 160),
+                                                        (14, 210), (-13, 262)])]),
+        obj("Diver", [rigidbody(mass=1, drag=1.2, angular_drag=2, use_gravity=False,
+                                constraints=["FreezePositionY", "FreezeRotation"]),
+                      box_collider([0.7, 0.5, 1.9]), shape("diver", [0.15, 0.2, 0.3]),
+                      comp("DiverController1", {"RingCounter": L("Controls/RingBox/RingCount"), "speed": 9,
+                                                "AUDIOLISTENER": L("SpareListener")}),
+                      comp("AudioListener")],
+            [obj("Bubbles", [comp("ParticleSystem", {"rate": 6, "start_lifetime": 3, "start_speed": 1.2,
+                                                      "start_size": 0.25, "start_color": [0.85, 0.95, 1, 0.7],
+                                                      "gravity": -1.5, "spread_angle": 25, "max_particles": 40})],
+                 pos=(0, 0.3, 0.9))],
+            pos=(0, y, 0), tag="Player"),
+        obj("SpareListener", [comp("AudioListener")], active=False, pos=(0, y, 0)),
+        obj("Camera", [comp("Camera", {"far_clip": 600, "field_of_view": 60}),
+                       comp("FollowCamera", {"Target": L("Diver"), "distance": 7, "height": 1.2, "Angle": 14,
+                                             "smooth": 0.3})], pos=(0, y + 3, -7)),
+        obj("Rings", None, rings),
+        obj("Balloons", None, balloons),
+        obj("Goal", [trigger([14, 10, 8]), marker(GATE_GREEN),
+                     comp("DiverTrigger", {"AnimatedPlayer": L("Goal/CelebratingDiver"),
+                                           "MaxRingCountToWin": DIVER_RINGS_TO_WIN})],
+            [obj("Frame", [shape("torus", GATE_GREEN, [12, 12, 12], unlit=True)]),
+             obj("Wreck", [shape("yacht", [0.35, 0.3, 0.25], [1.6, 1.6, 1.6])], pos=(6, -16, 18), rot=(8, 60, 25)),
+             # The diver at the goal turns slowly and does somersaults while the player
+             # works the stick (the simple stick mover, with no body or slider to push).
+             obj("CelebratingDiver", [shape("diver", [0.15, 0.2, 0.3]),
+                                      comp("Animation", {"clip": "DiverWave", "wrap_mode": "Loop"}),
+                                      comp("WheelMover", {"turnSpeed": 1.5, "Y": True}),
+                                      comp("PlaneController")],
+                 active=False, rot=(-60, 0, 0))],
+            pos=(0, y, DIVER_GOAL_Z)),
+        controls_canvas([
+            stick("Stick", (-170, 170), (1, 0), "Horizontal", "Vertical"),
+            obj("RingBox", [rect((110, -50), (200, 70), (0, 1)), image([0, 0, 0, 0.45], sprite="ui_panel")],
+                [obj("RingCount", [full_rect(), text("0", 40, RING_GOLD + [1])])]),
+            obj("Need", [rect((110, -110), (200, 40), (0, 1)), text(f"need {DIVER_RINGS_TO_WIN}", 24)]),
+            mini_map(L("Diver"), zoom=1.2),
+        ]),
+    ]
+    return obj(f"Level{n:02d}", [comp("Level_6::Level6"), comp("KeyPressPaused")], kids, active=False)
+
+
+# --- level 12 -----------------------------------------------------------------------------
+# Downtown: north up the avenue past barriers and a rock slide, then right into the side
+# street to the drop-off point, where the friend walks over to the car.
+
+AVENUE_END = 150
+DROP_OFF = (60, 150)
+
+
+def barrier(name, pos, width, yaw=0):
+    """A striped road block: touching it fails the level."""
+    return obj(name, [shape("box", STRIPE, [width, 1.1, 0.6]), box_collider([width, 1.1, 0.6]),
+                      comp("PlayerCollider")],
+               [obj("Stripe", [shape("box", PAINT, [width * 0.98, 0.25, 0.62])], pos=(0, 0.1, 0))],
+               pos=(pos[0], 0.55, pos[1]), rot=(0, yaw, 0))
+
+
+def cone(name, pos):
+    return obj(name, [shape("cone", STRIPE, [0.6, 0.9, 0.6]), box_collider([0.6, 0.9, 0.6], center=[0, 0.45, 0]),
+                      comp("PlayerCollider")], pos=(pos[0], 0, pos[1]))
+
+
+def level12():
+    n = 12
+    L = lambda p="": P(n, p)
+    ax = 0
+    side_z = AVENUE_END
+    blocks = []
+    # Buildings along both sides of the avenue and the side street.
+    heights = [18, 30, 12, 44, 24, 16, 36, 20, 28, 14]
+    colours = [[0.82, 0.8, 0.76], [0.7, 0.74, 0.8], [0.86, 0.72, 0.6], [0.6, 0.66, 0.72], [0.9, 0.86, 0.78]]
+    for i, z in enumerate(range(-10, 140, 24)):
+        blocks.append(building(f"West{i + 1}", (ax - 22, 0, z), (16, heights[i % 10], 18), colours[i % 5]))
+        if z < 120:
+            blocks.append(building(f"East{i + 1}", (ax + 22, 0, z), (16, heights[(i + 3) % 10], 18),
+                                   colours[(i + 2) % 5]))
+    for i, x in enumerate(range(30, 110, 24)):
+        blocks.append(building(f"North{i + 1}", (x, 0, side_z + 22), (18, heights[(i + 5) % 10], 16),
+                               colours[(i + 1) % 5]))
+        if x > 40:
+            blocks.append(building(f"South{i + 1}", (x + 6, 0, side_z - 22), (16, heights[(i + 7) % 10], 16),
+                                   colours[(i + 3) % 5]))
+    blocks.append(building("EndWest", (ax - 22, 0, side_z + 20), (16, 26, 20), colours[0]))
+    blocks.append(building("EndNorth", (ax, 0, side_z + 24), (26, 40, 20), colours[3]))
+    blocks.append(building("EndEast", (120, 0, side_z), (16, 34, 40), colours[4]))
+    # Citizens on the pavements, coming out one by one.
+    citizen_spots = [(-9, 20, 90), (9, 38, -90), (-9, 64, 90), (9, 82, -90), (-9, 110, 90), (30, 141, 0),
+                     (48, 159, 180), (80, 141, 0)]
+    citizens = [obj(f"Citizen{i + 1}", [shape("person", [0.3 + 0.1 * (i % 4), 0.4, 0.7 - 0.1 * (i % 3)])],
+                    active=False, pos=(x, 0.15, z), rot=(0, yaw, 0))
+                for i, (x, z, yaw) in enumerate(citizen_spots)]
+    # The rock slide above the avenue's west kerb: the rocks are pushed down and stay on the
+    # road as hazards.
+    rocks = [obj(f"Rock{i + 1}", [shape("rock", None, [2.2, 2.2, 2.2]), box_collider([1.8, 1.4, 1.7]),
+                                  rigidbody(mass=30, drag=1.4, angular_drag=1),
+                                  comp("PatharMaar", {"force": 1.0}), comp("PlayerCollider")],
+                 pos=(x, y, z), rot=(0, 25 * i, 0))
+             for i, (x, y, z) in enumerate([(-4.2, 34, 66), (-4.6, 42, 72), (-3.8, 50, 78), (-4.4, 58, 84)])]
+    kids = [
+        spawn((0, 0.1, 0)),
+        environment([0.55, 0.7, 0.88], [0.78, 0.8, 0.84], 150, 900),
+        ground(2000, [0.45, 0.5, 0.4]),
+        obj("Pavement", [shape("plane", PAVEMENT, [44, 1, 200])], pos=(0, 0.015, 65)),
+        obj("SidePavement", [shape("plane", PAVEMENT, [110, 1, 34])], pos=(60, 0.016, side_z)),
+        road("Avenue", (0, -30), (0, side_z + 6), 12),
+        road("SideStreet", (-6, side_z), (115, side_z), 12),
+        obj("Buildings", None, blocks),
+        # The cliff of the rock slide, and the rocks on its edge.
+        obj("Cliff", [shape("rock", [0.5, 0.45, 0.4], [12, 30, 36]),
+                      box_collider([8, 30, 30], center=[-1, 0, 0])], pos=(-13, 14, 75)),
+        obj("RockSlide", None, rocks),
+        obj("Obstacles", None, [
+            barrier("Barrier1", (-4, 32), 4), barrier("Barrier2", (4, 52), 4),
+            barrier("Barrier3", (4, 100), 4), barrier("Barrier4", (-4, 124), 4),
+            cone("Cone1", (-2.9, 40)), cone("Cone2", (2.9, 60)), cone("Cone3", (2.9, 108)),
+            barrier("Barrier5", (30, side_z + 4.2), 3.6, 90), barrier("Barrier6", (44, side_z - 4.2), 3.6, 90),
+        ]),
+        obj("FerrisWheel", [shape("cylinder", [0.4, 0.4, 0.45], [1, 22, 1], offset=[0, 11, 0])], [
+            obj("Wheel", [shape("torus", [0.95, 0.3, 0.5], [20, 20, 20]), comp("WheelMover", {
+                "turnSpeed": 0.3, "Z": True, "direction": -1})],
+                [obj(f"Spoke{i + 1}", [shape("box", PAINT, [0.3, 20, 0.3])], rot=(0, 0, 45 * i)) for i in range(4)],
+                pos=(0, 22, 0)),
+        ], pos=(95, 0, side_z + 60), rot=(0, 90, 0)),
+        obj("Citizens", None, citizens),
+        obj("Town", [comp("ChildInstantiate", {"Parent": L("Citizens"), "InstantiateWait": 2})]),
+        # The friend at the drop-off point walks over once the car is near, then waits by it.
+        obj("Friend", [shape("person", [0.9, 0.55, 0.15]),
+                       comp("CharacterController", {"radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]}),
+                       comp("Animation", {"clip": "Idle", "wrap_mode": "Loop"}),
+                       comp("PlayerFollower", {"maxForwardSpeed": 0.4, "gravity": 20, "Idle": "Idle",
+                                               "Walk": "Walk", "targetPlayer": L("Car"), "followRange": 20})],
+            pos=(DROP_OFF[0] - 1, 0.1, DROP_OFF[1] + 8), rot=(0, 180, 0)),
+        car("Car", (0, 0.1, 0), 0, [0.95, 0.8, 0.1], top_speed=22, children=[
+            obj("Pointer", [comp("ArrowPointing", {"Destination": L("DropOff")})],
+                [obj("Arrow", [shape("cone", [0.2, 1, 0.4], [0.7, 1.4, 0.7], unlit=True)], rot=(90, 0, 0))],
+                pos=(0, 2.6, 0))]),
+        car_camera(L("Car"), (0, 3.2, -8)),
+        obj("DropOff", [trigger([9, 4, 9]), marker(GATE_GREEN), comp("Ponit"),
+                        comp("DestinationEndPOint", {"Counter": L("Controls/CounterPanel/Digits"),
+                                                     "CounterImage": L("Controls/CounterPanel"), "IsPlan": False})],
+            [obj("Bay", [shape("plane", GATE_GREEN, [8, 1, 8], unlit=True)], pos=(0, -1.95, 0)),
+             obj("Gate", [shape("checkpoint", GATE_GREEN, [10, 6, 1])], pos=(4.5, -2, 0), rot=(0, 90, 0))],
+            pos=(DROP_OFF[0], 2, DROP_OFF[1])),
+        controls_canvas([car_controls(), mini_map(L("Car"), zoom=1), counter_panel()]),
+    ]
+    return obj(f"Level{n:02d}", [comp("Level_6::Level6")], kids, active=False)
+
+
+ROUTES_HEADER = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                                             "levels", "levels_7to12_routes.h"))
+
+
+def write_routes_header():
+    """The points the tests move the vehicles through: the same ones the levels are built on."""
+    def num(v):
+        t = f"{v:.3f}".rstrip("0")
+        return (t + "0" if t.endswith(".") else t) + "f"
+
+    def pts(name, points):
+        body = ", ".join(f"{{{num(x)}, {num(y)}, {num(z)}}}" for x, y, z in points)
+        return f"inline const std::vector<engine::vec3> {name} = {{{body}}};"
+
+    def touchdown(zone, yaw, into=40):
+        # Where a landing aeroplane meets the zone: `into` metres past its near end, 3 m up.
+        d = -200 + into
+        return (round(zone[0] + d * math.sin(math.radians(yaw)), 2), 3, round(zone[1] + d * math.cos(math.radians(yaw)), 2))
+
+    z7 = (L7_ZONE[0], 2, L7_ZONE[1])
+    z8 = (L8_ZONE[0], 2, L8_ZONE[1])
+    z10 = (L10_ZONE[0], 2, L10_ZONE[1])
+    lines = [
+        "// Written by tools/levels/levels_7to12.py: the route points of levels 7-12, the same",
+        "// points the level files put their rings, gates, goals and vehicles on.",
+        "#pragma once", "", "#include <vector>", "", "#include \"engine/core/math.h\"", "",
+        "namespace levels_7to12 {", "",
+        "// Aeroplane levels: the rings before the first checkpoint, the checkpoint, the rings",
+        "// after it, the score gate and a point in the landing zone.",
+        pts("kLevel7RingsA", L7_RINGS_A), pts("kLevel7Checkpoint1", [L7_CP1]), pts("kLevel7RingsB", L7_RINGS_B),
+        pts("kLevel7Checkpoint2", [L7_CP2]), pts("kLevel7Landing", [z7]),
+        pts("kLevel7Masts", [(x, 50, z) for x, z in L7_MASTS]),
+        pts("kLevel8RingsA", L8_RINGS_A), pts("kLevel8Checkpoint1", [L8_CP1]), pts("kLevel8RingsB", L8_RINGS_B),
+        pts("kLevel8Checkpoint2", [L8_CP2]), pts("kLevel8Landing", [z8]),
+        "// The flights as a pilot reads them: the turning points between the rows of rings (the",
+        "// rings stand on the straight legs between them) and the two checkpoints.",
+        pts("kLevel7Flight", [p for k, p in L7_ROUTE if k != "ring"]),
+        pts("kLevel8Flight", [p for k, p in L8_ROUTE if k != "ring"]),
+        "// Where an aeroplane flown in touches down, at the near end of each landing zone.",
+        pts("kLevel7Touchdown", [touchdown(L7_ZONE, L7_ZONE_YAW)]),
+        pts("kLevel8Touchdown", [touchdown(L8_ZONE, L8_ZONE_YAW)]),
+        pts("kLevel10Touchdown", [touchdown(L10_ZONE, L10_ZONE_YAW)]),
+        "", "// Level 10: the aeroplane's stand, its rings, the gate that opens the runway, the landing zone.",
+        pts("kLevel10Plane", [L10_PLANE]), pts("kLevel10Rings", L10_RINGS), pts("kLevel10Gate", [L10_GATE]),
+        pts("kLevel10Landing", [z10]),
+        "", "// Level 11: the rings in swimming order, the balloons and the goal zone.",
+        pts("kLevel11Rings", [(x, DIVER_DEPTH, z) for x, z in DIVER_RINGS]),
+        pts("kLevel11Balloons", [(x, DIVER_DEPTH, z) for x, z in DIVER_BALLOONS]),
+        pts("kLevel11Goal", [(0, DIVER_DEPTH, DIVER_GOAL_Z)]),
+        f"constexpr int kLevel11RingsToWin = {DIVER_RINGS_TO_WIN};",
+        "", "// Level 12: the corner of the avenue and the side street, and the drop-off point.",
+        pts("kLevel12Corner", [(0, 0.1, AVENUE_END)]), pts("kLevel12DropOff", [(DROP_OFF[0], 0.1, DROP_OFF[1])]),
+        "", "}  // namespace levels_7to12", ""]
+    with open(ROUTES_HEADER, "w") as f:
+        f.write("\n".join(lines))
+
+
+def main():
+    for n, build in ((7, level7), (8, level8), (9, level9), (10, level10), (11, level11), (12, level12)):
+        write_scene(f"GamePlay/level_{n:02d}.json", [build()])
+    write_routes_header()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,27 +1,6 @@
 #include "missions/level_2/Parking.h"
 
 #include "engine/core/registry.h"
-#include "missions/GoalSteps.h"
-#include "progress/SceneSteps.h"
-
-namespace Level_2 {
-
-void Parking::on_start() { HideObject(StilCameraDisplay); }
-
-void Parking::on_trigger_enter(engine::Collider& other) {
-    if (TagOf(other) == othertag) start_routine(ShowEnd());
-}
-
-engine::Routine Parking::ShowEnd() {
-    HideObject(Aircraft);
-    HideObject(mainCamera);
-    ShowObject(StilCameraDisplay);
-    AddPlanePoints(10);
-    co_await engine::wait_seconds(kEndWait);
-    CompleteLevel();
-}
-
-}  // namespace Level_2
 
 SKYRUN_COMPONENT(Level_2::Parking) {
     t.field("StilCameraDisplay", &Level_2::Parking::StilCameraDisplay);

@@ -1,30 +1,15 @@
-// Level_5::Parking: the landing zone of level 5. The arriving aeroplane gives way to a
-// still end view, scores 10, and the level completes 8 s of game time later. Every
-// qualifying entry starts one more end sequence; the controller completes only once.
+// Level_5::Parking: the landing zone of level 5: the shared still-view landing, with
+// the level completing 8 s of game time after the aeroplane arrives.
 #pragma once
 
-#include <string>
-
-#include "engine/core/component.h"
-#include "engine/core/game_object.h"
-#include "engine/core/ref.h"
-#include "engine/core/routine.h"
+#include "missions/StillViewParking.h"
 
 namespace Level_5 {
 
-class Parking : public engine::Component {
+class Parking : public StillViewParking {
 public:
     static constexpr double kEndWait = 8.0;  // seconds from landing to completion
-
-    engine::Ref<engine::GameObject> StilCameraDisplay;  // the still end view
-    engine::Ref<engine::GameObject> Aircraft;           // the flying aeroplane
-    engine::Ref<engine::GameObject> mainCamera;         // the chase camera
-    std::string othertag = "Plane";  // tag of the object the goal waits for
-
-    engine::Routine ShowEnd();
-
-    void on_start() override;
-    void on_trigger_enter(engine::Collider& other) override;
+    Parking() : StillViewParking(kEndWait) {}
 };
 
 }  // namespace Level_5

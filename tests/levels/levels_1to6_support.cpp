@@ -1,6 +1,5 @@
 #include "levels/levels_1to6_support.h"
 
-#include <sqlite3.h>
 
 #include <memory>
 
@@ -9,6 +8,7 @@
 #include "engine/platform/prefs.h"
 #include "progress/Preferences.h"
 #include "support/process.h"
+#include "support/report.h"
 
 namespace levels_test {
 
@@ -88,37 +88,11 @@ RunnerResult RunLevel(int level, int unlocked, const std::vector<json>& steps, d
         argv.push_back("--until-log");
         argv.push_back(until_log);
     }
-    auto res = skyrun_test::run_process(argv);
-    r.status = res.status;
-    r.err = res.err;
-    try {
-        r.report = json::parse(res.out);
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "no report: " << e.what() << "\n" << res.out << "\n" << res.err;
-    }
+    auto run = skyrun_test::RunAndReadReport(argv);
+    r.status = run.status;
+    r.err = run.err;
+    r.report = std::move(run.report);
     return r;
-}
-
-double ReportLoggedAt(const json& report, const std::string& text) {
-    if (!report.contains("log")) return -1;
-    for (const auto& e : report["log"])
-        if (e["text"] == text) return e["time"].get<double>();
-    return -1;
-}
-
-int StoredInt(const std::string& data_dir, const std::string& key) {
-    sqlite3* db = nullptr;
-    int value = -1;
-    if (sqlite3_open_v2(engine::default_prefs_path(data_dir).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int(st, 0);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return value;
 }
 
 }  // namespace levels_test

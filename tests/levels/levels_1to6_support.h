@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/engine_fixture.h"
+#include "support/report.h"
 
 namespace levels_test {
 
@@ -41,10 +42,12 @@ struct RunnerResult {
 // start button at 1.5 s.
 RunnerResult RunLevel(int level, int unlocked, const std::vector<nlohmann::json>& steps, double seconds,
                       const std::string& until_log = "", const std::vector<std::string>& watch = {});
-// Game time of the first log line equal to `text` in a runner report (-1: none).
-double ReportLoggedAt(const nlohmann::json& report, const std::string& text);
-// Reads an integer entry from the SQLite store under `data_dir` (-1: missing).
-int StoredInt(const std::string& data_dir, const std::string& key);
+// Game time of the first log line equal to `text` in a runner report (-1: none); named apart
+// from GamePlayTest::LoggedAt, which would hide it inside the fixture.
+inline double ReportLoggedAt(const nlohmann::json& report, const std::string& text) {
+    return skyrun_test::LoggedAt(report, text);
+}
+using skyrun_test::StoredInt;
 
 // Runner steps.
 nlohmann::json Place(double at, const std::string& path, std::vector<float> position,

@@ -2,7 +2,6 @@
 // store of its own: completed along its route in order, and failed through its own failure
 // or the countdown.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -13,9 +12,14 @@
 #include "engine/platform/prefs.h"
 #include "levels_7to12_routes.h"
 #include "support/process.h"
+#include "support/report.h"
 
 namespace levels_7to12 {
 namespace {
+
+using skyrun_test::LoggedAt;
+using skyrun_test::StoredInt;
+using skyrun_test::CountLogged;
 
 using nlohmann::json;
 
@@ -92,49 +96,14 @@ Outcome Play(int level, const std::vector<json>& steps, double seconds, const st
         argv.push_back("--until-log");
         argv.push_back(until);
     }
-    auto res = skyrun_test::run_process(argv);
-    r.status = res.status;
-    r.err = res.err;
-    try {
-        r.report = json::parse(res.out);
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "no report: " << e.what() << "\n" << res.out.substr(0, 2000) << "\n" << res.err;
-    }
+    auto run = skyrun_test::RunAndReadReport(argv);
+    r.status = run.status;
+    r.err = run.err;
+    r.report = std::move(run.report);
     return r;
 }
 
-// Game time of the first log line equal to `text`, or -1.
-double LoggedAt(const json& report, const std::string& text) {
-    if (!report.contains("log")) return -1;
-    for (const auto& e : report["log"])
-        if (e["text"] == text) return e["time"].get<double>();
-    return -1;
-}
-
-int CountLogged(const json& report, const std::string& text) {
-    int n = 0;
-    if (report.contains("log"))
-        for (const auto& e : report["log"]) n += e["text"] == text;
-    return n;
-}
-
 bool Shown(const Outcome& r, const std::string& path) { return r.report["objects"].value(path, false); }
-
-// An integer entry read back from the SQLite file the run left behind.
-int StoredInt(const std::string& data_dir, const std::string& key) {
-    sqlite3* db = nullptr;
-    int value = -1;
-    if (sqlite3_open_v2(engine::default_prefs_path(data_dir).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int(st, 0);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return value;
-}
 
 // --- the routes ---------------------------------------------------------------------------
 

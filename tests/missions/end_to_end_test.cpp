@@ -2,7 +2,6 @@
 // completed by moving its vehicle through its triggers in order, and failed through its
 // own failure or the countdown.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -11,9 +10,13 @@
 #include "engine/platform/prefs.h"
 #include "support/engine_fixture.h"
 #include "support/process.h"
+#include "support/report.h"
 
 namespace missions_test {
 namespace {
+
+using skyrun_test::LoggedAt;
+using skyrun_test::StoredInt;
 
 using nlohmann::json;
 
@@ -61,37 +64,11 @@ RunResult RunLevel(const Play& p, const std::string& until_log = "") {
         argv.push_back("--until-log");
         argv.push_back(until_log);
     }
-    auto res = skyrun_test::run_process(argv);
-    r.status = res.status;
-    r.err = res.err;
-    try {
-        r.report = json::parse(res.out);
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "no report: " << e.what() << "\n" << res.out << "\n" << res.err;
-    }
+    auto run = skyrun_test::RunAndReadReport(argv);
+    r.status = run.status;
+    r.err = run.err;
+    r.report = std::move(run.report);
     return r;
-}
-
-double LoggedAt(const json& report, const std::string& text) {
-    if (!report.contains("log")) return -1;
-    for (const auto& e : report["log"])
-        if (e["text"] == text) return e["time"].get<double>();
-    return -1;
-}
-
-int StoredInt(const std::string& data_dir, const std::string& key) {
-    sqlite3* db = nullptr;
-    int value = -1;
-    if (sqlite3_open_v2(engine::default_prefs_path(data_dir).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int(st, 0);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return value;
 }
 
 std::string L(int n, const std::string& path) { return "Levels/Level" + std::to_string(n) + "/" + path; }

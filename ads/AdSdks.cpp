@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "ads/HouseAds.h"
+#include "engine/graphics/ui_focus.h"
 
 namespace ads {
 
@@ -11,6 +12,19 @@ std::optional<AdSdks>& slot() {
     static std::optional<AdSdks> s;
     return s;
 }
+
+// A house advert on screen takes every key; Esc presses its close, which only works once the
+// close is enabled.
+const bool kAdvertTakesKeys = [] {
+    engine::set_key_overlay({[] {
+                                 const HouseAds* h = house_ads();
+                                 return h && h->overlay() != HouseAdKind::None;
+                             },
+                             [] {
+                                 if (HouseAds* h = house_ads()) h->press_close();
+                             }});
+    return true;
+}();
 }  // namespace
 
 AdSdks& AdSdks::get(const HouseAdSettings& settings) {

@@ -4,11 +4,13 @@
 #include "engine/core/registry.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
+#include "vehicles/ControlPanel.h"
 
 using engine::RigidbodyConstraints;
 
 SKYRUN_COMPONENT(HeliTouchController) {
     t.field("HelicopterModel", &HeliTouchController::HelicopterModel);
+    t.field("keys", &HeliTouchController::keys);
     t.op("UpPressed", &HeliTouchController::UpPressed);
     t.op("UpPressedUp", &HeliTouchController::UpPressedUp);
     t.op("DownPressed", &HeliTouchController::DownPressed);
@@ -19,23 +21,51 @@ SKYRUN_COMPONENT(HeliTouchController) {
     t.op("LeftPressedUp", &HeliTouchController::LeftPressedUp);
 }
 
+void HeliTouchController::combine() {
+    moveup = touch_up_ || key(PressedKeyCode::SpeedUpPressed);
+    movedown = touch_down_ || key(PressedKeyCode::SpeedDownPressed);
+    left = touch_left_ || key(PressedKeyCode::TurnLeftPressed);
+    right = touch_right_ || key(PressedKeyCode::TurnRightPressed);
+}
+
 // The first press of Up frees a helicopter held on its pad, for good.
 void HeliTouchController::UpPressed() {
-    moveup = true;
+    touch_up_ = true;
+    combine();
     if (HelicopterModel) HelicopterModel->set_constraints(RigidbodyConstraints::None);
 }
 
 void HeliTouchController::UpPressedUp() {
-    moveup = false;
+    touch_up_ = false;
+    combine();
     if (HelicopterModel) HelicopterModel->set_constraints(RigidbodyConstraints::None);
 }
 
-void HeliTouchController::DownPressed() { movedown = true; }
-void HeliTouchController::DownPressedUp() { movedown = false; }
-void HeliTouchController::RightPressed() { right = true; }
-void HeliTouchController::RightPressedUp() { right = false; }
-void HeliTouchController::LeftPressed() { left = true; }
-void HeliTouchController::LeftPressedUp() { left = false; }
+void HeliTouchController::DownPressed() { touch_down_ = true, combine(); }
+void HeliTouchController::DownPressedUp() { touch_down_ = false, combine(); }
+void HeliTouchController::RightPressed() { touch_right_ = true, combine(); }
+void HeliTouchController::RightPressedUp() { touch_right_ = false, combine(); }
+void HeliTouchController::LeftPressed() { touch_left_ = true, combine(); }
+void HeliTouchController::LeftPressedUp() { touch_left_ = false, combine(); }
+
+void HeliTouchController::KeysPressed(const std::vector<PressedKeyCode>& held) {
+    unsigned now = 0;
+    for (PressedKeyCode k : held) now |= 1u << static_cast<unsigned>(k);
+    const unsigned up = 1u << static_cast<unsigned>(PressedKeyCode::SpeedUpPressed);
+    // The lift key, like the UP button, frees the helicopter from its pad.
+    if ((now & up) && !(keys_held_ & up) && HelicopterModel)
+        HelicopterModel->set_constraints(RigidbodyConstraints::None);
+    keys_held_ = now;
+    combine();
+}
+
+void HeliTouchController::on_start() {
+    ControlPanel* panel = keys ? keys.get() : get_component<ControlPanel>();
+    if (!panel || panel->KeyPressed) return;
+    panel->KeyPressed = [self = engine::Ref<HeliTouchController>(this)](const std::vector<PressedKeyCode>& held) {
+        if (HeliTouchController* h = self.get()) h->KeysPressed(held);
+    };
+}
 
 void HeliTouchController::ObjectMovement(float horizontal, float vertical) {
     const float v = vertical, h = horizontal;
@@ -71,4 +101,9 @@ void HeliTouchController::on_physics_step() {
     moveX = input.axis("Horizontal");
     moveY = input.axis("Vertical");
     ObjectMovement(moveX, moveY);
+    // The flight keys after the stick: a key is a stick held fully that way.
+    if (key(PressedKeyCode::ForwardPressed)) forward = true, backward = false;
+    if (key(PressedKeyCode::BackPressed)) backward = true, forward = false;
+    if (key(PressedKeyCode::RightPressed)) leanright = true, leanleft = false;
+    if (key(PressedKeyCode::LeftPressed)) leanleft = true, leanright = false;
 }

@@ -44,21 +44,55 @@ std::string binding_target_text(const BindingTarget& t) {
     return (t.sign < 0 ? "-" : "+") + t.name;
 }
 
-const std::vector<BindingTarget>* Bindings::key(std::string_view key_name) const {
-    if (auto it = keys.find(key_name); it != keys.end()) return &it->second;
-    for (auto& [name, list] : keys)
-        if (iequal(name, key_name)) return &list;
+const std::vector<std::string_view>& control_kinds() {
+    static const std::vector<std::string_view> kinds = {"aeroplane", "helicopter", "car", "diver"};
+    return kinds;
+}
+
+bool is_control_kind(std::string_view kind) {
+    for (auto k : control_kinds())
+        if (k == kind) return true;
+    return false;
+}
+
+namespace {
+
+const std::vector<BindingTarget>* find_in(const BindingTable& t, std::string_view name, bool any_case) {
+    if (auto it = t.find(name); it != t.end()) return &it->second;
+    if (any_case)
+        for (auto& [n, list] : t)
+            if (iequal(n, name)) return &list;
     return nullptr;
+}
+
+template <class Pick>
+const std::vector<BindingTarget>* lookup(const Bindings& b, std::string_view kind, std::string_view name, Pick pick,
+                                         bool any_case) {
+    if (!kind.empty())
+        if (auto it = b.kinds.find(kind); it != b.kinds.end())
+            if (auto* l = find_in(pick(it->second), name, any_case)) return l;
+    return find_in(pick(b), name, any_case);
+}
+
+}  // namespace
+
+const std::vector<BindingTarget>* Bindings::key(std::string_view kind, std::string_view key_name) const {
+    return lookup(*this, kind, key_name, [](const auto& s) -> const BindingTable& { return s.keys; }, true);
+}
+const std::vector<BindingTarget>* Bindings::pad_button(std::string_view kind, std::string_view name) const {
+    return lookup(*this, kind, name, [](const auto& s) -> const BindingTable& { return s.pad_buttons; }, false);
+}
+const std::vector<BindingTarget>* Bindings::pad_axis(std::string_view kind, std::string_view name) const {
+    return lookup(*this, kind, name, [](const auto& s) -> const BindingTable& { return s.pad_axes; }, false);
 }
 
 Bindings default_bindings() {
     Bindings b;
-    // Arrows fly the aeroplane (roll and pitch on "Mouse X"/"Mouse Y", as the on-screen
-    // stick does) and drive the cars at once; WASD drives and yaws.
-    b.keys["Up"] = targets({"+Vertical", "+Mouse Y"});
-    b.keys["Down"] = targets({"-Vertical", "-Mouse Y"});
-    b.keys["Left"] = targets({"-Horizontal", "-Mouse X"});
-    b.keys["Right"] = targets({"+Horizontal", "+Mouse X"});
+    // In general (cars, trucks, the diver, the menus) the arrows and WASD drive and steer.
+    b.keys["Up"] = targets({"+Vertical"});
+    b.keys["Down"] = targets({"-Vertical"});
+    b.keys["Left"] = targets({"-Horizontal"});
+    b.keys["Right"] = targets({"+Horizontal"});
     b.keys["W"] = targets({"+Vertical"});
     b.keys["S"] = targets({"-Vertical"});
     b.keys["A"] = targets({"-Horizontal"});
@@ -66,15 +100,13 @@ Bindings default_bindings() {
     b.keys["Left Ctrl"] = targets({"Fire1"});
     b.keys["Right Ctrl"] = targets({"Fire1"});
 
-    b.pad_axes["leftx"] = targets({"+Horizontal", "+Mouse X"});
-    b.pad_axes["lefty"] = targets({"-Vertical", "-Mouse Y"});  // the controller's y grows downwards
+    b.pad_axes["leftx"] = targets({"+Horizontal"});
+    b.pad_axes["lefty"] = targets({"-Vertical"});  // the controller's y grows downwards
     b.pad_axes["rightx"] = targets({"+Mouse X"});
     b.pad_axes["righty"] = targets({"-Mouse Y"});
     b.pad_axes["righttrigger"] = targets({"Space"});
     b.pad_axes["lefttrigger"] = targets({"C"});
-    b.pad_buttons["a"] = targets({"Fire1"});
-    b.pad_buttons["b"] = targets({"Space"});
-    b.pad_buttons["x"] = targets({"C"});
+    b.pad_buttons["x"] = targets({"Fire1"});
     b.pad_buttons["y"] = targets({"M"});
     b.pad_buttons["leftshoulder"] = targets({"Q"});
     b.pad_buttons["rightshoulder"] = targets({"E"});
@@ -82,8 +114,52 @@ Bindings default_bindings() {
     b.pad_buttons["dpdown"] = targets({"-Vertical", "DownArrow"});
     b.pad_buttons["dpleft"] = targets({"-Horizontal", "LeftArrow"});
     b.pad_buttons["dpright"] = targets({"+Horizontal", "RightArrow"});
-    b.pad_buttons["start"] = targets({"Escape"});
-    b.pad_buttons["back"] = targets({"Escape"});
+
+    // The aeroplane: the arrows and WASD are its stick (roll on "Mouse X", pitch on "Mouse
+    // Y", as the on-screen stick); Q / E the rudder; Space / C move the throttle lever.
+    BindingSet& plane = b.kinds["aeroplane"];
+    plane.keys["Up"] = plane.keys["W"] = targets({"+Mouse Y"});
+    plane.keys["Down"] = plane.keys["S"] = targets({"-Mouse Y"});
+    plane.keys["Left"] = plane.keys["A"] = targets({"-Mouse X"});
+    plane.keys["Right"] = plane.keys["D"] = targets({"+Mouse X"});
+    plane.keys["Q"] = targets({"-Horizontal"});
+    plane.keys["E"] = targets({"+Horizontal"});
+    plane.pad_axes["leftx"] = targets({"+Mouse X"});
+    plane.pad_axes["lefty"] = targets({"-Mouse Y"});
+    plane.pad_buttons["leftshoulder"] = targets({"-Horizontal"});
+    plane.pad_buttons["rightshoulder"] = targets({"+Horizontal"});
+    plane.pad_buttons["dpup"] = targets({"+Mouse Y", "UpArrow"});
+    plane.pad_buttons["dpdown"] = targets({"-Mouse Y", "DownArrow"});
+    plane.pad_buttons["dpleft"] = targets({"-Mouse X", "LeftArrow"});
+    plane.pad_buttons["dpright"] = targets({"+Mouse X", "RightArrow"});
+
+    // The helicopter flies by its flight keys (W A S D, Q E, Space C); the arrows and the
+    // stick hold those keys too, since its stick needs both axes off 0 to count.
+    BindingSet& heli = b.kinds["helicopter"];
+    heli.keys["Up"] = targets({"W"});
+    heli.keys["Down"] = targets({"S"});
+    heli.keys["Left"] = targets({"A"});
+    heli.keys["Right"] = targets({"D"});
+    heli.keys["W"] = targets({"W"});
+    heli.keys["S"] = targets({"S"});
+    heli.keys["A"] = targets({"A"});
+    heli.keys["D"] = targets({"D"});
+    heli.pad_axes["-lefty"] = targets({"W"});
+    heli.pad_axes["+lefty"] = targets({"S"});
+    heli.pad_axes["-leftx"] = targets({"A"});
+    heli.pad_axes["+leftx"] = targets({"D"});
+    heli.pad_buttons["dpup"] = targets({"W", "UpArrow"});
+    heli.pad_buttons["dpdown"] = targets({"S", "DownArrow"});
+    heli.pad_buttons["dpleft"] = targets({"A", "LeftArrow"});
+    heli.pad_buttons["dpright"] = targets({"D", "RightArrow"});
+
+    // Cars and trucks: the triggers are the pedals; X the handbrake.
+    BindingSet& car = b.kinds["car"];
+    car.pad_axes["righttrigger"] = targets({"+Vertical"});
+    car.pad_axes["lefttrigger"] = targets({"-Vertical"});
+    car.pad_buttons["x"] = targets({"Space"});
+
+    b.kinds["diver"];
     return b;
 }
 
@@ -126,6 +202,13 @@ const std::vector<std::string_view>& known_pad_axes() {
     return names;
 }
 
+bool is_known_pad_axis(std::string_view name) {
+    if (!name.empty() && (name[0] == '+' || name[0] == '-')) name.remove_prefix(1);
+    for (auto n : known_pad_axes())
+        if (n == name) return true;
+    return false;
+}
+
 std::optional<KeyCode> key_code_for_key_name(std::string_view key_name) {
     const std::string n = canonical_key_name(key_name);
     if (n.empty()) return std::nullopt;
@@ -165,7 +248,37 @@ float InputMixer::written_axis(const std::string& axis) const {
     return it == written_.end() ? 0.0f : it->second;
 }
 
-void InputMixer::commit(Input& input) {
+float ramp_towards(float current, float target, float dt, float rise, float fall) {
+    // A reversal starts again from 0: the stick passes through the middle at once.
+    if (current != 0 && target != 0 && (current > 0) != (target > 0)) current = 0;
+    const bool rising = std::abs(target) > std::abs(current);
+    const float rate = rising ? rise : fall;
+    if (!(rate > 0) || !(dt > 0)) return target;
+    const float step = rate * dt;
+    if (std::abs(target - current) <= step) return target;
+    return current + (target > current ? step : -step);
+}
+
+float InputMixer::keyboard_axis(const std::string& axis) const {
+    auto it = ramped_.find(axis);
+    return it == ramped_.end() ? 0.0f : it->second;
+}
+
+void InputMixer::commit(Input& input, float dt) {
+    // The keyboard's axes ramp: what the keys ask now is a target, not a value.
+    const int kb = static_cast<int>(Device::Keyboard);
+    std::map<std::string, float> kb_target;
+    for (auto& [key, v] : pushes_)
+        if (key.first == kb) kb_target[key.second] = std::clamp(v, -1.0f, 1.0f);
+    for (auto& [axis, r] : ramped_)
+        if (!kb_target.count(axis)) kb_target[axis] = 0;
+    for (auto& [axis, target] : kb_target) {
+        float& r = ramped_[axis];
+        r = ramp_towards(r, target, dt, rise_, fall_);
+        pushes_[{kb, axis}] = r;
+    }
+    std::erase_if(ramped_, [](const auto& kv) { return kv.second == 0; });
+
     std::map<std::string, float> wanted;
     for (auto& [key, v] : pushes_) {
         const float c = std::clamp(v, -1.0f, 1.0f);

@@ -17,6 +17,7 @@
 #include "engine/core/engine.h"
 #include "engine/graphics/bindings.h"
 #include "engine/graphics/on_screen_controls.h"
+#include "engine/graphics/player_devices.h"
 #include "engine/graphics/ui_pointer.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
@@ -50,14 +51,12 @@ struct WindowRuntime::Impl {
     std::unique_ptr<SceneRenderer> scene = std::make_unique<SceneRenderer>();
     UiPainter painter;
     UiPointers pointers;
-    InputMixer mixer;
+    bool devices_ready = false;
     std::unique_ptr<SoundOutput> sound;
     Engine* engine = nullptr;
     WindowSubsystem* subsystem = nullptr;
 
     std::vector<SDL_Event> pending;              // applied in the input phase, in order
-    std::set<std::string> held_keys;             // canonical key names
-    std::set<std::string> tapped_keys;           // went down (and maybe up) since the last frame
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     std::map<SDL_FingerID, int> fingers;
     int next_finger = 1;
@@ -103,8 +102,7 @@ struct WindowRuntime::Impl {
     void pause_for_focus() {
         // Let go of what the player held; the releases fire in the next input phase.
         cancel_pointers = true;
-        held_keys.clear();
-        tapped_keys.clear();
+        if (engine && Engine::exists() && &Engine::current() == engine) player_devices().release_all_keys();
         if (!engine || !settings.window.pause_when_unfocused || paused_by_focus) return;
         saved_scale = engine->time().scale;
         saved_audio_paused = engine->audio_paused();
@@ -136,6 +134,11 @@ std::string key_name_of(SDL_Keycode k) { return canonical_key_name(SDL_GetKeyNam
 
 void WindowRuntime::Impl::apply_input() {
     const vec2 win = window_size();
+    PlayerDevices& devices = player_devices();
+    if (!devices_ready) {
+        devices.set_bindings(settings.bindings);
+        devices_ready = true;
+    }
     if (cancel_pointers) {
         pointers.cancel_all();
         fingers.clear();
@@ -188,14 +191,12 @@ void WindowRuntime::Impl::apply_input() {
             case SDL_KEYDOWN: {
                 if (ev.key.repeat) break;
                 const std::string n = key_name_of(ev.key.keysym.sym);
-                if (n.empty()) break;
-                held_keys.insert(n);
-                tapped_keys.insert(n);
+                if (!n.empty()) devices.key_down(n);
                 break;
             }
             case SDL_KEYUP: {
                 const std::string n = key_name_of(ev.key.keysym.sym);
-                if (!n.empty()) held_keys.erase(n);
+                if (!n.empty()) devices.key_up(n);
                 break;
             }
             default: break;
@@ -204,41 +205,24 @@ void WindowRuntime::Impl::apply_input() {
     flush_moves();
     pending.clear();
 
-    // Keyboard: each key holds its own virtual key, then whatever the table binds it to.
-    using Device = InputMixer::Device;
-    std::set<std::string> keys = held_keys;
-    keys.insert(tapped_keys.begin(), tapped_keys.end());
-    tapped_keys.clear();
-    for (const std::string& k : keys) {
-        if (auto code = key_code_for_key_name(k)) mixer.add_button(std::string(key_name(*code)));
-        if (const auto* list = settings.bindings.key(k))
-            for (const BindingTarget& t : *list) mixer.add(Device::Keyboard, t);
-    }
-    // Game controllers.
-    const float dz = settings.bindings.pad_dead_zone;
+    // Game controllers: their state this frame; the devices read it after the script's steps.
+    std::vector<PadState> states;
     for (auto& [id, pad] : pads) {
-        for (auto& [name, list] : settings.bindings.pad_buttons) {
-            const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name.c_str());
-            if (b == SDL_CONTROLLER_BUTTON_INVALID || !SDL_GameControllerGetButton(pad, b)) continue;
-            for (const BindingTarget& t : list) mixer.add(Device::Gamepad, t);
+        PadState st;
+        for (auto name : known_pad_buttons()) {
+            const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(std::string(name).c_str());
+            if (b != SDL_CONTROLLER_BUTTON_INVALID && SDL_GameControllerGetButton(pad, b)) st.buttons[std::string(name)] = true;
         }
-        for (auto& [name, list] : settings.bindings.pad_axes) {
-            const SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(name.c_str());
+        for (auto name : known_pad_axes()) {
+            const SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(std::string(name).c_str());
             if (a == SDL_CONTROLLER_AXIS_INVALID) continue;
-            float v = SDL_GameControllerGetAxis(pad, a) / 32767.0f;
-            v = std::clamp(v, -1.0f, 1.0f);
-            if (std::abs(v) <= dz) continue;
-            // Outside the dead zone the travel is stretched back to the full range.
-            const float mag = (std::abs(v) - dz) / (1 - dz);
-            v = v < 0 ? -mag : mag;
-            for (const BindingTarget& t : list) {
-                if (t.kind == BindingTarget::Kind::Axis) mixer.add_axis(Device::Gamepad, t.name, t.sign * v);
-                else if (std::abs(v) > 0.5f) mixer.add_button(t.name);
-            }
+            const float v = std::clamp(SDL_GameControllerGetAxis(pad, a) / 32767.0f, -1.0f, 1.0f);
+            if (v != 0) st.axes[std::string(name)] = v;
         }
+        states.push_back(std::move(st));
     }
-    feed_on_screen_controls(mixer);
-    if (engine) mixer.commit(engine->input());
+    devices.set_pads(std::move(states));
+    devices.set_view_size(win);
 }
 
 // --- drawing -------------------------------------------------------------------------------------
@@ -283,7 +267,9 @@ void WindowRuntime::Impl::draw() {
         const bool mouse_in = (SDL_GetWindowFlags(window) & SDL_WINDOW_MOUSE_FOCUS) != 0;
         // The map sits under the canvases, so panels cover it.
         painter.paint_mini_map(dl, win);
-        painter.paint(dl, win, pointers, {static_cast<float>(mx), static_cast<float>(my)}, mouse_in);
+        // Where Enter would press; not over an advert, which takes the keys while up.
+        const Component* focused = key_overlay_up() ? nullptr : player_devices().focus().focused();
+        painter.paint(dl, win, pointers, {static_cast<float>(mx), static_cast<float>(my)}, mouse_in, focused);
         painter.paint_activity_indicator(dl, win, engine->time().unscaled_now);
         paint_ad_overlay(dl, painter.fonts(), win, engine->time().unscaled_now);
     }
@@ -404,6 +390,7 @@ std::unique_ptr<WindowRuntime> WindowRuntime::open(const RuntimeConfig& config, 
 void WindowRuntime::attach(Engine& e) {
     Impl& s = *impl_;
     s.engine = &e;
+    s.devices_ready = false;
     s.subsystem = &e.subsystem<WindowSubsystem>();
     s.subsystem->rt = &s;
 }

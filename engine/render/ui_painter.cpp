@@ -96,7 +96,8 @@ ImTextureID UiPainter::texture_for(const std::shared_ptr<const Texture>& t) {
 
 void UiPainter::release_textures() { textures_.clear(); }
 
-void UiPainter::paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, vec2 mouse, bool mouse_in_window) {
+void UiPainter::paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, vec2 mouse, bool mouse_in_window,
+                      const Component* focused) {
     const std::vector<UiItem> items = collect_ui_items(window);
     const PointerTarget hover = mouse_in_window && !pointers.any() ? find_pointer_target(items, mouse) : PointerTarget{};
     for (const UiItem& it : items) {
@@ -163,6 +164,14 @@ void UiPainter::paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, v
                 if (!ob->label.empty())
                     draw_text_box(dl, fonts_, ob->label, r * 0.6f, a, b, HAlign::Center, to_u32({1, 1, 1, 1}, it.alpha), false);
             }
+        }
+        if (focused && &focused->game_object() == &go) {
+            // The keyboard's focus: a gold ring just outside the widget, over a dark edge so it
+            // reads on light and dark panels alike.
+            const float o = 5 * scale, w = std::max(2.0f, 4 * scale);
+            const ImVec2 fa(a.x - o, a.y - o), fb(b.x + o, b.y + o);
+            dl->AddRect(fa, fb, to_u32({0, 0, 0, 0.7f}, it.alpha), 10 * scale, 0, w + 3 * scale);
+            dl->AddRect(fa, fb, to_u32({1.0f, 0.84f, 0.2f, 1}, it.alpha), 10 * scale, 0, w);
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "engine/ui/texture.h"
 
 namespace engine {
+class Component;
 class UiPointers;
 }
 
@@ -27,7 +28,7 @@ public:
     void init();
     const Fonts& fonts() const { return fonts_; }
 
-    void paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, vec2 mouse, bool mouse_in_window);
+    void paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, vec2 mouse, bool mouse_in_window, const Component* focused = nullptr);
     void paint_mini_map(ImDrawList* dl, vec2 window);
     void paint_activity_indicator(ImDrawList* dl, vec2 window, double now);
     void release_textures();

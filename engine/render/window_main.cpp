@@ -7,6 +7,7 @@
 
 #include "app/runner.h"
 #include "engine/core/engine.h"
+#include "engine/graphics/player_devices.h"
 #include "engine/graphics/settings.h"
 #include "engine/platform/platform.h"
 #include "engine/render/runtime.h"
@@ -71,6 +72,8 @@ int run_window(const Options& opts, const char* argv0) {
         rt->attach(e);
         auto& player = e.subsystem<ScriptPlayer>();
         player.set_steps(std::move(start.steps));
+        // The keyboard and pads after the script, so a key step counts in its own frame.
+        engine::player_devices().set_bindings(settings.bindings);
 
         UntilLog until(opts);
         if (!e.load_scene_now(start.first_scene, &err)) {

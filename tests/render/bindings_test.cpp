@@ -15,41 +15,66 @@ std::vector<std::string> texts(const std::vector<BindingTarget>* list) {
     return out;
 }
 
-TEST(Bindings, DefaultKeyboardTable) {
+TEST(Bindings, DefaultKeyboardTablePerVehicle) {
     using V = std::vector<std::string>;
     const struct {
+        const char* kind;
         const char* key;
         V targets;
     } table[] = {
-        {"Up", {"+Vertical", "+Mouse Y"}},   {"Down", {"-Vertical", "-Mouse Y"}},
-        {"Left", {"-Horizontal", "-Mouse X"}}, {"Right", {"+Horizontal", "+Mouse X"}},
-        {"W", {"+Vertical"}},                {"S", {"-Vertical"}},
-        {"A", {"-Horizontal"}},              {"D", {"+Horizontal"}},
-        {"Left Ctrl", {"Fire1"}},            {"Right Ctrl", {"Fire1"}},
-        {"Space", {}},                        // Space is only its own key
+        // Menus, cars and the diver: arrows and WASD drive.
+        {"", "Up", {"+Vertical"}},          {"", "Left", {"-Horizontal"}},    {"", "W", {"+Vertical"}},
+        {"", "D", {"+Horizontal"}},         {"", "Left Ctrl", {"Fire1"}},     {"", "Space", {}},
+        {"car", "Down", {"-Vertical"}},     {"diver", "A", {"-Horizontal"}},  {"car", "Space", {}},
+        // The aeroplane: arrows and WASD are its stick, Q / E its rudder; Space is its own key
+        // (the throttle lever reads it), Ctrl the air brakes.
+        {"aeroplane", "Up", {"+Mouse Y"}},  {"aeroplane", "S", {"-Mouse Y"}}, {"aeroplane", "Left", {"-Mouse X"}},
+        {"aeroplane", "D", {"+Mouse X"}},   {"aeroplane", "Q", {"-Horizontal"}}, {"aeroplane", "E", {"+Horizontal"}},
+        {"aeroplane", "Right Ctrl", {"Fire1"}}, {"aeroplane", "Space", {}},
+        // The helicopter: the arrows hold its flight keys.
+        {"helicopter", "Up", {"W"}},        {"helicopter", "Right", {"D"}},   {"helicopter", "W", {"W"}},
+        {"helicopter", "Q", {}},
     };
     const Bindings b = default_bindings();
-    for (auto& row : table) EXPECT_EQ(texts(b.key(row.key)), row.targets) << row.key;
+    for (auto& row : table) EXPECT_EQ(texts(b.key(row.kind, row.key)), row.targets) << row.kind << " " << row.key;
     // Keys are found whatever their case.
     EXPECT_EQ(texts(b.key("left ctrl")), V{"Fire1"});
+    EXPECT_EQ(texts(b.key("aeroplane", "up")), V{"+Mouse Y"});
 }
 
-TEST(Bindings, DefaultGamepadTable) {
+TEST(Bindings, DefaultGamepadTablePerVehicle) {
     const Bindings b = default_bindings();
     using V = std::vector<std::string>;
-    EXPECT_EQ(texts(&b.pad_axes.at("leftx")), (V{"+Horizontal", "+Mouse X"}));
-    EXPECT_EQ(texts(&b.pad_axes.at("lefty")), (V{"-Vertical", "-Mouse Y"}));
-    EXPECT_EQ(texts(&b.pad_axes.at("rightx")), V{"+Mouse X"});
-    EXPECT_EQ(texts(&b.pad_axes.at("righty")), V{"-Mouse Y"});
-    EXPECT_EQ(texts(&b.pad_buttons.at("a")), V{"Fire1"});
-    EXPECT_EQ(texts(&b.pad_buttons.at("dpup")), (V{"+Vertical", "UpArrow"}));
-    EXPECT_EQ(texts(&b.pad_buttons.at("start")), V{"Escape"});
-    // Every name in the tables is one SDL knows.
-    for (auto& [k, v] : b.keys) EXPECT_TRUE(is_known_key_name(k)) << k;
-    for (auto& [k, v] : b.pad_buttons)
-        EXPECT_NE(std::find(known_pad_buttons().begin(), known_pad_buttons().end(), k), known_pad_buttons().end()) << k;
-    for (auto& [k, v] : b.pad_axes)
-        EXPECT_NE(std::find(known_pad_axes().begin(), known_pad_axes().end(), k), known_pad_axes().end()) << k;
+    const struct {
+        const char* kind;
+        const char* name;
+        bool axis;
+        V targets;
+    } table[] = {
+        {"", "leftx", true, {"+Horizontal"}},           {"", "lefty", true, {"-Vertical"}},
+        {"", "righttrigger", true, {"Space"}},          {"", "x", false, {"Fire1"}},
+        {"", "dpup", false, {"+Vertical", "UpArrow"}},  {"", "a", false, {}},  // A presses, it drives nothing
+        {"aeroplane", "leftx", true, {"+Mouse X"}},     {"aeroplane", "lefty", true, {"-Mouse Y"}},
+        {"aeroplane", "rightshoulder", false, {"+Horizontal"}},
+        {"helicopter", "-lefty", true, {"W"}},          {"helicopter", "+leftx", true, {"D"}},
+        {"helicopter", "leftshoulder", false, {"Q"}},   {"helicopter", "lefttrigger", true, {"C"}},
+        {"car", "righttrigger", true, {"+Vertical"}},   {"car", "x", false, {"Space"}},
+    };
+    for (auto& row : table)
+        EXPECT_EQ(texts(row.axis ? b.pad_axis(row.kind, row.name) : b.pad_button(row.kind, row.name)), row.targets)
+            << row.kind << " " << row.name;
+    // Every name in the tables is one SDL knows; every kind is a known one.
+    auto check = [&](const BindingSet& s) {
+        for (auto& [k, v] : s.keys) EXPECT_TRUE(is_known_key_name(k)) << k;
+        for (auto& [k, v] : s.pad_buttons)
+            EXPECT_NE(std::find(known_pad_buttons().begin(), known_pad_buttons().end(), k), known_pad_buttons().end()) << k;
+        for (auto& [k, v] : s.pad_axes) EXPECT_TRUE(is_known_pad_axis(k)) << k;
+    };
+    check(BindingSet{b.keys, b.pad_buttons, b.pad_axes});
+    for (auto& [kind, set] : b.kinds) {
+        EXPECT_TRUE(is_control_kind(kind)) << kind;
+        check(set);
+    }
 }
 
 TEST(Bindings, KeysMapToTheGamesOwnKeyCodes) {
@@ -146,6 +171,56 @@ TEST(InputMixer, AxisTargetsTakeTheirSignAndButtonsNeedAPush) {
     m.commit(in);
     EXPECT_FLOAT_EQ(in.axis("Vertical"), -0.6f);
     EXPECT_FALSE(in.button("Fire1"));
+}
+
+TEST(KeyboardRamp, RisesFallsAndSnapsThroughZeroOnAReversal) {
+    const float dt = 1.0f / 60, rise = 3, fall = 6;
+    const struct {
+        const char* what;
+        float from, target;
+        int frames;
+        float expect;
+    } table[] = {
+        {"rises at the rise rate", 0, 1, 10, 0.5f},
+        {"reaches the target and stays", 0, 1, 30, 1},
+        {"falls at the fall rate", 1, 0, 5, 0.5f},
+        {"a reversal starts again from 0", 0.8f, -1, 1, -0.05f},
+        {"a smaller push falls to it", 1, 0.5f, 60, 0.5f},
+    };
+    for (auto& row : table) {
+        float v = row.from;
+        for (int i = 0; i < row.frames; ++i) v = ramp_towards(v, row.target, dt, rise, fall);
+        EXPECT_NEAR(v, row.expect, 1e-4) << row.what;
+    }
+    EXPECT_FLOAT_EQ(ramp_towards(0, 1, dt, 0, 0), 1) << "a rate of 0 moves at once";
+}
+
+TEST(InputMixer, KeyboardAxesRampButSticksStayDirect) {
+    Input in;
+    InputMixer m;
+    m.set_ramp(3, 3);
+    const float dt = 0.1f;
+    m.add_axis(Device::Keyboard, "Mouse X", 1);
+    m.add_axis(Device::Gamepad, "Vertical", 0.9f);
+    m.commit(in, dt);
+    EXPECT_NEAR(in.axis("Mouse X"), 0.3f, 1e-5);  // a tap no longer banks the aeroplane hard over
+    EXPECT_FLOAT_EQ(in.axis("Vertical"), 0.9f);
+    m.add_axis(Device::Keyboard, "Mouse X", 1);
+    m.commit(in, dt);
+    EXPECT_NEAR(in.axis("Mouse X"), 0.6f, 1e-5);
+    // Let go: the axis comes back at the fall rate, frame by frame, to rest.
+    m.commit(in, dt);
+    EXPECT_NEAR(in.axis("Mouse X"), 0.3f, 1e-5);
+    m.commit(in, dt);
+    m.commit(in, dt);
+    EXPECT_FLOAT_EQ(in.axis("Mouse X"), 0);
+    EXPECT_FLOAT_EQ(in.axis("Vertical"), 0);
+    // The other way at once: through 0, then rising.
+    m.add_axis(Device::Keyboard, "Mouse X", 1);
+    m.commit(in, dt);
+    m.add_axis(Device::Keyboard, "Mouse X", -1);
+    m.commit(in, dt);
+    EXPECT_NEAR(in.axis("Mouse X"), -0.3f, 1e-5);
 }
 
 }  // namespace

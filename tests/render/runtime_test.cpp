@@ -201,10 +201,16 @@ TEST_F(WindowRuntimeTest, RealClicksAndKeysReachTheGameInTheInputPhase) {
     for (int i = 0; i < 30 && !engine->input().key(KeyCode::W); ++i) frames(1);
     EXPECT_TRUE(engine->input().key(KeyCode::W));
     EXPECT_TRUE(engine->input().button("W"));
+    // The keyboard's axes ramp: "Vertical" is on its way up, not there at once.
+    const float first = engine->input().axis("Vertical");
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 1);
+    for (int i = 0; i < 120 && engine->input().axis("Vertical") < 1; ++i) frames(1);
     EXPECT_FLOAT_EQ(engine->input().axis("Vertical"), 1);
     run({"xdotool", "keyup", "w"});
     for (int i = 0; i < 30 && engine->input().key(KeyCode::W); ++i) frames(1);
     EXPECT_FALSE(engine->input().key(KeyCode::W));
+    for (int i = 0; i < 120 && engine->input().axis("Vertical") > 0; ++i) frames(1);
     EXPECT_FLOAT_EQ(engine->input().axis("Vertical"), 0);
 }
 

@@ -154,7 +154,9 @@ def aeroplane_controls(L, extra=()):
     return obj("Controls", [comp("Canvas", {"sorting_order": 1})], [
         obj("Throttle", [rect((90, 230), (80, 360), (0, 0)), image([0.1, 0.1, 0.1, 0.6], sprite="bar"),
                          # The lever rests in the middle, where the engine holds its power.
-                         comp("Scrollbar", {"value": 0.5, "size": 0.18})],
+                         comp("Scrollbar", {"value": 0.5, "size": 0.18}),
+                         # Space / C (or a pad's triggers) move the same lever.
+                         comp("BarKeys")],
             [obj("Label", [rect((0, -30), (160, 40), (0.5, 0)), text("THROTTLE", 22)])]),
         obj("Stick", [rect((-220, 220), (300, 300), (1, 0)), image([1, 1, 1, 0.15], sprite="circle"),
                       comp("OnScreenStick", {"horizontal_axis": "Mouse X", "vertical_axis": "Mouse Y"})]),
@@ -218,7 +220,10 @@ TUTORIAL = [
 def tutorial(L):
     msgs = []
     for i, (op, msg) in enumerate(TUTORIAL, 1):
-        msgs.append(obj(f"Message{i}", [rect((-70, 30), (700, 130)), image([0.05, 0.1, 0.2, 0.82], sprite="ui_panel")], [
+        # Enter (pad A) presses OK; the rest of the keyboard keeps flying.
+        msgs.append(obj(f"Message{i}", [rect((-70, 30), (700, 130)), image([0.05, 0.1, 0.2, 0.82], sprite="ui_panel"),
+                                        comp("FocusGroup", {"first": [P(L, f"Controls/Tutorial/Message{i}/btnOk")],
+                                                            "modal": False})], [
             obj("Text", [rect((-60, 0), (540, 116)), text(msg, 26)]),
             ui_button("btnOk", "OK", (-80, 0), (120, 80), (1, 0.5), (P(L, "Controls/Tutorial"), "Tutorial", op)),
         ], active=False))

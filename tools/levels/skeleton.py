@@ -45,23 +45,38 @@ G = "GameManager"
 B = "MissionUI"
 
 
+def keys(o, *names):
+    """Keys that press this button as a click would."""
+    o["components"].append(comp("KeyShortcut", {"keys": list(names)}))
+    return o
+
+
+def focus(first, back=None):
+    """A panel the keyboard and pad work: Enter presses `first` (the first that takes input)."""
+    f = {"first": first}
+    if back: f["back"] = back
+    return comp("FocusGroup", f)
+
+
 def hud():
     dark = [0.05, 0.08, 0.14, 0.88]
     gameplay = obj("pnGamePlay", [full_rect()], [
         obj("TimerBox", [rect((0, -50), (200, 70), (0.5, 1)), image([0, 0, 0, 0.45], sprite="ui_panel")], [
             obj("timer", [full_rect(), text("200", 44)])]),
         obj("losstext", [rect((0, 140), (700, 90)), text("Mission failed", 56, [1, 0.3, 0.25, 1])]),
-        ui_button("btnPause", "II", (-70, -50), (90, 70), (1, 1), (G, G, "btn_pause")),
-        ui_button("btnBriefing", "?", (-170, -50), (90, 70), (1, 1), (B, B, "btnOpenBriefing")),
+        keys(ui_button("btnPause", "II", (-70, -50), (90, 70), (1, 1), (G, G, "btn_pause")), "Escape", "P"),
+        keys(ui_button("btnBriefing", "?", (-170, -50), (90, 70), (1, 1), (B, B, "btnOpenBriefing")), "F1"),
     ])
-    mission = obj("pnMission", [full_rect(), image([0, 0, 0, 0.55])], [
+    mission = obj("pnMission", [full_rect(), image([0, 0, 0, 0.55]),
+                                focus(["Canvas/pnMission/Card/btnClose"], "Canvas/pnMission/Card/btnClose")], [
         obj("Card", [rect((0, 0), (900, 440)), image(dark, sprite="ui_panel")], [
             obj("Title", [rect((0, -50), (800, 70), (0.5, 1)), text("MISSION", 48, [1, 0.84, 0.3, 1])]),
             obj("txtMission", [rect((0, 10), (800, 220)), text("", 32)]),
             ui_button("btnClose", "Start", (0, 70), (260, 90), (0.5, 0), (B, B, "btnCloseBriefing")),
         ]),
     ], active=False)
-    complete = obj("pnLevelComplete", [full_rect(), image([0, 0, 0, 0.5])], [
+    complete = obj("pnLevelComplete", [full_rect(), image([0, 0, 0, 0.5]), focus(
+        ["Canvas/pnLevelComplete/Card/nextButton", "Canvas/pnLevelComplete/Card/btnReplay"])], [
         obj("Card", [rect((0, 0), (900, 460)), image(dark, sprite="ui_panel")], [
             obj("WinText", [rect((0, -80), (800, 90), (0.5, 1)), text("Level Complete!", 60, [0.5, 1, 0.5, 1])]),
             ui_button("btnMainMenu", "Menu", (-280, 90), (240, 90), (0.5, 0), (G, G, "btn_MainMenu")),
@@ -69,19 +84,20 @@ def hud():
             ui_button("nextButton", "Next", (280, 90), (240, 90), (0.5, 0), (G, G, "btn_Next")),
         ]),
     ], active=False)
-    over = obj("pnGameOver", [full_rect(), image([0.2, 0, 0, 0.5])], [
+    over = obj("pnGameOver", [full_rect(), image([0.2, 0, 0, 0.5]), focus(["Canvas/pnGameOver/Card/btnReplay"])], [
         obj("Card", [rect((0, 0), (900, 460)), image(dark, sprite="ui_panel")], [
             obj("LossText", [rect((0, -80), (800, 90), (0.5, 1)), text("Game Over", 60, [1, 0.35, 0.3, 1])]),
             ui_button("btnMainMenu", "Menu", (-150, 90), (260, 90), (0.5, 0), (G, G, "btn_MainMenu")),
             ui_button("btnReplay", "Replay", (150, 90), (260, 90), (0.5, 0), (G, G, "btn_Replay")),
         ]),
     ], active=False)
-    pause = obj("pnPause", [full_rect(), image([0, 0, 0, 0.55])], [
+    pause = obj("pnPause", [full_rect(), image([0, 0, 0, 0.55]),
+                            focus(["Canvas/pnPause/Card/btnResume"], "Canvas/pnPause/Card/btnResume")], [
         obj("Card", [rect((0, 0), (900, 460)), image(dark, sprite="ui_panel")], [
             obj("Title", [rect((0, -80), (800, 90), (0.5, 1)), text("Paused", 60)]),
             ui_button("btnMainMenu", "Menu", (-280, 90), (240, 90), (0.5, 0), (G, G, "btn_MainMenu")),
             ui_button("btnReplay", "Replay", (0, 90), (240, 90), (0.5, 0), (G, G, "btn_Replay")),
-            ui_button("btnResume", "Resume", (280, 90), (240, 90), (0.5, 0), (G, G, "btn_resume")),
+            keys(ui_button("btnResume", "Resume", (280, 90), (240, 90), (0.5, 0), (G, G, "btn_resume")), "P"),
         ]),
     ], active=False)
     wait = obj("pnPleaseWait", [full_rect(), image([0, 0, 0, 0.7])], [

@@ -1,0 +1,228 @@
+#include "engine/graphics/player_devices.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/registry.h"
+#include "engine/graphics/on_screen_controls.h"
+#include "engine/input/input.h"
+
+namespace engine {
+
+namespace {
+
+// Keys the UI reads while a modal group is up.
+bool is_nav_key(const std::string& k) {
+    return k == "Up" || k == "Down" || k == "Left" || k == "Right" || k == "Tab" || k == "Return" ||
+           k == "Keypad Enter" || k == "Escape";
+}
+
+std::optional<UiAction> action_of_key(const std::string& k, bool shift, bool space_presses) {
+    if (k == "Up") return UiAction::Up;
+    if (k == "Down") return UiAction::Down;
+    if (k == "Left") return UiAction::Left;
+    if (k == "Right") return UiAction::Right;
+    if (k == "Tab") return shift ? UiAction::Previous : UiAction::Next;
+    if (k == "Return" || k == "Keypad Enter") return UiAction::Press;
+    if (k == "Space" && space_presses) return UiAction::Press;
+    if (k == "Escape") return UiAction::Back;
+    return std::nullopt;
+}
+
+// A controller button as the key it stands for in menus and shortcuts.
+const char* key_of_pad_button(std::string_view b) {
+    if (b == "a") return "Return";
+    if (b == "b" || b == "start") return "Escape";
+    if (b == "dpup") return "Up";
+    if (b == "dpdown") return "Down";
+    if (b == "dpleft") return "Left";
+    if (b == "dpright") return "Right";
+    return nullptr;
+}
+
+bool is_pad_nav_button(std::string_view b) { return key_of_pad_button(b) != nullptr; }
+
+float stretched(float v, float dz) {
+    v = std::clamp(v, -1.0f, 1.0f);
+    if (std::abs(v) <= dz) return 0;
+    // Outside the dead zone the travel is stretched back to the full range.
+    const float mag = (std::abs(v) - dz) / (1 - dz);
+    return v < 0 ? -mag : mag;
+}
+
+}  // namespace
+
+PlayerDevices& player_devices() { return Engine::current().subsystem<PlayerDevices>(); }
+
+void PlayerDevices::set_bindings(const Bindings& b) { bindings_ = b; }
+
+void PlayerDevices::key_down(std::string_view key_name) {
+    const std::string n = canonical_key_name(key_name);
+    if (n.empty() || held_.count(n)) return;
+    held_.insert(n);
+    tapped_.insert(n);
+    went_down_.push_back(n);
+}
+
+void PlayerDevices::key_up(std::string_view key_name) {
+    const std::string n = canonical_key_name(key_name);
+    if (!n.empty()) held_.erase(n);
+}
+
+bool PlayerDevices::key_held(std::string_view key_name) const { return held_.count(canonical_key_name(key_name)) > 0; }
+
+void PlayerDevices::release_all_keys() {
+    held_.clear();
+    tapped_.clear();
+    went_down_.clear();
+}
+
+std::string PlayerDevices::find_control_kind() {
+    static const std::pair<std::string_view, std::string_view> markers[] = {
+        {"AeroplaneUserControl4Axis", "aeroplane"},
+        {"HeliTouchController", "helicopter"},
+        {"DiverController1", "diver"},
+        {"CarController", "car"},
+    };
+    size_t best = std::size(markers);
+    for (Component* c : Engine::current().scene_components()) {
+        if (c->is_destroyed() || !c->enabled() || !c->type_info()) continue;
+        const std::string& name = c->type_info()->name;
+        for (size_t i = 0; i < best; ++i)
+            if (markers[i].first == name && c->game_object().active_in_hierarchy()) {
+                best = i;
+                break;
+            }
+        if (best == 0) break;
+    }
+    return best < std::size(markers) ? std::string(markers[best].second) : std::string();
+}
+
+void PlayerDevices::ui_actions(std::set<std::string>& consumed) {
+    const bool shift = held_.count("Left Shift") || held_.count("Right Shift");
+    // The keys and pad buttons that went down since the last frame, in order.
+    std::vector<std::string> events = went_down_;
+    went_down_.clear();
+    if (stick_flicked_.size() < pads_.size()) stick_flicked_.resize(pads_.size());
+    for (size_t p = 0; p < pads_.size(); ++p) {
+        const PadState* before = p < last_pads_.size() ? &last_pads_[p] : nullptr;
+        for (auto& [b, down] : pads_[p].buttons) {
+            if (!down || !is_pad_nav_button(b)) continue;
+            const bool was = before && before->buttons.count(b) && before->buttons.at(b);
+            if (!was) events.push_back(std::string("pad:") + b);
+        }
+        // The left stick flicked past half way moves through menus like the d-pad.
+        auto axis = [&](const char* n) {
+            auto it = pads_[p].axes.find(n);
+            return it == pads_[p].axes.end() ? 0.0f : it->second;
+        };
+        const float x = axis("leftx"), y = axis("lefty");
+        const std::pair<const char*, float> dirs[] = {{"dpleft", -x}, {"dpright", x}, {"dpup", -y}, {"dpdown", y}};
+        for (auto& [d, v] : dirs) {
+            auto& set = stick_flicked_[p];
+            if (v > 0.6f && !set.count(d)) {
+                set.insert(d);
+                events.push_back(std::string("stick:") + d);
+            } else if (v < 0.3f) {
+                set.erase(d);
+            }
+        }
+    }
+
+    for (const std::string& ev : events) {
+        const bool from_pad = ev.rfind("pad:", 0) == 0;
+        const bool from_stick = ev.rfind("stick:", 0) == 0;
+        const std::string key = from_pad || from_stick ? key_of_pad_button(ev.substr(ev.find(':') + 1)) : ev;
+        if (!from_pad && !from_stick && capture_) {
+            // Rebinding: this key is the answer, and nothing else sees it.
+            auto fn = std::move(capture_);
+            capture_ = nullptr;
+            consumed.insert(key);
+            swallowed_.insert(key);
+            fn(key);
+            continue;
+        }
+        if (key_overlay_up()) {
+            if (key == "Escape" && key_overlay().back) key_overlay().back();
+            if (!from_pad && !from_stick) swallowed_.insert(key);
+            continue;
+        }
+        focus_.refresh(window_);
+        // The stick only steers menus that take the arrows.
+        if (from_stick && !focus_.modal()) continue;
+        bool used = false;
+        if (auto a = action_of_key(key, shift && !from_pad, focus_.space_presses())) used = focus_.act(*a, window_);
+        if (!used && !from_stick)
+            if (auto code = key_code_for_key_name(key)) used = focus_.shortcut(*code, window_);
+        if (used) {
+            focus_.refresh(window_);
+            if (!from_pad && !from_stick) swallowed_.insert(key);
+        }
+    }
+    focus_.refresh(window_);
+}
+
+void PlayerDevices::feed_keys(const std::set<std::string>& consumed) {
+    std::set<std::string> keys = held_;
+    keys.insert(tapped_.begin(), tapped_.end());
+    tapped_.clear();
+    const bool overlay = key_overlay_up();
+    const bool modal = focus_.modal();
+    const bool space = focus_.space_presses();
+    for (const std::string& k : keys) {
+        if (overlay || consumed.count(k) || swallowed_.count(k)) continue;
+        if (modal && (is_nav_key(k) || (space && k == "Space"))) continue;
+        const auto* list = bindings_.key(kind_, k);
+        if (list && list->empty()) continue;  // unbound altogether
+        if (auto code = key_code_for_key_name(k)) mixer_.add_button(std::string(key_name(*code)));
+        if (list)
+            for (const BindingTarget& t : *list) mixer_.add(InputMixer::Device::Keyboard, t);
+    }
+    // A swallowed key counts again once it has been let go.
+    std::erase_if(swallowed_, [&](const std::string& k) { return !held_.count(k); });
+}
+
+void PlayerDevices::feed_pads(const std::set<std::string>&) {
+    if (key_overlay_up()) return;
+    const bool modal = focus_.modal();
+    const float dz = bindings_.pad_dead_zone;
+    using Device = InputMixer::Device;
+    for (const PadState& pad : pads_) {
+        for (auto& [name, down] : pad.buttons) {
+            if (!down) continue;
+            // While a menu is up its buttons and the d-pad are the menu's.
+            if (modal && is_pad_nav_button(name)) continue;
+            if (const auto* list = bindings_.pad_button(kind_, name))
+                for (const BindingTarget& t : *list) mixer_.add(Device::Gamepad, t);
+        }
+        for (auto& [name, raw] : pad.axes) {
+            if (modal && (name == "leftx" || name == "lefty")) continue;
+            const float v = stretched(raw, dz);
+            auto feed = [&](const std::vector<BindingTarget>* list, float value, bool signed_axis) {
+                if (!list) return;
+                for (const BindingTarget& t : *list) {
+                    if (t.kind == BindingTarget::Kind::Axis) mixer_.add_axis(Device::Gamepad, t.name, t.sign * value);
+                    else if ((signed_axis ? std::abs(value) : value) > 0.5f) mixer_.add_button(t.name);
+                }
+            };
+            feed(bindings_.pad_axis(kind_, name), v, true);
+            // One half of the axis, 0..1.
+            feed(bindings_.pad_axis(kind_, "+" + name), std::max(0.0f, v), false);
+            feed(bindings_.pad_axis(kind_, "-" + name), std::max(0.0f, -v), false);
+        }
+    }
+}
+
+void PlayerDevices::input_phase() {
+    kind_ = find_control_kind();
+    std::set<std::string> consumed;
+    ui_actions(consumed);
+    feed_keys(consumed);
+    feed_pads(consumed);
+    last_pads_ = pads_;
+    feed_on_screen_controls(mixer_);
+    mixer_.set_ramp(bindings_.ramp_rise, bindings_.ramp_fall);
+    mixer_.commit(Engine::current().input(), static_cast<float>(Engine::current().time().unscaled_delta));
+}
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+// The player's devices, keyboard and game controllers, turned into the game's input: one
+// path for a real window and for the headless runner's key steps, so what the tests press
+// is what a player presses.
+//
+//   key_down(name) / key_up(name)   a physical key by its settings name ("Left", "Space",
+//                                   "Return", "Escape", "Left Shift"); unknown names do nothing
+//   set_pads(states)                every game controller's buttons and axes this frame
+//   set_view_size(window)           the window the UI is laid out on (1280x720 headless)
+//   capture_next_key(fn)            the next key that goes down goes to `fn` and nowhere
+//                                   else (rebinding: "press a key"); cancel_capture()
+//   input_phase()                   each frame, in this order: a full-screen overlay takes
+//                                   every key (Esc / pad B closes it once it may close); the
+//                                   UI focus takes navigation (ui_focus.h) and shortcuts;
+//                                   every other held key and pad input goes through the
+//                                   bindings of what the player drives now (control_kind)
+//                                   into the mixer, with the keyboard ramp, and the on-screen
+//                                   controls join; then the mixer writes engine().input()
+//
+// Keys and pad buttons as UI actions: arrows and the d-pad (and the left stick flicked
+// past half way) move, Tab / Shift+Tab go round, Return, Keypad Enter and pad A press,
+// Escape, pad B and pad Start go back; Space presses on groups that allow it. Pad Start and
+// B count as Escape, pad A as Return for shortcuts.
+//
+// The kind: the first of these whose component is active in the loaded scenes:
+// AeroplaneUserControl4Axis (aeroplane), HeliTouchController (helicopter), DiverController1
+// (diver), CarController (car); "" when none is (the menus).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/math.h"
+#include "engine/graphics/bindings.h"
+#include "engine/graphics/ui_focus.h"
+
+namespace engine {
+
+struct PadState {
+    std::map<std::string, bool, std::less<>> buttons;   // "a", "dpup", "start" ...
+    std::map<std::string, float, std::less<>> axes;     // "leftx" ... -1..1 (y grows downwards); triggers 0..1
+};
+
+class PlayerDevices : public Subsystem {
+public:
+    void set_bindings(const Bindings& b);
+    const Bindings& bindings() const { return bindings_; }
+
+    void key_down(std::string_view key_name);
+    void key_up(std::string_view key_name);
+    bool key_held(std::string_view key_name) const;
+    // Lets go of every key (the window lost focus); the releases count in the next frame.
+    void release_all_keys();
+
+    void set_pads(std::vector<PadState> pads) { pads_ = std::move(pads); }
+    void set_view_size(vec2 window) { window_ = window; }
+    vec2 view_size() const { return window_; }
+
+    void capture_next_key(std::function<void(const std::string& key_name)> fn) { capture_ = std::move(fn); }
+    void cancel_capture() { capture_ = nullptr; }
+    bool capturing() const { return static_cast<bool>(capture_); }
+
+    UiFocus& focus() { return focus_; }
+    const UiFocus& focus() const { return focus_; }
+    InputMixer& mixer() { return mixer_; }
+    // What the player drove in the last input phase ("" in the menus).
+    const std::string& control_kind() const { return kind_; }
+    static std::string find_control_kind();
+
+    void input_phase() override;
+
+private:
+    void ui_actions(std::set<std::string>& consumed);
+    void feed_keys(const std::set<std::string>& consumed);
+    void feed_pads(const std::set<std::string>& consumed);
+
+    Bindings bindings_ = default_bindings();
+    InputMixer mixer_;
+    UiFocus focus_;
+    vec2 window_{1280, 720};
+    std::string kind_;
+    std::set<std::string> held_;                 // canonical key names
+    std::vector<std::string> went_down_;         // since the last input phase, in order
+    std::set<std::string> tapped_;               // went down (and maybe up) since then
+    std::set<std::string> swallowed_;            // used by the UI when they went down: not fed while held
+    std::vector<PadState> pads_;
+    std::vector<PadState> last_pads_;
+    std::vector<std::set<std::string>> stick_flicked_;  // per pad: "left"/"right"/"up"/"down" held past half
+    std::function<void(const std::string&)> capture_;
+};
+
+// The current engine's devices, made on first use (after the subsystems made before it).
+PlayerDevices& player_devices();
+
+}  // namespace engine

@@ -1,8 +1,18 @@
 #include "engine/graphics/settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -33,12 +43,22 @@ void only_keys(const json& obj, const std::string& where, std::initializer_list<
     }
 }
 
-float unit_number(const json& obj, const char* key, float fallback, const std::string& where) {
+float number(const json& obj, const char* key, float fallback, int lo, int hi, const std::string& where) {
     if (!obj.contains(key)) return fallback;
     const json& v = obj[key];
-    if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() <= 1))
-        fault(where + "." + key, "expected a number from 0 to 1");
+    if (!v.is_number() || !(v.get<double>() >= lo && v.get<double>() <= hi))
+        fault(where + "." + key, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi));
     return v.get<float>();
+}
+
+float unit_number(const json& obj, const char* key, float fallback, const std::string& where) {
+    return number(obj, key, fallback, 0, 1, where);
+}
+
+std::string joined(const std::vector<std::string_view>& names) {
+    std::string out;
+    for (auto n : names) out += (out.empty() ? "" : ", ") + std::string(n);
+    return out;
 }
 
 bool flag(const json& obj, const char* key, bool fallback, const std::string& where) {
@@ -67,24 +87,47 @@ std::vector<BindingTarget> target_list(const json& v, const std::string& where) 
     return out;
 }
 
-void read_table(const json& obj, const std::string& where, BindingTable& table,
-                const std::vector<std::string_view>& known, bool keys) {
+enum class Names { Keys, PadButtons, PadAxes };
+
+void read_table(const json& obj, const std::string& where, BindingTable& table, Names names) {
     if (!obj.is_object()) fault(where, "expected an object of names to target lists");
     for (auto it = obj.begin(); it != obj.end(); ++it) {
         std::string name = it.key();
-        if (keys) {
+        if (names == Names::Keys) {
             name = canonical_key_name(name);
             if (name.empty()) fault(where, "no key named \"" + it.key() + "\" (keys are named as \"Left\", \"Left Ctrl\", \"A\", \"7\", \"F11\")");
         } else {
+            const auto& known = names == Names::PadAxes ? known_pad_axes() : known_pad_buttons();
             bool ok = false;
-            for (auto k : known) ok = ok || k == name;
-            if (!ok) {
-                std::string names;
-                for (auto k : known) names += (names.empty() ? "" : ", ") + std::string(k);
-                fault(where, "unknown name \"" + name + "\" (known: " + names + ")");
-            }
+            if (names == Names::PadAxes) ok = is_known_pad_axis(name);  // "+leftx" is half of one
+            else for (auto k : known) ok = ok || k == name;
+            if (!ok) fault(where, "unknown name \"" + name + "\" (known: " + joined(known) + ")");
         }
         table[name] = target_list(it.value(), where + "." + it.key());
+    }
+}
+
+void read_pad_tables(const json& g, const std::string& where, BindingTable& buttons, BindingTable& axes) {
+    if (g.contains("buttons")) read_table(g["buttons"], where + ".buttons", buttons, Names::PadButtons);
+    if (g.contains("axes")) read_table(g["axes"], where + ".axes", axes, Names::PadAxes);
+}
+
+void read_vehicles(const json& v, Bindings& b) {
+    if (!v.is_object()) fault("vehicles", "expected an object of vehicle kinds (known: " + joined(control_kinds()) + ")");
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        if (!is_control_kind(it.key()))
+            fault("vehicles", "unknown vehicle kind \"" + it.key() + "\" (known: " + joined(control_kinds()) + ")");
+        const std::string where = "vehicles." + it.key();
+        const json& k = it.value();
+        only_keys(k, where, {"keys", "gamepad"});
+        // Over this kind's own defaults: what the file lists replaces them entry by entry.
+        BindingSet& set = b.kinds[it.key()];
+        if (k.contains("keys")) read_table(k["keys"], where + ".keys", set.keys, Names::Keys);
+        if (k.contains("gamepad")) {
+            const json& g = k["gamepad"];
+            only_keys(g, where + ".gamepad", {"buttons", "axes"});
+            read_pad_tables(g, where + ".gamepad", set.pad_buttons, set.pad_axes);
+        }
     }
 }
 
@@ -100,7 +143,7 @@ bool parse_settings(const std::string& text, Settings& out, std::string& error) 
         } catch (const json::parse_error& e) {
             fault("file", std::string("malformed JSON (") + e.what() + ")");
         }
-        only_keys(doc, "settings", {"audio", "window", "keys", "gamepad"});
+        only_keys(doc, "settings", {"audio", "window", "keys", "gamepad", "vehicles", "keyboard_ramp"});
         if (doc.contains("audio")) {
             const json& a = doc["audio"];
             only_keys(a, "audio", {"master", "music", "effects"});
@@ -117,13 +160,19 @@ bool parse_settings(const std::string& text, Settings& out, std::string& error) 
             s.window.vsync = flag(w, "vsync", s.window.vsync, "window");
             s.window.pause_when_unfocused = flag(w, "pause_when_unfocused", s.window.pause_when_unfocused, "window");
         }
-        if (doc.contains("keys")) read_table(doc["keys"], "keys", s.bindings.keys, known_key_names(), true);
+        if (doc.contains("keys")) read_table(doc["keys"], "keys", s.bindings.keys, Names::Keys);
         if (doc.contains("gamepad")) {
             const json& g = doc["gamepad"];
             only_keys(g, "gamepad", {"buttons", "axes", "dead_zone"});
-            if (g.contains("buttons")) read_table(g["buttons"], "gamepad.buttons", s.bindings.pad_buttons, known_pad_buttons(), false);
-            if (g.contains("axes")) read_table(g["axes"], "gamepad.axes", s.bindings.pad_axes, known_pad_axes(), false);
+            read_pad_tables(g, "gamepad", s.bindings.pad_buttons, s.bindings.pad_axes);
             s.bindings.pad_dead_zone = unit_number(g, "dead_zone", s.bindings.pad_dead_zone, "gamepad");
+        }
+        if (doc.contains("vehicles")) read_vehicles(doc["vehicles"], s.bindings);
+        if (doc.contains("keyboard_ramp")) {
+            const json& r = doc["keyboard_ramp"];
+            only_keys(r, "keyboard_ramp", {"rise", "fall"});
+            s.bindings.ramp_rise = number(r, "rise", s.bindings.ramp_rise, 0, 100, "keyboard_ramp");
+            s.bindings.ramp_fall = number(r, "fall", s.bindings.ramp_fall, 0, 100, "keyboard_ramp");
         }
     } catch (const Fault& f) {
         error = f.message;
@@ -160,6 +209,253 @@ Settings load_settings(const std::string& path) {
     }
     log("settings: read " + path);
     return s;
+}
+
+// --- writing -----------------------------------------------------------------------------------
+
+namespace {
+
+using ordered = nlohmann::ordered_json;
+
+// The float as the shortest decimal that reads back as the same float, so 0.3f is written
+// "0.3" rather than 0.30000001192092896. The file is read as doubles, hence the check.
+ordered number_value(float f) {
+    if (!std::isfinite(f)) return nullptr;  // read back, it is refused by name
+    char buf[64];
+    auto end = std::to_chars(buf, buf + sizeof buf, f).ptr;
+    double d = 0;
+    std::from_chars(buf, end, d);
+    if (static_cast<float>(d) != f) d = f;
+    return d;
+}
+
+ordered targets_value(const std::vector<BindingTarget>& list) {
+    ordered out = ordered::array();
+    for (const BindingTarget& t : list) out.push_back(binding_target_text(t));
+    return out;
+}
+
+// What `now` changes of `defaults`: entries that differ or are new, and [] for a default
+// entry `now` no longer has. In name order.
+ordered table_changes(const BindingTable& now, const BindingTable& defaults) {
+    std::map<std::string, ordered> changes;
+    for (const auto& [name, list] : now) {
+        auto d = defaults.find(name);
+        if (d == defaults.end() || d->second != list) changes[name] = targets_value(list);
+    }
+    for (const auto& [name, list] : defaults)
+        if (!now.count(name)) changes[name] = ordered::array();
+    ordered out = ordered::object();
+    for (auto& [name, v] : changes) out[name] = std::move(v);
+    return out;
+}
+
+ordered vehicle_changes(const Bindings& now, const Bindings& defaults) {
+    std::vector<std::string> kinds;
+    for (auto k : control_kinds()) kinds.emplace_back(k);
+    // Kinds the game does not know are written too, so that the check of the text refuses them.
+    for (const Bindings* b : {&now, &defaults})
+        for (const auto& [k, set] : b->kinds)
+            if (std::find(kinds.begin(), kinds.end(), k) == kinds.end()) kinds.push_back(k);
+    const BindingSet none;
+    ordered out = ordered::object();
+    for (const std::string& k : kinds) {
+        auto n = now.kinds.find(k);
+        auto d = defaults.kinds.find(k);
+        const BindingSet& ns = n == now.kinds.end() ? none : n->second;
+        const BindingSet& ds = d == defaults.kinds.end() ? none : d->second;
+        ordered keys = table_changes(ns.keys, ds.keys);
+        ordered buttons = table_changes(ns.pad_buttons, ds.pad_buttons);
+        ordered axes = table_changes(ns.pad_axes, ds.pad_axes);
+        if (keys.empty() && buttons.empty() && axes.empty()) continue;
+        ordered kind = ordered::object();
+        if (!keys.empty()) kind["keys"] = std::move(keys);
+        if (!buttons.empty() || !axes.empty()) {
+            ordered pad = ordered::object();
+            if (!buttons.empty()) pad["buttons"] = std::move(buttons);
+            if (!axes.empty()) pad["axes"] = std::move(axes);
+            kind["gamepad"] = std::move(pad);
+        }
+        out[k] = std::move(kind);
+    }
+    return out;
+}
+
+std::string scalar_text(const ordered& v) { return v.dump(-1, ' ', false, ordered::error_handler_t::replace); }
+
+// Objects one entry a line; a list of targets stays on its line, as a player would write it.
+void write_pretty(const ordered& v, int depth, std::string& out) {
+    if (v.is_object() && !v.empty()) {
+        out += "{\n";
+        size_t i = 0;
+        for (auto it = v.begin(); it != v.end(); ++it, ++i) {
+            out.append(static_cast<size_t>(depth + 1) * 2, ' ');
+            out += scalar_text(it.key()) + ": ";
+            write_pretty(it.value(), depth + 1, out);
+            out += i + 1 < v.size() ? ",\n" : "\n";
+        }
+        out.append(static_cast<size_t>(depth) * 2, ' ');
+        out += '}';
+    } else if (v.is_array()) {
+        out += '[';
+        for (size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + scalar_text(v[i]);
+        out += ']';
+    } else {
+        out += scalar_text(v);
+    }
+}
+
+std::string os_reason(int err) { return std::strerror(err); }
+
+// The whole file, or the errno that stopped the reading.
+int read_whole(const std::string& path, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            return err;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return 0;
+}
+
+int write_whole(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string settings_to_json_text(const Settings& s) {
+    const Bindings defaults = default_bindings();
+    const Bindings& b = s.bindings;
+    ordered doc = ordered::object();
+    doc["audio"] = {{"master", number_value(s.audio.master)},
+                    {"music", number_value(s.audio.music)},
+                    {"effects", number_value(s.audio.effects)}};
+    doc["window"] = {{"width", s.window.width},
+                     {"height", s.window.height},
+                     {"fullscreen", s.window.fullscreen},
+                     {"vsync", s.window.vsync},
+                     {"pause_when_unfocused", s.window.pause_when_unfocused}};
+    doc["keys"] = table_changes(b.keys, defaults.keys);
+    doc["gamepad"] = {{"buttons", table_changes(b.pad_buttons, defaults.pad_buttons)},
+                      {"axes", table_changes(b.pad_axes, defaults.pad_axes)},
+                      {"dead_zone", number_value(b.pad_dead_zone)}};
+    doc["vehicles"] = vehicle_changes(b, defaults);
+    doc["keyboard_ramp"] = {{"rise", number_value(b.ramp_rise)}, {"fall", number_value(b.ramp_fall)}};
+    std::string out;
+    write_pretty(doc, 0, out);
+    out += '\n';
+    return out;
+}
+
+bool save_settings(const Settings& s, const std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    if (path.empty()) {
+        error = "settings: nowhere to save them (neither XDG_CONFIG_HOME nor HOME is set)";
+        return false;
+    }
+    const std::string failed = "settings: cannot save " + path + ": ";
+    const std::string text = settings_to_json_text(s);
+    {
+        // A file the next start would refuse loses every setting in it: refuse it here.
+        Settings back;
+        std::string fault;
+        if (!parse_settings(text, back, fault)) {
+            error = failed + "the settings are not valid (" + fault + ")";
+            return false;
+        }
+    }
+
+    fs::path dir = fs::path(path).parent_path();
+    if (dir.empty()) dir = ".";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        error = failed + "cannot make the folder " + dir.string() + " (" + ec.message() + ")";
+        return false;
+    }
+
+    // What is there now: a file the player can no longer use is kept aside, never overwritten.
+    std::string bad_fault;
+    mode_t mode = 0644;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+        std::string old;
+        if (const int err = read_whole(path, old)) {
+            bad_fault = "cannot be read: " + os_reason(err);
+        } else {
+            Settings parsed;
+            std::string fault;
+            if (!parse_settings(old, parsed, fault)) bad_fault = fault;
+        }
+    } else if (errno != ENOENT) {
+        error = failed + "cannot look at it (" + os_reason(errno) + ")";
+        return false;
+    }
+    const std::string bad = path + ".bad";
+
+    std::string tmp = path + ".XXXXXX";
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = failed + "cannot make a temporary file in " + dir.string() + " (" + os_reason(errno) + ")";
+        return false;
+    }
+    auto give_up = [&](const std::string& what, int err) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
+        error = failed + what + " (" + os_reason(err) + ")";
+        return false;
+    };
+    if (::fchmod(fd, mode) != 0) return give_up("cannot set the mode of " + tmp, errno);
+    if (const int err = write_whole(fd, text)) return give_up("cannot write " + tmp, err);
+    if (::fsync(fd) != 0) return give_up("cannot sync " + tmp, errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return give_up("cannot write " + tmp, errno);
+
+    const bool keep_bad = !bad_fault.empty();
+    if (keep_bad && ::rename(path.c_str(), bad.c_str()) != 0)
+        return give_up("cannot keep the old file as " + bad, errno);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        // Put the player's file back; should even that fail, it is still whole as .bad.
+        if (keep_bad && ::rename(bad.c_str(), path.c_str()) != 0)
+            log_error("settings: " + path + " had an error (" + bad_fault + "); kept it as " + bad);
+        return give_up("cannot put the new file in place", err);
+    }
+    if (keep_bad) log_error("settings: " + path + " had an error (" + bad_fault + "); kept it as " + bad);
+
+    // The rename lasts a power cut only once the folder is synced too.
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) {
+        error = failed + "written, but cannot open the folder " + dir.string() + " to sync it (" + os_reason(errno) + ")";
+        return false;
+    }
+    const bool synced = ::fsync(dfd) == 0 || errno == EINVAL;  // EINVAL: a folder that has nothing to sync
+    const int sync_err = errno;
+    ::close(dfd);
+    if (!synced) {
+        error = failed + "written, but the folder " + dir.string() + " cannot be synced (" + os_reason(sync_err) + ")";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace engine

@@ -5,11 +5,16 @@
 //    "window":  {"width": 1280, "height": 720, "fullscreen": false, "vsync": true,
 //                "pause_when_unfocused": true},
 //    "keys":    {"Up": ["+Vertical", "+Mouse Y"], "Left Ctrl": ["Fire1"], "Q": []},
-//    "gamepad": {"buttons": {"a": ["Fire1"]}, "axes": {"leftx": ["+Horizontal"]},
-//                "dead_zone": 0.2}}
+//    "gamepad": {"buttons": {"a": ["Fire1"]}, "axes": {"leftx": ["+Horizontal"], "-lefty": ["W"]},
+//                "dead_zone": 0.2},
+//    "vehicles": {"helicopter": {"keys": {"Up": ["W"]},
+//                                "gamepad": {"buttons": {"dpup": ["W"]}, "axes": {"+lefty": ["S"]}}}},
+//    "keyboard_ramp": {"rise": 3, "fall": 3}}
 //
 // Every part is optional; a key, button or axis listed replaces its default targets (an
 // empty list unbinds it) and the rest keep theirs. Targets are written as bindings.h says.
+// A vehicle kind's tables (control_kinds()) work the same over that kind's defaults. An axis
+// may be named by one half ("+leftx", "-lefty").
 // A file that cannot be used (malformed JSON, an unknown entry, a value out of range) is
 // named in one log line and the defaults are used instead; a missing file means defaults.
 #pragma once
@@ -51,5 +56,19 @@ std::string settings_path();
 // The settings from `path`: defaults when it is missing; defaults and a log line naming the
 // file and the fault when it is bad ("settings: <path>: <fault>; using the defaults").
 Settings load_settings(const std::string& path);
+
+// The text save_settings writes: audio, window and keyboard_ramp in full; of the key, pad and
+// vehicle tables only what differs from default_bindings() (an unbound entry, or a default
+// entry missing from `s`, as []). parse_settings reads it back as `s`.
+std::string settings_to_json_text(const Settings& s);
+
+// Writes `s` to `path` so that a crash or a full disk never leaves a half-written file: the
+// folder is made if missing, the text goes to a temporary file beside it, is synced, and
+// replaces the old file in one rename. An old file that cannot be used is not lost: it is
+// moved to `path`.bad first, with a log line. False, with `error` naming the path and the
+// reason, when the settings cannot be written; the old file is then as it was and no
+// temporary file is left. (Should only the last step fail, syncing the folder, the new file
+// is in place but may not last a power cut: that is reported as false too.)
+bool save_settings(const Settings& s, const std::string& path, std::string& error);
 
 }  // namespace engine

@@ -102,12 +102,22 @@ void UiFocus::refresh(vec2 window) {
     if (top != group_.get()) {
         group_ = top;
         focused_ = top ? first_choice(*top) : nullptr;
+        chosen_by_player_ = false;
         return;
     }
     if (!top) return;
+    // Until the player moves, focus follows the panel as it settles (a level selection locks
+    // its buttons on its first frame, after it came up).
+    if (!chosen_by_player_) {
+        focused_ = first_choice(*top);
+        return;
+    }
     Component* f = focused_.get();
     const auto all = widgets_of(*top);
-    if (!f || std::find(all.begin(), all.end(), f) == all.end()) focused_ = first_choice(*top);
+    if (!f || std::find(all.begin(), all.end(), f) == all.end()) {
+        focused_ = first_choice(*top);
+        chosen_by_player_ = false;
+    }
 }
 
 bool UiFocus::move(UiAction a, vec2 window) {
@@ -124,6 +134,7 @@ bool UiFocus::move(UiAction a, vec2 window) {
         size_t i = it == all.end() ? 0 : static_cast<size_t>(it - all.begin());
         i = a == UiAction::Next ? (i + 1) % all.size() : (i + all.size() - 1) % all.size();
         focused_ = all[i];
+        chosen_by_player_ = true;
         return true;
     }
     const auto at = centres(window);
@@ -149,7 +160,10 @@ bool UiFocus::move(UiAction a, vec2 window) {
             best = w;
         }
     }
-    if (best) focused_ = best;
+    if (best) {
+        focused_ = best;
+        chosen_by_player_ = true;
+    }
     return best != nullptr;
 }
 

@@ -50,13 +50,17 @@ public:
     // Widgets of a group in scene order (Buttons and Sliders that are active, not under a
     // nested group).
     static std::vector<Component*> widgets_of(const FocusGroup& g);
-    void focus(Component* widget) { focused_ = widget; }
+    void focus(Component* widget) {
+        focused_ = widget;
+        chosen_by_player_ = true;
+    }
 
 private:
     Component* first_choice(const FocusGroup& g) const;
     bool move(UiAction a, vec2 window);
     Ref<FocusGroup> group_;
     Ref<Component> focused_;
+    bool chosen_by_player_ = false;
 };
 
 struct KeyOverlay {

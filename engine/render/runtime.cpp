@@ -16,6 +16,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/graphics/bindings.h"
+#include "engine/graphics/live_settings.h"
 #include "engine/graphics/on_screen_controls.h"
 #include "engine/graphics/player_devices.h"
 #include "engine/graphics/ui_pointer.h"
@@ -76,7 +77,12 @@ struct WindowRuntime::Impl {
     double refresh = 60;
     bool vsync = false;
 
+    int applier = 0;
+
+    void apply(const Settings& next);
+
     ~Impl() {
+        if (applier) remove_settings_applier(applier);
         // GL objects go while their context is still current.
         scene.reset();
         painter.release_textures();
@@ -123,6 +129,27 @@ struct WindowRuntime::Impl {
     void draw();
     void settle_activity_indicator();
 };
+
+// A change from the Settings screen: the window, the sound and the devices follow at once.
+void WindowRuntime::Impl::apply(const Settings& next) {
+    const Settings before = settings;
+    settings = next;
+    if (sound) sound->set_volumes(next.audio);
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (next.window.fullscreen != before.window.fullscreen && next.window.fullscreen != full)
+        SDL_SetWindowFullscreen(window, next.window.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (next.window.vsync != vsync) {
+        vsync = next.window.vsync;
+        if (vsync) {
+            if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+        } else {
+            SDL_GL_SetSwapInterval(0);
+        }
+    }
+    // Unfocused pauses follow the flag from the next focus change on.
+    if (!next.window.pause_when_unfocused && paused_by_focus) resume_from_focus();
+    devices_ready = false;
+}
 
 // --- input ---------------------------------------------------------------------------------------
 
@@ -381,6 +408,8 @@ std::unique_ptr<WindowRuntime> WindowRuntime::open(const RuntimeConfig& config, 
             set_audio_backend(s.sound.get());
         }
     }
+    Impl* impl = &s;
+    s.applier = add_settings_applier([impl](const Settings& next) { impl->apply(next); });
     s.last_counter = SDL_GetPerformanceCounter();
     s.frame_start = s.last_counter;
     s.focused = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_INPUT_FOCUS) != 0;

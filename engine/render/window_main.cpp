@@ -7,6 +7,7 @@
 
 #include "app/runner.h"
 #include "engine/core/engine.h"
+#include "engine/graphics/live_settings.h"
 #include "engine/graphics/player_devices.h"
 #include "engine/graphics/settings.h"
 #include "engine/platform/platform.h"
@@ -40,6 +41,9 @@ int run_window(const Options& opts, const char* argv0) {
     engine::debug_log().set_echo(opts.log);
 
     const engine::Settings settings = engine::load_settings(engine::settings_path());
+    // What the Settings screen shows and saves.
+    engine::live_settings() = settings;
+    engine::live_settings_path() = engine::settings_path();
 
     if (int status = open_device_store(opts)) return status;
     std::string err;

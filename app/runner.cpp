@@ -11,7 +11,12 @@
 
 #include "engine/core/registry.h"
 #include "engine/core/scene_loader.h"
+#include "engine/graphics/bindings.h"
+#include "engine/graphics/player_devices.h"
+#include "engine/graphics/ui_items.h"
 #include "engine/input/input.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/ui.h"
@@ -73,7 +78,7 @@ bool parse_script(const std::string& text, const std::string& label, std::vector
         }
         ScriptStep st;
         st.at = s["at"].get<double>();
-        static const char* kActions[] = {"click", "call", "axis", "hold", "release", "key", "place", "scroll"};
+        static const char* kActions[] = {"click", "call", "axis", "hold", "release", "key", "place", "scroll", "down", "up"};
         int actions = 0;
         std::string action;
         for (auto* a : kActions)
@@ -82,7 +87,7 @@ bool parse_script(const std::string& text, const std::string& label, std::vector
                 action = a;
             }
         if (actions != 1) {
-            error = where + "needs exactly one action (click, call, axis, hold, release, key, place, scroll)";
+            error = where + "needs exactly one action (click, call, axis, hold, release, key, down, up, place, scroll)";
             return false;
         }
         for (auto it = s.begin(); it != s.end(); ++it) {
@@ -176,6 +181,16 @@ bool parse_script(const std::string& text, const std::string& label, std::vector
             st.value = s["value"].get<float>();
         } else if (action == "hold" || action == "release") {
             st.kind = action == "hold" ? ScriptStep::Kind::Hold : ScriptStep::Kind::Release;
+        } else if (action == "down" || action == "up") {
+            st.kind = action == "down" ? ScriptStep::Kind::KeyDown : ScriptStep::Kind::KeyUp;
+            // The devices quietly ignore a name they do not know, so a typo is caught here.
+            const std::string name = engine::canonical_key_name(st.target);
+            if (name.empty()) {
+                error = where + "no keyboard key named \"" + st.target +
+                        "\" (\"" + action + "\" takes a key as settings.json names it: \"Left\", \"Space\", \"Left Ctrl\", \"F1\", \"P\")";
+                return false;
+            }
+            st.target = name;
         } else {  // key
             st.kind = ScriptStep::Kind::Key;
             if (!engine::key_from_name(st.target)) {
@@ -222,6 +237,8 @@ bool ScriptPlayer::apply(const ScriptStep& s) {
         case ScriptStep::Kind::Hold: e.input().set_button(s.target, true); return true;
         case ScriptStep::Kind::Release: e.input().set_button(s.target, false); return true;
         case ScriptStep::Kind::Key: e.input().tap_key(*engine::key_from_name(s.target)); return true;
+        case ScriptStep::Kind::KeyDown: engine::player_devices().key_down(s.target); return true;
+        case ScriptStep::Kind::KeyUp: engine::player_devices().key_up(s.target); return true;
         case ScriptStep::Kind::Place: {
             engine::GameObject* g = e.find_object(s.target);
             if (!g) return fail("no object \"" + s.target + "\" in the running scenes");
@@ -304,6 +321,69 @@ int prepare_run(engine::Engine& e, const Options& opts, const char* argv0, RunSt
     return 0;
 }
 
+namespace {
+
+// The UI is what lies on a canvas; a widget without a rect of its own still sits on one.
+bool is_ui_object(const engine::GameObject& g) {
+    return g.get_component<engine::RectTransform>() || engine::enclosing_canvas(g);
+}
+
+// What carries the object along: its own rigid body or character controller, else a
+// parent's (a child without a body of its own rides on the one above it).
+engine::vec3 carried_velocity(const engine::GameObject& go) {
+    const engine::vec3 at = go.transform().position();
+    for (const engine::GameObject* g = &go; g; g = g->parent()) {
+        if (auto* rb = g->get_component<engine::Rigidbody>())
+            return rb->is_active_and_enabled() ? rb->point_velocity(at) : engine::vec3(0.0f);
+        if (auto* cc = g->get_component<engine::CharacterController>())
+            return cc->is_active_and_enabled() ? cc->velocity() : engine::vec3(0.0f);
+    }
+    return engine::vec3(0.0f);
+}
+
+// The painter leaves out what is this faint.
+constexpr float kUnseenAlpha = 0.002f;
+
+}  // namespace
+
+nlohmann::ordered_json watch_entry(engine::Engine& e, const std::string& path) {
+    nlohmann::ordered_json o;
+    engine::GameObject* g = e.find_object(path);
+    if (!g) {
+        o["active"] = false;
+        o["found"] = false;
+        return o;
+    }
+    o["active"] = g->active_in_hierarchy();
+    if (is_ui_object(*g)) {
+        if (auto* s = g->get_component<engine::Slider>()) o["value"] = s->value();
+        else if (auto* b = g->get_component<engine::Scrollbar>()) o["value"] = b->value();
+        if (auto* t = g->get_component<engine::Text>()) o["text"] = t->text;
+        return o;
+    }
+    const engine::vec3 p = g->transform().position();
+    const engine::vec3 r = engine::quat_to_euler(g->transform().rotation());
+    o["position"] = {p.x, p.y, p.z};
+    o["rotation"] = {r.x + 0.0f, r.y + 0.0f, r.z + 0.0f};  // + 0 turns -0 into 0
+    o["speed"] = glm::length(carried_velocity(*g));
+    return o;
+}
+
+nlohmann::ordered_json visible_texts() {
+    nlohmann::ordered_json texts = nlohmann::ordered_json::object();
+    for (const engine::UiItem& item : engine::collect_ui_items({1280, 720})) {
+        // Two objects of one path: the first drawn keeps it.
+        const std::string path = item.object->path();
+        if (texts.contains(path)) continue;
+        for (engine::Text* t : item.object->get_components<engine::Text>()) {
+            if (!t->enabled() || t->text.empty() || t->color.w * item.alpha <= kUnseenAlpha) continue;
+            texts[path] = t->text;
+            break;
+        }
+    }
+    return texts;
+}
+
 UntilLog::UntilLog(const Options& opts) {
     if (!opts.until_log) return;
     const std::string needle = *opts.until_log;
@@ -328,10 +408,8 @@ bool write_report(engine::Engine& e, const Options& opts, const std::string& sto
     auto& prefs = report["prefs"] = nlohmann::ordered_json::object();
     for (const auto& [k, v] : engine::prefs().all()) prefs[k] = v;
     auto& objects = report["objects"] = nlohmann::ordered_json::object();
-    for (const auto& w : opts.watch) {
-        engine::GameObject* g = e.find_object(w);
-        objects[w] = g && g->active_in_hierarchy();
-    }
+    for (const auto& w : opts.watch) objects[w] = watch_entry(e, w);
+    report["texts"] = visible_texts();
     // Headless runs record what would have reached the browser or ended the app.
     if (auto* rec = dynamic_cast<engine::RecordingPlatform*>(&engine::platform())) {
         report["opened_urls"] = rec->opened_urls();
@@ -362,6 +440,8 @@ int run_headless(const Options& opts, const char* argv0) {
     if (int status = prepare_run(e, opts, argv0, start)) return status;
     auto& player = e.subsystem<ScriptPlayer>();
     player.set_steps(std::move(start.steps));
+    // Made after the script player, so a key step reaches the devices in the same frame.
+    engine::player_devices();
 
     UntilLog until(opts);
     std::string err;

@@ -7,13 +7,17 @@
 //                      {"at": 3.0, "axis": "Vertical", "value": 1},
 //                      {"at": 4.0, "hold": "Fire1"}, {"at": 5.0, "release": "Fire1"},
 //                      {"at": 6.0, "key": "Alpha7"},
+//                      {"at": 6.2, "down": "Left Ctrl"}, {"at": 6.4, "up": "Left Ctrl"},
 //                      {"at": 6.5, "scroll": "Canvas/Throttle", "value": 1},
 //                      {"at": 7.0, "place": "Aeroplane", "position": [0, 50, 0], "rotation": [0, 90, 0]}]}
 //   `at` is seconds of run time (unscaled). Steps run in the input phase of the first frame
-//   at or after their time, in file order.
+//   at or after their time, in file order. "key" taps one of the game's key codes; "down" and
+//   "up" press and let go of a physical key by its settings name, through the player's
+//   devices (bindings, keyboard ramp and UI focus), as a keyboard would.
 #pragma once
 
 #include <atomic>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,10 +29,11 @@
 namespace skyrun {
 
 struct ScriptStep {
-    enum class Kind { Click, Call, Axis, Hold, Release, Key, Place, Scroll };
+    enum class Kind { Click, Call, Axis, Hold, Release, Key, Place, Scroll, KeyDown, KeyUp };
     double at = 0;
     Kind kind = Kind::Click;
-    std::string target;  // object path, type name, axis, button or key name
+    std::string target;  // object path, type name, axis, button or key name (KeyDown / KeyUp:
+                         // the settings spelling, "Left Ctrl")
     std::string op;      // for Call
     std::optional<int> arg;
     float value = 0;
@@ -87,6 +92,13 @@ public:
 private:
     std::atomic<bool> seen_{false};
 };
+
+// What the report says of one --watch path: {"active", "position", "rotation", "speed"} for a
+// 3D object, {"active"} plus "value" (Slider, Scrollbar) and "text" (Text) for a UI object,
+// {"active": false, "found": false} when nothing is there.
+nlohmann::ordered_json watch_entry(engine::Engine& e, const std::string& path);
+// Every visible text label of the frame just stepped, object path -> text.
+nlohmann::ordered_json visible_texts();
 
 // The JSON report of a run, to --report's file or to standard output. False when the file
 // cannot be written (the message is printed).

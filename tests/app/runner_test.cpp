@@ -85,8 +85,8 @@ TEST_F(RunnerProcess, RunsAScriptAndReportsAsSpecified) {
     EXPECT_NEAR(rep["run_time"].get<double>(), 2.0, 1e-6);
     EXPECT_NEAR(rep["game_time"].get<double>(), 2.0, 1e-6);
     EXPECT_EQ(rep["time_scale"], 1.0);
-    EXPECT_EQ(rep["objects"]["Canvas/Hidden"], false);
-    EXPECT_EQ(rep["objects"]["Box"], true);
+    EXPECT_EQ(rep["objects"]["Canvas/Hidden"]["active"], false);
+    EXPECT_EQ(rep["objects"]["Box"]["active"], true);
     EXPECT_TRUE(rep["log"].is_array());
     EXPECT_TRUE(rep["prefs"].is_object());
 }

@@ -66,7 +66,7 @@ protected:
 TEST_F(Launch, FirstLaunchWaitsOnTheConsentScreen) {
     const json r = launch(4, "", {"--watch", "Consent"});
     EXPECT_EQ(r["scene"], "Consent");
-    EXPECT_EQ(r["objects"]["Consent"], true);
+    EXPECT_EQ(r["objects"]["Consent"]["active"], true);
     EXPECT_FALSE(r["prefs"].contains("PolicyAgreed"));
 }
 
@@ -117,7 +117,7 @@ TEST_F(Launch, PrivacyOpensThePolicyPageAndTheScreenStays) {
     const json r = launch(2, R"({"at": 0.5, "click": "Consent/btnPrivacy"})", {"--watch", "Consent"});
     EXPECT_EQ(r["opened_urls"], json::array({"https://www.skyrungames.com/Privacy.html"}));
     EXPECT_EQ(r["scene"], "Consent");
-    EXPECT_EQ(r["objects"]["Consent"], true);
+    EXPECT_EQ(r["objects"]["Consent"]["active"], true);
     EXPECT_FALSE(r["prefs"].contains("PolicyAgreed"));
     EXPECT_EQ(launch(1)["scene"], "Consent");
 }
@@ -130,7 +130,7 @@ TEST_F(Launch, ResettingTheProgressBringsTheConsentScreenBack) {
     engine::set_prefs(nullptr);  // closes the file
     const json r = launch(2, "", {"--watch", "Consent"});
     EXPECT_EQ(r["scene"], "Consent");
-    EXPECT_EQ(r["objects"]["Consent"], true);
+    EXPECT_EQ(r["objects"]["Consent"]["active"], true);
 }
 
 TEST_F(Launch, ChoosingLevelFourArrivesInGamePlayAtLevelFour) {

@@ -84,8 +84,8 @@ TEST_P(LevelWin, CompletesFromAFreshStoreAndUnlocksTheNext) {
     EXPECT_EQ(r.report["prefs"]["levelUnlock"], w.level + 1);
     EXPECT_EQ(StoredInt(r.data_dir, "levelUnlock"), w.level + 1);
     EXPECT_EQ(StoredInt(r.data_dir, "level"), w.level);
-    EXPECT_EQ(r.report["objects"]["Canvas/pnLevelComplete"], true);
-    for (const auto& [path, on] : w.watch) EXPECT_EQ(r.report["objects"][path], on) << path;
+    EXPECT_EQ(r.report["objects"]["Canvas/pnLevelComplete"]["active"], true);
+    for (const auto& [path, on] : w.watch) EXPECT_EQ(r.report["objects"][path]["active"], on) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels1to6, LevelWin, ::testing::ValuesIn(Wins()),
@@ -134,7 +134,7 @@ TEST_P(LevelLoss, FailsThroughItsOwnFailure) {
     EXPECT_NEAR(ReportLoggedAt(r.report, "Game Over Fun"), l.fails_at, l.tolerance);
     EXPECT_EQ(ReportLoggedAt(r.report, "Level Complete"), -1);
     EXPECT_EQ(StoredInt(r.data_dir, "levelUnlock"), l.level);
-    for (const auto& [path, on] : l.watch) EXPECT_EQ(r.report["objects"][path], on) << path;
+    for (const auto& [path, on] : l.watch) EXPECT_EQ(r.report["objects"][path]["active"], on) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels1to6, LevelLoss, ::testing::ValuesIn(Losses()),

@@ -103,7 +103,7 @@ Outcome Play(int level, const std::vector<json>& steps, double seconds, const st
     return r;
 }
 
-bool Shown(const Outcome& r, const std::string& path) { return r.report["objects"].value(path, false); }
+bool Shown(const Outcome& r, const std::string& path) { return r.report["objects"].value(path, nlohmann::json::object()).value("active", false); }
 
 // --- the routes ---------------------------------------------------------------------------
 

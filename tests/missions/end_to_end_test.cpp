@@ -113,7 +113,7 @@ TEST_P(EndToEndWin, EachKindOfLevelIsCompleted) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_GE(LoggedAt(r.report, "Level Complete"), 0) << r.report.dump(1);
     EXPECT_LT(LoggedAt(r.report, "Game Over Fun"), 0);
-    EXPECT_EQ(r.report["objects"]["Canvas/pnLevelComplete"], true);
+    EXPECT_EQ(r.report["objects"]["Canvas/pnLevelComplete"]["active"], true);
     const int next = p.level < 8 ? p.level + 1 : 8;
     EXPECT_EQ(r.report["prefs"]["levelUnlock"], next);
     EXPECT_EQ(StoredInt(r.data_dir, "levelUnlock"), next);  // flushed to the device store
@@ -143,7 +143,7 @@ TEST(EndToEnd, TheDiverFailsAtABalloon) {
     RunResult r = RunLevel({"balloon", 2, {Place(2.0, L(2, "Diver"), {50, -10, 50})}, 5});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NEAR(LoggedAt(r.report, "Game Over Fun"), 2.0, 0.1);
-    EXPECT_EQ(r.report["objects"]["Canvas/pnGameOver"], true);
+    EXPECT_EQ(r.report["objects"]["Canvas/pnGameOver"]["active"], true);
     EXPECT_EQ(r.report["prefs"]["levelUnlock"], 2);
 }
 
@@ -169,7 +169,7 @@ TEST_P(EndToEndCountdown, TheCountdownRunsOutAbout201SecondsAfterTheBriefingClos
     const double failed = LoggedAt(r.report, "Game Over Fun");
     ASSERT_GE(failed, 0) << r.report.dump(1).substr(0, 4000);
     EXPECT_NEAR(failed - kBriefingClosed, 201, 1.0);
-    EXPECT_EQ(r.report["objects"]["Canvas/pnGameOver"], true);
+    EXPECT_EQ(r.report["objects"]["Canvas/pnGameOver"]["active"], true);
     EXPECT_LT(LoggedAt(r.report, "Level Complete"), 0);
     EXPECT_EQ(r.report["prefs"]["levelUnlock"], t.level);
 }

@@ -9,6 +9,7 @@
 #include <stb_image.h>
 
 #include <chrono>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -152,6 +153,60 @@ TEST(WindowApp, RealClicksGoThroughConsentAndTheMainMenuIntoALevel) {
     EXPECT_EQ(doc["stopped_by"], "until-log");
     EXPECT_EQ(doc["prefs"]["PolicyAgreed"], 1);
     EXPECT_EQ(doc["prefs"]["level"], 1);
+}
+
+TEST(WindowApp, KeysAloneGoFromLaunchIntoLevelOneAndTakeOff) {
+    SKYRUN_NEEDS_XVFB();
+    if (!have_program("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    const std::string dir = skyrun_test::temp_dir("keys");
+    const std::string report = dir + "/report.json";
+    const std::string plane = "Levels/Level01/Plane";
+    // The run ends on its own after 40 s of game time; the keys below come well before.
+    Child game = spawn({SKYRUN_BINARY, "--data-dir", dir + "/data", "--report", report, "--seconds", "40", "--watch",
+                        plane, "--watch", "Canvas/pnMission", "--log"},
+                       quiet_env(dir));
+    ASSERT_GT(game.pid, 0);
+    std::string wid;
+    for (int i = 0; i < 150 && wid.empty() && running(game); ++i) {
+        const auto r = run({"xdotool", "search", "--name", "^Skyrun$"});
+        if (r.status == 0 && !r.out.empty()) wid = r.out.substr(0, r.out.find('\n'));
+        else pause_for(0.1);
+    }
+    ASSERT_FALSE(wid.empty()) << "no window appeared:\n" << wait_for(game).err;
+    run({"xdotool", "windowfocus", "--sync", wid});
+    auto key = [&](const std::string& k, double hold = 0.1) {
+        EXPECT_EQ(run({"xdotool", "keydown", k}).status, 0);
+        pause_for(hold);
+        EXPECT_EQ(run({"xdotool", "keyup", k}).status, 0);
+    };
+    pause_for(1.5);
+    key("Return");          // consent: continue
+    pause_for(3.0 + 4.0);   // the splash, then the menu settles
+    key("Return");          // Play
+    pause_for(3.0);
+    key("Return");          // level 1, the highest unlocked
+    pause_for(3.5);
+    key("Escape");          // the advert at level start, once it may close
+    pause_for(0.5);
+    key("Return");          // the briefing: Start
+    pause_for(0.5);
+    key("space", 2.0);      // throttle lever to the top
+    pause_for(12.0);        // the take-off roll
+    key("Down", 1.5);       // stick back
+    for (int i = 0; i < 400 && running(game); ++i) pause_for(0.1);
+    if (running(game)) kill(game.pid, SIGTERM);
+    const auto r = wait_for(game);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const auto doc = nlohmann::json::parse(skyrun_test::read_text(report));
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    EXPECT_EQ(doc["scene"], "GamePlay");
+    EXPECT_EQ(doc["prefs"]["level"], 1);
+    EXPECT_FALSE(doc["objects"]["Canvas/pnMission"]["active"].get<bool>()) << "the briefing is still up";
+    const auto& p = doc["objects"][plane];
+    EXPECT_GT(p["position"][1].get<double>(), 5) << p;
+    EXPECT_GT(p["speed"].get<double>(), 30) << p;
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ add_dependencies(skyrun_render skyrun_sounds)
 function(skyrun_link_render_users)
   foreach(t tests_render)
     if(TARGET ${t})
-      target_link_libraries(${t} PRIVATE skyrun_render)
+      # The controller tests attach SDL's virtual game controllers themselves.
+      target_link_libraries(${t} PRIVATE skyrun_render PkgConfig::SKYRUN_SDL2)
       target_compile_definitions(${t} PRIVATE SKYRUN_HAVE_WINDOW=1
         SKYRUN_BUILD_SOUNDS_DIR_FOR_TESTS="${SKYRUN_SOUNDS_DIR}")
     endif()

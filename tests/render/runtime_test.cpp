@@ -5,6 +5,7 @@
 // Only where the window runtime is built (SDL2, SDL2_mixer, libepoxy and Dear ImGui found).
 #ifdef SKYRUN_HAVE_WINDOW
 
+#include <SDL.h>
 #include <stb_image.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/prefs.h"
 #include "engine/render/ad_overlay.h"
 #include "engine/render/runtime.h"
 #include "engine/render/sound_output.h"
@@ -212,6 +214,69 @@ TEST_F(WindowRuntimeTest, RealClicksAndKeysReachTheGameInTheInputPhase) {
     EXPECT_FALSE(engine->input().key(KeyCode::W));
     for (int i = 0; i < 120 && engine->input().axis("Vertical") > 0; ++i) frames(1);
     EXPECT_FLOAT_EQ(engine->input().axis("Vertical"), 0);
+}
+
+// A game controller alone, no keyboard or mouse: SDL's virtual controller, read by the
+// runtime as a real one, from the main menu into level 1 and off the runway.
+TEST_F(WindowRuntimeTest, AGameControllerAloneGoesFromTheMenuIntoLevelOneAndTakesOff) {
+    SKYRUN_NEEDS_XVFB();
+    set_prefs(std::make_unique<MemoryPrefStore>());
+    open_window();
+    std::string err;
+    ASSERT_TRUE(engine->load_build_order_file(std::string(SKYRUN_SCENES_DIR) + "/build.json", err)) << err;
+    ASSERT_TRUE(engine->load_scene_now("MainMenu", &err)) << err;
+
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Skyrun test pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    for (int i = 0; i < 60 && !debug_log().contains("connected"); ++i) frames(1);
+    ASSERT_TRUE(debug_log().contains("connected")) << "the runtime never opened the virtual controller";
+
+    auto seconds = [&](double s) { frames(static_cast<int>(s * 60)); };
+    auto button = [&](SDL_GameControllerButton b, double hold = 0.1) {
+        SDL_JoystickSetVirtualButton(pad, b, 1);
+        seconds(hold);
+        SDL_JoystickSetVirtualButton(pad, b, 0);
+        seconds(0.1);
+    };
+    auto axis = [&](SDL_GameControllerAxis a, Sint16 v, double hold) {
+        SDL_JoystickSetVirtualAxis(pad, a, v);
+        seconds(hold);
+        SDL_JoystickSetVirtualAxis(pad, a, a == SDL_CONTROLLER_AXIS_TRIGGERLEFT || a == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? -32768 : 0);
+        seconds(0.1);
+    };
+    // SDL's triggers rest at their lowest value.
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+    seconds(4);                                       // the menu's buttons slide in
+    button(SDL_CONTROLLER_BUTTON_A);                  // Play
+    seconds(3);
+    button(SDL_CONTROLLER_BUTTON_A);                  // level 1
+    seconds(1);
+    ASSERT_EQ(engine->active_scene().name(), "GamePlay");
+    seconds(2.5);
+    button(SDL_CONTROLLER_BUTTON_B);                  // the start-of-level advert, once it may close
+    button(SDL_CONTROLLER_BUTTON_A);                  // the briefing's Start
+    GameObject* briefing = engine->find_object("Canvas/pnMission");
+    ASSERT_TRUE(briefing);
+    EXPECT_FALSE(briefing->active_in_hierarchy());
+    axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, 1.5);  // throttle lever up
+    seconds(12);                                      // the take-off roll
+    axis(SDL_CONTROLLER_AXIS_LEFTY, 32767, 1.5);      // stick back
+    seconds(3);
+    GameObject* plane = engine->find_object("Levels/Level01/Plane");
+    ASSERT_TRUE(plane);
+    EXPECT_GT(plane->transform().position().y, 5);
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
 }
 
 TEST_F(WindowRuntimeTest, LosingFocusPausesTheGameAndReturningRestoresIt) {

@@ -30,6 +30,8 @@ ProcessResult run_process(const std::vector<std::string>& argv) {
     if (posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ) != 0) {
         posix_spawn_file_actions_destroy(&fa);
         r.err = "cannot start " + argv[0];
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
         return r;
     }
     posix_spawn_file_actions_destroy(&fa);
@@ -38,6 +40,9 @@ ProcessResult run_process(const std::vector<std::string>& argv) {
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     r.out = read_text(out_path);
     r.err = read_text(err_path);
+    // The output is read; its folder goes with it.
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
     return r;
 }
 

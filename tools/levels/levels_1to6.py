@@ -205,13 +205,13 @@ def airfield(prefix, centre, yaw=0):
 # --- level 1: the tutorial -----------------------------------------------------------------
 
 TUTORIAL = [
-    ("CharacterMove", "Slide the THROTTLE up (bottom left) to start rolling down the runway."),
-    ("CharacterRotate", "At speed, pull the STICK back (bottom right) to lift the nose and take off."),
-    ("PickUpCar", "Push the stick left or right to bank: the aeroplane turns the way it leans."),
-    ("GunAimSet", "The RUDDER strip turns the nose without banking."),
-    ("ShootFire", "Hold BRAKE to slow down quickly."),
+    ("CharacterMove", "Slide the THROTTLE up (bottom left), or hold SPACE, to start rolling down the runway."),
+    ("CharacterRotate", "At speed, pull the STICK back (bottom right, or S / Down) to lift the nose and take off."),
+    ("PickUpCar", "Push the stick left or right (A / D) to bank: the aeroplane turns the way it leans."),
+    ("GunAimSet", "The RUDDER strip (Q / E) turns the nose without banking."),
+    ("ShootFire", "Hold BRAKE (Ctrl) to slow down quickly."),
     ("PlayerHealth", "Fly through the golden rings: each one is worth 10 points."),
-    ("MissionHelp", "Tap ? at the top to read the mission again. The clock shows the time left."),
+    ("MissionHelp", "Tap ? at the top (F1) to read the mission again. The clock shows the time left."),
     ("MissionKey", "Follow the rings to the second runway straight ahead."),
     ("Radar", "Come down low and slow into the green landing zone to land. Good flight!"),
 ]
@@ -237,8 +237,8 @@ def level1():
     ring_points = [(0, 40, 1100), (0, 48, 1500), (0, 40, 1900)]
     zone_centre = (0, 0, 2800)
     controls = aeroplane_controls(L, [
-        panel("ThrottleUp", "Push the throttle lever UP to open the engine", (0, -150)),
-        panel("ThrottleDown", "Good! Middle holds the power, below the middle takes it off", (0, -150), active=False),
+        panel("ThrottleUp", "Push the throttle lever UP (or hold SPACE) to open the engine", (0, -150)),
+        panel("ThrottleDown", "Good! Middle holds the power, below the middle (C) takes it off", (0, -150), active=False),
         panel("JoystickUp", "Pull the stick back to climb, push it forward to dive", (0, -240), active=False),
         tutorial(L),
     ])
@@ -447,7 +447,7 @@ def heli_controls(L):
                       comp("OnScreenStick", {"horizontal_axis": "Horizontal", "vertical_axis": "Vertical"})]),
         obj("MiniMap", [rect((-140, -260), (220, 220), (1, 1)), image([0, 0, 0, 0.35], sprite="circle"),
                         comp("MiniMap", {"target": P(L, "Heli"), "zoom": 0.15, "size": 220})]),
-        panel("Hint", "Hold UP to lift off, steer with the stick and the arrows. Mind the towers!", (0, -150)),
+        panel("Hint", "Hold UP (Space) to lift off, steer with the stick (W A S D), turn with < > (Q / E). Mind the towers!", (0, -150)),
     ])
 
 

@@ -1,10 +1,10 @@
 #include "engine/graphics/player_devices.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/registry.h"
-#include "engine/graphics/on_screen_controls.h"
 #include "engine/input/input.h"
 
 namespace engine {
@@ -84,18 +84,24 @@ std::string PlayerDevices::find_control_kind() {
         {"DiverController1", "diver"},
         {"CarController", "car"},
     };
-    size_t best = std::size(markers);
+    constexpr size_t n = std::size(markers);
+    // Types compared by their registry entry: a pointer test per component and frame.
+    static const auto types = [] {
+        std::array<const TypeInfo*, n> t{};
+        for (size_t i = 0; i < n; ++i) t[i] = Registry::instance().find(markers[i].first);
+        return t;
+    }();
+    size_t best = n;
     for (Component* c : Engine::current().scene_components()) {
-        if (c->is_destroyed() || !c->enabled() || !c->type_info()) continue;
-        const std::string& name = c->type_info()->name;
+        const TypeInfo* t = c->type_info();
         for (size_t i = 0; i < best; ++i)
-            if (markers[i].first == name && c->game_object().active_in_hierarchy()) {
-                best = i;
+            if (types[i] == t && t) {
+                if (!c->is_destroyed() && c->enabled() && c->game_object().active_in_hierarchy()) best = i;
                 break;
             }
         if (best == 0) break;
     }
-    return best < std::size(markers) ? std::string(markers[best].second) : std::string();
+    return best < n ? std::string(markers[best].second) : std::string();
 }
 
 void PlayerDevices::ui_actions(std::set<std::string>& consumed) {
@@ -103,6 +109,7 @@ void PlayerDevices::ui_actions(std::set<std::string>& consumed) {
     // The keys and pad buttons that went down since the last frame, in order.
     std::vector<std::string> events = went_down_;
     went_down_.clear();
+    const bool any_pad_input = !pads_.empty() || !last_pads_.empty();
     if (stick_flicked_.size() < pads_.size()) stick_flicked_.resize(pads_.size());
     for (size_t p = 0; p < pads_.size(); ++p) {
         const PadState* before = p < last_pads_.size() ? &last_pads_[p] : nullptr;
@@ -159,7 +166,9 @@ void PlayerDevices::ui_actions(std::set<std::string>& consumed) {
             if (!from_pad && !from_stick) swallowed_.insert(key);
         }
     }
-    focus_.refresh(window_);
+    // The window draws the focus every frame, and held keys need to know whether a menu is
+    // up; otherwise the focus is brought up to date when it is next used.
+    if (follow_focus_ || !events.empty() || !held_.empty() || any_pad_input) focus_.refresh(window_);
 }
 
 void PlayerDevices::feed_keys(const std::set<std::string>& consumed) {
@@ -214,13 +223,13 @@ void PlayerDevices::feed_pads(const std::set<std::string>&) {
 }
 
 void PlayerDevices::input_phase() {
-    kind_ = find_control_kind();
+    // What is driven only matters while something is held; the walk is saved otherwise.
+    if (!held_.empty() || !tapped_.empty() || !pads_.empty()) kind_ = find_control_kind();
     std::set<std::string> consumed;
     ui_actions(consumed);
     feed_keys(consumed);
     feed_pads(consumed);
     last_pads_ = pads_;
-    feed_on_screen_controls(mixer_);
     mixer_.set_ramp(bindings_.ramp_rise, bindings_.ramp_fall);
     mixer_.commit(Engine::current().input(), static_cast<float>(Engine::current().time().unscaled_delta));
 }

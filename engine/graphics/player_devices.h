@@ -13,8 +13,9 @@
 //                                   UI focus takes navigation (ui_focus.h) and shortcuts;
 //                                   every other held key and pad input goes through the
 //                                   bindings of what the player drives now (control_kind)
-//                                   into the mixer, with the keyboard ramp, and the on-screen
-//                                   controls join; then the mixer writes engine().input()
+//                                   into the mixer, with the keyboard ramp; then the mixer
+//                                   (where the window has also put the on-screen controls)
+//                                   writes engine().input()
 //
 // Keys and pad buttons as UI actions: arrows and the d-pad (and the left stick flicked
 // past half way) move, Tab / Shift+Tab go round, Return, Keypad Enter and pad A press,
@@ -64,6 +65,13 @@ public:
     void cancel_capture() { capture_ = nullptr; }
     bool capturing() const { return static_cast<bool>(capture_); }
 
+    // The window draws the highlight each frame: it asks the focus to follow every frame.
+    void set_follow_focus(bool on) { follow_focus_ = on; }
+    // The focus as the screen stands now.
+    UiFocus& current_focus() {
+        focus_.refresh(window_);
+        return focus_;
+    }
     UiFocus& focus() { return focus_; }
     const UiFocus& focus() const { return focus_; }
     InputMixer& mixer() { return mixer_; }
@@ -83,6 +91,7 @@ private:
     UiFocus focus_;
     vec2 window_{1280, 720};
     std::string kind_;
+    bool follow_focus_ = false;
     std::set<std::string> held_;                 // canonical key names
     std::vector<std::string> went_down_;         // since the last input phase, in order
     std::set<std::string> tapped_;               // went down (and maybe up) since then

@@ -250,6 +250,9 @@ void WindowRuntime::Impl::apply_input() {
     }
     devices.set_pads(std::move(states));
     devices.set_view_size(win);
+    devices.set_follow_focus(true);
+    // The on-screen stick and buttons are the touch device, committed with the rest.
+    feed_on_screen_controls(devices.mixer());
 }
 
 // --- drawing -------------------------------------------------------------------------------------

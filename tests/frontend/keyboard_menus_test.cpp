@@ -6,6 +6,7 @@
 
 #include "engine/graphics/player_devices.h"
 #include "engine/ui/ui.h"
+#include <set>
 #include "frontend_fixture.h"
 #include "progress/GameManager.h"
 #include "progress/Preferences.h"
@@ -28,7 +29,7 @@ protected:
         frame();
     }
     std::string focused() {
-        engine::Component* c = devices().focus().focused();
+        engine::Component* c = devices().current_focus().focused();
         return c ? c->game_object().path() : "(none)";
     }
     void open_level(int level, int unlocked = 12) {
@@ -51,12 +52,14 @@ TEST_F(KeyboardMenus, TheMainMenuStartsOnPlayAndTheArrowsWalkItsButtons) {
     tap("Up");
     EXPECT_EQ(focused(), "Canvas/Mainmenu/btnPlay");
     // Tab goes round every button and comes back.
+    const size_t buttons = engine::UiFocus::widgets_of(*devices().current_focus().group()).size();
+    EXPECT_GE(buttons, 6u);
     std::set<std::string> seen;
-    for (int i = 0; i < 6; ++i) {
+    for (size_t i = 0; i < buttons; ++i) {
         seen.insert(focused());
         tap("Tab");
     }
-    EXPECT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen.size(), buttons);
     EXPECT_EQ(focused(), "Canvas/Mainmenu/btnPlay");
 }
 

@@ -33,6 +33,16 @@ EnvChanges quiet_env(const std::string& dir) {
     return {{"XDG_CONFIG_HOME", dir + "/config"}, {"XDG_DATA_HOME", dir + "/data"}, {"SDL_AUDIODRIVER", "dummy"}};
 }
 
+// The game's window once it is up (xdotool's id), or "" when none came within 15 s.
+std::string game_window(Child& game) {
+    for (int i = 0; i < 150 && running(game); ++i) {
+        const auto r = run({"xdotool", "search", "--name", "^Skyrun$"});
+        if (r.status == 0 && !r.out.empty()) return r.out.substr(0, r.out.find('\n'));
+        pause_for(0.1);
+    }
+    return {};
+}
+
 TEST(WindowApp, WithoutADisplayItSaysSoAndNamesHeadless) {
     const std::string dir = skyrun_test::temp_dir("nodisplay");
     EnvChanges env = quiet_env(dir);
@@ -127,12 +137,7 @@ TEST(WindowApp, RealClicksGoThroughConsentAndTheMainMenuIntoALevel) {
                         "--seconds", "90", "--log"},
                        quiet_env(dir));
     ASSERT_GT(game.pid, 0);
-    std::string wid;
-    for (int i = 0; i < 150 && wid.empty() && running(game); ++i) {
-        const auto r = run({"xdotool", "search", "--name", "^Skyrun$"});
-        if (r.status == 0 && !r.out.empty()) wid = r.out.substr(0, r.out.find('\n'));
-        else pause_for(0.1);
-    }
+    const std::string wid = game_window(game);
     ASSERT_FALSE(wid.empty()) << "no window appeared:\n" << wait_for(game).err;
     auto click_at = [&](const std::vector<std::string>& p) {
         EXPECT_EQ(run({"xdotool", "mousemove", "--window", wid, p[0], p[1], "click", "1"}).status, 0);
@@ -166,12 +171,7 @@ TEST(WindowApp, KeysAloneGoFromLaunchIntoLevelOneAndTakeOff) {
                         plane, "--watch", "Canvas/pnMission", "--log"},
                        quiet_env(dir));
     ASSERT_GT(game.pid, 0);
-    std::string wid;
-    for (int i = 0; i < 150 && wid.empty() && running(game); ++i) {
-        const auto r = run({"xdotool", "search", "--name", "^Skyrun$"});
-        if (r.status == 0 && !r.out.empty()) wid = r.out.substr(0, r.out.find('\n'));
-        else pause_for(0.1);
-    }
+    const std::string wid = game_window(game);
     ASSERT_FALSE(wid.empty()) << "no window appeared:\n" << wait_for(game).err;
     run({"xdotool", "windowfocus", "--sync", wid});
     auto key = [&](const std::string& k, double hold = 0.1) {

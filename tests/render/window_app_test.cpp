@@ -185,8 +185,8 @@ TEST(WindowApp, KeysAloneGoFromLaunchIntoLevelOneAndTakeOff) {
     key("Return");          // Play
     pause_for(3.0);
     key("Return");          // level 1, the highest unlocked
-    pause_for(3.5);
-    key("Escape");          // the advert at level start, once it may close
+    pause_for(4.5);
+    key("Escape");          // the advert at level start, once it may close (2 s after it shows)
     pause_for(0.5);
     key("Return");          // the briefing: Start
     pause_for(0.5);

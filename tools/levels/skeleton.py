@@ -2,9 +2,13 @@
 # counter, HUD, sky, and the twelve level roots pulled in from scenes/GamePlay/level_NN.json.
 #   python3 tools/levels/skeleton.py            writes scenes/GamePlay.json (and placeholder
 #                                               level files 07-12 where none exist yet)
+#   python3 tools/levels/skeleton.py --menu     also refreshes the settings panel in
+#                                               scenes/MainMenu.json
+import json
 import os
+import sys
 
-from scene_kit import (SCENES, comp, full_rect, image, include, obj, rect, text, ui_button, write_scene)
+from scene_kit import (SCENES, calls, comp, full_rect, image, include, obj, rect, text, ui_button, write_scene)
 
 LEVELS = 12
 
@@ -95,6 +99,8 @@ def hud():
                             focus(["Canvas/pnPause/Card/btnResume"], "Canvas/pnPause/Card/btnResume")], [
         obj("Card", [rect((0, 0), (900, 460)), image(dark, sprite="ui_panel")], [
             obj("Title", [rect((0, -80), (800, 90), (0.5, 1)), text("Paused", 60)]),
+            ui_button("btnSettings", "Settings", (0, 10), (240, 90), (0.5, 0.5),
+                      ("SettingsCanvas", "SettingsScreen", "Open")),
             ui_button("btnMainMenu", "Menu", (-280, 90), (240, 90), (0.5, 0), (G, G, "btn_MainMenu")),
             ui_button("btnReplay", "Replay", (0, 90), (240, 90), (0.5, 0), (G, G, "btn_Replay")),
             keys(ui_button("btnResume", "Resume", (280, 90), (240, 90), (0.5, 0), (G, G, "btn_resume")), "P"),
@@ -104,6 +110,111 @@ def hud():
         obj("Label", [full_rect(), text("Please wait...", 48)])], active=False)
     # Sorted above every level's own controls canvas (sorting order 1) so end panels cover them.
     return obj("Canvas", [comp("Canvas", {"sorting_order": 10})], [gameplay, mission, complete, over, pause, wait])
+
+
+# --- the settings panel -------------------------------------------------------------------
+# One panel for the main menu and the pause panel. scenes/MainMenu.json holds its own copy
+# (with untinted buttons like the menu's, clear of the menu's banner over the top 56 units);
+# `python3 tools/levels/skeleton.py --menu` puts a fresh one there, with its SETTINGS button.
+
+GOLD = [1, 0.84, 0.3, 1]
+SETTINGS_KINDS = ["Aeroplane", "Helicopter", "Car", "Diver"]  # control_kinds() order
+SETTINGS_ACTION_ROWS = 9  # the aeroplane has the most
+
+
+def settings_canvas(space_presses, card_y=0, sorting_order=20, hide_on_open=None, button_color=None,
+                    root="SettingsCanvas"):
+    S = "SettingsScreen"
+    panel = f"{root}/pnSettings"
+    card = f"{panel}/Card"
+
+    def label(name, s, pos, size, font=26, align="Left", color=None):
+        return obj(name, [rect(pos, size), text(s, font, color, align)])
+
+    def btn(name, s, pos, size, *bindings, font=26):
+        o = ui_button(name, s, pos, size, (0.5, 0.5), *bindings, color=button_color)
+        o["children"][0]["components"][1]["fields"]["font_size"] = font
+        return o
+
+    # Left half, one row each: a label, then a slider and its value (SliderMoved's order) or
+    # an ON / OFF button (Toggle's order). Gaps part sound, window and keyboard.
+    lx, cx, vx = -455, -210, -65   # label, control and value centres
+    sliders, toggles, left = [], [], []
+    rows = [("Master", "Master volume", 1, 226), ("Music", "Music volume", 1, 178),
+            ("Effects", "Effects volume", 1, 130),
+            ("Fullscreen", "Fullscreen", None, 70), ("Vsync", "Vsync", None, 22),
+            ("PauseUnfocused", "Pause when unfocused", None, -26),
+            ("RampRise", "Keys ramp up", 10, -86), ("RampFall", "Keys ramp down", 10, -134)]
+    for name, title, top, y in rows:
+        if top is None:
+            # Centred on the sliders' line, so the arrows never take a slider for "right of" it.
+            control = [btn("Toggle", "ON", (cx, y), (140, 42), (root, S, "Toggle", len(toggles)))]
+            toggles.append(f"{card}/{name}")
+        else:
+            control = [obj("Slider", [rect((cx, y), (180, 22)), comp("Slider", {
+                           "min_value": 0, "max_value": top,
+                           "on_value_changed": calls((root, S, "SliderMoved", len(sliders)))})]),
+                       label("Value", "", (vx, y), (110, 40), align="Right")]
+            sliders.append(f"{card}/{name}")
+        left.append(obj(name, None, [label("Label", title, (lx, y), (310, 40))] + control))
+
+    # Right half: the vehicle kind, then one button per action: its name, and its keys on the right.
+    kinds = [btn(k, k, (90 + 150 * i, 226), (140, 44), (root, S, "ChooseKind", i))
+             for i, k in enumerate(SETTINGS_KINDS)]
+    inset = comp("RectTransform", {"anchor_min": [0, 0], "anchor_max": [1, 1], "size": [-32, 0]})
+    actions = []
+    for i in range(SETTINGS_ACTION_ROWS):
+        row = btn(f"Action{i + 1}", "", (315, 172 - 44 * i), (590, 38), (root, S, "Rebind", i))
+        row["children"] = [obj("Name", [inset, text("", 26, None, "Left")]),
+                           obj("Keys", [inset, text("", 26, None, "Right")])]
+        actions.append(row)
+
+    body = [label("Title", "SETTINGS", (0, 284), (800, 56), font=44, align="Center", color=GOLD)] + left + [
+        obj("Kinds", None, kinds),
+        obj("Actions", None, actions),
+        # Two lines: a failed save names the file and the reason.
+        label("Status", "", (0, -232), (1200, 60), align="Center", color=[1, 0.92, 0.7, 1]),
+        btn("btnReset", "Reset to defaults", (-200, -292), (320, 56), (root, S, "Reset"), font=28),
+        btn("btnBack", "Back", (200, -292), (240, 56), (root, S, "Back"), font=28),
+    ]
+    fields = {"panel": panel, "sliders": [f"{r}/Slider" for r in sliders],
+              "sliderValues": [f"{r}/Value" for r in sliders], "toggles": [f"{r}/Toggle" for r in toggles],
+              "kindButtons": [f"{card}/Kinds/{k}" for k in SETTINGS_KINDS],
+              "actionRows": [f"{card}/Actions/Action{i + 1}" for i in range(SETTINGS_ACTION_ROWS)],
+              "status": f"{card}/Status", "backButton": f"{card}/btnBack"}
+    if hide_on_open: fields["hideOnOpen"] = hide_on_open
+    group = {"first": [f"{card}/Master/Slider"], "back": f"{card}/btnBack", "space_presses": space_presses}
+    return obj(root, [comp("Canvas", {"sorting_order": sorting_order}), comp(S, fields)], [
+        obj("pnSettings", [full_rect(), image([0, 0, 0, 0.75]), comp("FocusGroup", group)], [
+            obj("Card", [rect((0, card_y), (1264, 648)), image([0.05, 0.08, 0.14, 1], sprite="ui_panel")], body),
+        ], active=False),
+    ])
+
+
+def update_main_menu():
+    """The menu's copy of the panel (above its help and rate canvases) and its SETTINGS button,
+    on the left above RATE US, where the menu has room."""
+    path = os.path.join(SCENES, "MainMenu.json")
+    with open(path) as f:
+        scene = json.load(f)
+    objects = [o for o in scene["objects"] if o["name"] != "SettingsCanvas"]
+    menu = next(c for c in objects[0]["children"] if c["name"] == "Mainmenu")
+    menu["children"] = [c for c in menu["children"] if c["name"] != "btnSettings"]
+    button = obj("btnSettings", [
+        comp("RectTransform", {"anchored_position": [158, 310], "size": [232, 80], "anchor_min": [0, 0],
+                               "anchor_max": [0, 0]}),
+        comp("Image", {"sprite": "ui_button"}),
+        comp("Button", {"on_click": calls(("Canvas", "MainMenuUI", "PlaySound"),
+                                          ("SettingsCanvas", "SettingsScreen", "Open"))})],
+        [obj("Text", [text("SETTINGS", 30)])])
+    at = [c["name"] for c in menu["children"]].index("btnHelp") + 1
+    menu["children"].insert(at, button)
+    objects.append(settings_canvas(space_presses=True, card_y=-24, sorting_order=3, hide_on_open="Canvas/Mainmenu",
+                                   button_color=[1, 1, 1, 1]))
+    scene["objects"] = objects
+    with open(path, "w") as f:
+        json.dump(scene, f, indent=1)
+        f.write("\n")
 
 
 def skeleton():
@@ -126,6 +237,8 @@ def skeleton():
         obj("MissionAI", [comp("MissionAI", {"mission": "Mission2"})]),
         obj("LevelGameManager", [comp("LevelGameManager")]),
         hud(),
+        # Over the pause panel (the HUD canvas is at 10); Space flies here, so it presses nothing.
+        settings_canvas(space_presses=False),
         obj("Levels", None, [include(f"GamePlay/level_{n:02d}.json") for n in range(1, LEVELS + 1)]),
         # Found after the levels: a level that brings its own Environment or camera wins.
         obj("Environment", [comp("Environment", {
@@ -149,3 +262,5 @@ def main(placeholders_from=7):
 
 if __name__ == "__main__":
     main()
+    if "--menu" in sys.argv[1:]:
+        update_main_menu()

@@ -1,0 +1,357 @@
+// The settings panel as the player works it: opened from the main menu and the pause panel,
+// driven by real keys through the player's devices, saved where the window mode keeps the
+// file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ads/AdSdks.h"
+#include "engine/graphics/live_settings.h"
+#include "engine/graphics/player_devices.h"
+#include "engine/graphics/settings.h"
+#include "engine/ui/ui.h"
+#include "frontend/SettingsScreen.h"
+#include "frontend_fixture.h"
+#include "progress/Preferences.h"
+#include "support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::BindingTarget;
+
+const std::string kPanel = "SettingsCanvas/pnSettings";
+const std::string kCard = kPanel + "/Card";
+
+std::string row(int n) { return kCard + "/Actions/Action" + std::to_string(n); }
+
+class SettingsScreenTest : public frontend_test::FrontendTest {
+protected:
+    SettingsScreenTest() {
+        use_game_scenes();
+        // The live settings outlive an engine: every test starts from the defaults, headless.
+        engine::live_settings() = engine::Settings{};
+        engine::live_settings_path().clear();
+        // An advert left up by an earlier test in this process would take every key.
+        ads::AdSdks::reset();
+        devices();
+    }
+    ~SettingsScreenTest() override {
+        ads::AdSdks::reset();
+        engine::live_settings() = engine::Settings{};
+        engine::live_settings_path().clear();
+        std::error_code ec;
+        for (const auto& d : dirs_) fs::remove_all(d, ec);
+    }
+
+    std::string temp_dir() { return dirs_.emplace_back(skyrun_test::temp_dir("settings-screen")); }
+
+    engine::PlayerDevices& devices() { return engine::player_devices(); }
+    void tap(const std::string& key) {
+        devices().key_down(key);
+        frame();
+        devices().key_up(key);
+        frame();
+    }
+    std::string focused() {
+        engine::Component* c = devices().current_focus().focused();
+        return c ? c->game_object().path() : "(none)";
+    }
+    float slider(const std::string& name) {
+        return obj(kCard + "/" + name + "/Slider").get_component<engine::Slider>()->value();
+    }
+    std::string value(const std::string& name) { return label(kCard + "/" + name + "/Value"); }
+    std::string keys_shown(int n) { return label(row(n) + "/Keys"); }
+    std::string status() { return label(kCard + "/Status"); }
+    std::string live_text() { return engine::settings_to_json_text(engine::live_settings()); }
+    // A key's effective targets for a kind, as text: "[+Mouse Y, Fire1]", "[]", or "no entry".
+    static std::string targets(const engine::Bindings& b, const char* kind, const char* key) {
+        const auto* list = b.key(kind, key);
+        if (!list) return "no entry";
+        std::string out;
+        for (const BindingTarget& t : *list) out += (out.empty() ? "" : ", ") + engine::binding_target_text(t);
+        return "[" + out + "]";
+    }
+    std::string live_key(const char* kind, const char* key) {
+        return targets(engine::live_settings().bindings, kind, key);
+    }
+
+    // The panel opened by keys as a player would: Tab round to the button, Enter.
+    void press_by_keys(const std::string& button) {
+        for (int i = 0; i < 10 && focused() != button; ++i) tap("Tab");
+        ASSERT_EQ(focused(), button);
+        tap("Return");
+        ASSERT_TRUE(active(kPanel));
+    }
+    void open_from_menu() {
+        load("MainMenu");
+        run_game(4);
+        press_by_keys("Canvas/Mainmenu/btnSettings");
+    }
+    std::string kind_look(const std::string& kind) {
+        return obj(kCard + "/Kinds/" + kind).get_component<engine::Image>()->sprite.name;
+    }
+
+private:
+    std::vector<std::string> dirs_;
+};
+
+TEST_F(SettingsScreenTest, OpensFromTheMainMenuShowingTheLiveSettingsAndBackReturns) {
+    engine::Settings s;
+    s.audio.master = 0.4f;
+    s.window.vsync = false;
+    s.bindings.ramp_rise = 0;
+    s.bindings.kinds["aeroplane"].keys["T"] = {*engine::parse_binding_target("Space")};
+    s.bindings.kinds["aeroplane"].keys["Space"] = {};
+    engine::live_settings() = s;
+
+    open_from_menu();
+    EXPECT_FALSE(active("Canvas/Mainmenu"));
+    EXPECT_EQ(focused(), kCard + "/Master/Slider");
+    EXPECT_FLOAT_EQ(slider("Master"), 0.4f);
+    EXPECT_EQ(value("Master"), "40%");
+    EXPECT_EQ(value("Music"), "80%");
+    EXPECT_EQ(label(kCard + "/Vsync/Toggle/Label"), "OFF");
+    EXPECT_EQ(label(kCard + "/Fullscreen/Toggle/Label"), "OFF");
+    EXPECT_EQ(value("RampRise"), "instant");
+    EXPECT_EQ(value("RampFall"), "3.0/s");
+    // The aeroplane's keys, from its table over the general one and the keys' own buttons.
+    EXPECT_EQ(label(row(1) + "/Name"), "Pitch down");
+    EXPECT_EQ(keys_shown(1), "W, Up");
+    EXPECT_EQ(keys_shown(5), "Q");
+    EXPECT_EQ(label(row(7) + "/Name"), "Throttle up");
+    EXPECT_EQ(keys_shown(7), "T") << "Space is unbound here, so it no longer counts as its own key";
+    EXPECT_EQ(keys_shown(8), "C");
+    EXPECT_EQ(keys_shown(9), "Left Ctrl, Right Ctrl");
+    // The helicopter lists its own eight.
+    click(kCard + "/Kinds/Helicopter");
+    EXPECT_EQ(label(row(1) + "/Name"), "Forward");
+    EXPECT_EQ(keys_shown(1), "W, Up");
+    EXPECT_EQ(keys_shown(7), "Space");
+    EXPECT_FALSE(active(row(9)));
+
+    tap("Escape");
+    EXPECT_FALSE(active(kPanel));
+    EXPECT_TRUE(active("Canvas/Mainmenu"));
+    EXPECT_EQ(focused(), "Canvas/Mainmenu/btnPlay");
+}
+
+TEST_F(SettingsScreenTest, KeysMoveSlidersAndTogglesAndEveryChangeAppliesAtOnce) {
+    std::vector<engine::Settings> heard;
+    const int id = engine::add_settings_applier([&](const engine::Settings& s) { heard.push_back(s); });
+    open_from_menu();
+    tap("Left");
+    tap("Left");
+    EXPECT_FLOAT_EQ(engine::live_settings().audio.master, 0.9f);
+    EXPECT_EQ(value("Master"), "90%");
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_FLOAT_EQ(heard.back().audio.master, 0.9f);
+    tap("Down");
+    EXPECT_EQ(focused(), kCard + "/Music/Slider");
+    tap("Right");
+    EXPECT_FLOAT_EQ(engine::live_settings().audio.music, 0.85f);
+    // The ramp, a twentieth of 0..10 a step, down to "instant"; the devices ramp with it.
+    for (int i = 0; i < 5; ++i) tap("Down");
+    EXPECT_EQ(focused(), kCard + "/RampRise/Slider");
+    for (int i = 0; i < 6; ++i) tap("Left");
+    EXPECT_FLOAT_EQ(engine::live_settings().bindings.ramp_rise, 0.0f);
+    EXPECT_EQ(value("RampRise"), "instant");
+    EXPECT_FLOAT_EQ(devices().bindings().ramp_rise, 0.0f);
+    // Space presses on the front end: up to Fullscreen and on.
+    for (int i = 0; i < 3; ++i) tap("Up");
+    EXPECT_EQ(focused(), kCard + "/Fullscreen/Toggle");
+    tap("Space");
+    EXPECT_TRUE(engine::live_settings().window.fullscreen);
+    EXPECT_TRUE(heard.back().window.fullscreen);
+    EXPECT_EQ(label(kCard + "/Fullscreen/Toggle/Label"), "ON");
+    // From the toggles Right goes across to the keys, not up to a slider.
+    tap("Right");
+    EXPECT_EQ(focused().rfind(kCard + "/Actions/", 0), 0u) << focused();
+    engine::remove_settings_applier(id);
+}
+
+TEST_F(SettingsScreenTest, AFreeKeyTakesTheActionForThatKindAlone) {
+    // The aeroplane's Up also holds Fire1 here: moving the pitch takes only the pitch off it.
+    engine::live_settings().bindings.kinds["aeroplane"].keys["Up"] = {*engine::parse_binding_target("+Mouse Y"),
+                                                                      *engine::parse_binding_target("Fire1")};
+    open_from_menu();
+    const auto throttle = *engine::parse_binding_target("Space");
+
+    click(row(1));
+    EXPECT_EQ(status(), "Press a key (Esc cancels)");
+    EXPECT_EQ(keys_shown(1), "...");
+    tap("I");
+    EXPECT_EQ(live_key("aeroplane", "I"), "[+Mouse Y]");
+    EXPECT_EQ(live_key("aeroplane", "W"), "[]");
+    EXPECT_EQ(live_key("aeroplane", "Up"), "[Fire1]");
+    EXPECT_EQ(keys_shown(1), "I");
+    EXPECT_EQ(status(), "Pitch down: I");
+
+    // An own-key action: Space lets go of the throttle by holding nothing.
+    click(row(7));
+    tap("T");
+    EXPECT_EQ(live_key("aeroplane", "T"), "[Space]");
+    EXPECT_EQ(live_key("aeroplane", "Space"), "[]");
+    EXPECT_EQ(keys_shown(7), "T");
+    // The other kinds and the menus keep theirs; the devices drive with the new table.
+    EXPECT_EQ(SettingsScreen::keys_of(engine::live_settings().bindings, "helicopter", throttle),
+              std::vector<std::string>{"Space"});
+    EXPECT_EQ(live_key("", "I"), "no entry");
+    EXPECT_EQ(live_key("car", "W"), "[+Vertical]");
+    EXPECT_EQ(live_key("helicopter", "Space"), "no entry");
+    EXPECT_EQ(targets(devices().bindings(), "aeroplane", "T"), "[Space]");
+    EXPECT_FALSE(devices().capturing());
+}
+
+TEST_F(SettingsScreenTest, AKeyInUseIsRefusedAndEscCancels) {
+    open_from_menu();
+    struct Case {
+        const char* kind_button;
+        int action;
+        const char* key;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Aeroplane", 7, "Q", "Q is already used for Yaw left"},          // bound in the kind's table
+        {"Aeroplane", 9, "C", "C is already used for Throttle down"},     // C holds its own button
+        {"Aeroplane", 7, "Space", "Space is already used for Throttle up"},
+        {"Helicopter", 1, "Left", "Left is already used for Lean left"},  // the kind's arrows
+        {"Car", 5, "Left Ctrl", "Left Ctrl is already used for Fire1"},   // the general table
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        click(kCard + "/Kinds/" + c.kind_button);
+        const std::string before = live_text();
+        const std::string shown = keys_shown(c.action);
+        click(row(c.action));
+        tap(c.key);
+        EXPECT_EQ(status(), c.message);
+        EXPECT_EQ(live_text(), before) << "nothing moves";
+        EXPECT_EQ(keys_shown(c.action), shown);
+        EXPECT_TRUE(active(kPanel));
+    }
+    // Esc during "press a key" cancels the key alone, not the panel.
+    click(kCard + "/Kinds/Aeroplane");
+    const std::string before = live_text();
+    click(row(8));
+    tap("Escape");
+    EXPECT_TRUE(active(kPanel));
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(keys_shown(8), "C");
+    EXPECT_EQ(live_text(), before);
+    EXPECT_FALSE(devices().capturing());
+    tap("Escape");
+    EXPECT_FALSE(active(kPanel));
+}
+
+TEST_F(SettingsScreenTest, ResetPutsEverySettingBackToTheDefaults) {
+    engine::Settings& s = engine::live_settings();
+    s.audio.effects = 0.2f;
+    s.window.fullscreen = true;
+    s.window.pause_when_unfocused = false;
+    s.bindings.ramp_fall = 7;
+    s.bindings.kinds["car"].keys["J"] = {*engine::parse_binding_target("Space")};
+    s.bindings.keys["Left Ctrl"] = {};
+    open_from_menu();
+    EXPECT_EQ(value("Effects"), "20%");
+    click(kCard + "/btnReset");
+    EXPECT_EQ(live_text(), engine::settings_to_json_text(engine::Settings{}));
+    EXPECT_FLOAT_EQ(slider("Effects"), 1.0f);
+    EXPECT_EQ(value("Effects"), "100%");
+    EXPECT_EQ(value("RampFall"), "3.0/s");
+    EXPECT_EQ(label(kCard + "/Fullscreen/Toggle/Label"), "OFF");
+    EXPECT_EQ(label(kCard + "/PauseUnfocused/Toggle/Label"), "ON");
+    EXPECT_EQ(keys_shown(9), "Left Ctrl, Right Ctrl");
+}
+
+TEST_F(SettingsScreenTest, BackWritesTheSettingsFileOnlyWhenSomethingChanged) {
+    const std::string path = temp_dir() + "/skyrun/settings.json";
+    engine::live_settings_path() = path;
+    open_from_menu();
+    tap("Escape");
+    EXPECT_FALSE(active(kPanel));
+    EXPECT_FALSE(fs::exists(path)) << "nothing changed, nothing written";
+
+    press_by_keys("Canvas/Mainmenu/btnSettings");
+    tap("Left");  // master 95%
+    click(kCard + "/Kinds/Helicopter");
+    click(row(5));
+    tap("Z");  // rotate left on Z
+    click(kCard + "/Vsync/Toggle");
+    tap("Escape");
+    EXPECT_FALSE(active(kPanel));
+    ASSERT_TRUE(fs::exists(path));
+    const engine::Settings read = engine::load_settings(path);
+    EXPECT_EQ(engine::settings_to_json_text(read), live_text());
+    EXPECT_FLOAT_EQ(read.audio.master, 0.95f);
+    EXPECT_FALSE(read.window.vsync);
+    EXPECT_EQ(targets(read.bindings, "helicopter", "Z"), "[Q]");
+    EXPECT_EQ(targets(read.bindings, "helicopter", "Q"), "[]");
+}
+
+TEST_F(SettingsScreenTest, AFailedSaveKeepsThePanelOpenWithTheReason) {
+    const std::string dir = temp_dir();
+    skyrun_test::write_text(dir + "/file", "not a folder");
+    engine::live_settings_path() = dir + "/file/settings.json";
+    open_from_menu();
+    tap("Left");
+    clear_log();
+    tap("Escape");
+    EXPECT_TRUE(active(kPanel));
+    EXPECT_FALSE(active("Canvas/Mainmenu"));
+    EXPECT_NE(status().find(dir + "/file"), std::string::npos) << status();
+    bool logged_error = false;
+    for (const auto& e : engine::debug_log().entries())
+        logged_error |= e.error && e.text.find(dir + "/file") != std::string::npos;
+    EXPECT_TRUE(logged_error);
+    EXPECT_FLOAT_EQ(engine::live_settings().audio.master, 0.95f) << "the change holds for this run";
+    EXPECT_TRUE(fs::is_regular_file(dir + "/file"));
+    EXPECT_EQ(label(kCard + "/btnBack/Label"), "Close unsaved");
+    // Another change is worth another try, which fails as well.
+    tap("Left");
+    EXPECT_EQ(label(kCard + "/btnBack/Label"), "Back");
+    tap("Escape");
+    EXPECT_TRUE(active(kPanel));
+    EXPECT_EQ(label(kCard + "/btnBack/Label"), "Close unsaved");
+    // Back again, with nothing more changed, goes on without the file.
+    tap("Escape");
+    EXPECT_FALSE(active(kPanel));
+    EXPECT_TRUE(active("Canvas/Mainmenu"));
+}
+
+TEST_F(SettingsScreenTest, FromThePausePanelItSitsOverItAndSpaceStaysAControl) {
+    Preferences::Instance()->LevelUnlock(12);
+    Preferences::Instance()->Level(3);
+    load("GamePlay");
+    frames(3);
+    tap("Return");  // the briefing
+    tap("Escape");  // pause
+    ASSERT_TRUE(active("Canvas/pnPause"));
+    press_by_keys("Canvas/pnPause/Card/btnSettings");
+    EXPECT_TRUE(active("Canvas/pnPause")) << "under the panel, to come back to";
+    EXPECT_EQ(focused(), kCard + "/Master/Slider");
+    // The list starts on what the player flies.
+    EXPECT_EQ(kind_look("Aeroplane"), "level_button");
+    EXPECT_EQ(kind_look("Car"), "ui_button");
+    EXPECT_EQ(label(row(7) + "/Name"), "Throttle up");
+    // Space presses nothing in play, even on a button.
+    for (int i = 0; i < 3; ++i) tap("Down");
+    EXPECT_EQ(focused(), kCard + "/Fullscreen/Toggle");
+    tap("Space");
+    EXPECT_FALSE(engine::live_settings().window.fullscreen);
+    tap("Return");
+    EXPECT_TRUE(engine::live_settings().window.fullscreen);
+    // P is the pause panel's: not while the settings are up.
+    tap("P");
+    EXPECT_TRUE(active(kPanel));
+    EXPECT_TRUE(active("Canvas/pnPause"));
+    tap("Escape");  // headless: no settings file, nothing written
+    EXPECT_FALSE(active(kPanel));
+    EXPECT_TRUE(active("Canvas/pnPause"));
+    EXPECT_EQ(focused(), "Canvas/pnPause/Card/btnResume");
+    EXPECT_EQ(engine::time().scale, 0);
+}
+
+}  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/graphics/player_devices.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
 #include "support/engine_fixture.h"
@@ -33,6 +35,21 @@ protected:
     engine::RecordingPlatform& recording() { return static_cast<engine::RecordingPlatform&>(engine::platform()); }
 
     std::string scene_name() { return eng().active_scene().name(); }
+
+    // The player's keyboard and pads, as the game has them.
+    engine::PlayerDevices& devices() { return engine::player_devices(); }
+    // A key going down and coming up again, a frame each, as a quick tap does.
+    void tap(const std::string& key) {
+        devices().key_down(key);
+        frame();
+        devices().key_up(key);
+        frame();
+    }
+    // The path of the widget the keys' focus is on now.
+    std::string focused() {
+        engine::Component* c = devices().current_focus().focused();
+        return c ? c->game_object().path() : "(none)";
+    }
 
     // Steps frames until `seconds` more of game time have passed (time scale 1).
     void run_game(double seconds) {

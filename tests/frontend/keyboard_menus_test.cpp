@@ -20,18 +20,6 @@ protected:
         devices();  // made up front, as the game does, so it follows every frame
     }
 
-    engine::PlayerDevices& devices() { return engine::player_devices(); }
-    // A key going down and coming up again, a frame each, as a quick tap does.
-    void tap(const std::string& key) {
-        devices().key_down(key);
-        frame();
-        devices().key_up(key);
-        frame();
-    }
-    std::string focused() {
-        engine::Component* c = devices().current_focus().focused();
-        return c ? c->game_object().path() : "(none)";
-    }
     void open_level(int level, int unlocked = 12) {
         Preferences::Instance()->LevelUnlock(unlocked);
         Preferences::Instance()->Level(level);

@@ -48,17 +48,6 @@ protected:
 
     std::string temp_dir() { return dirs_.emplace_back(skyrun_test::temp_dir("settings-screen")); }
 
-    engine::PlayerDevices& devices() { return engine::player_devices(); }
-    void tap(const std::string& key) {
-        devices().key_down(key);
-        frame();
-        devices().key_up(key);
-        frame();
-    }
-    std::string focused() {
-        engine::Component* c = devices().current_focus().focused();
-        return c ? c->game_object().path() : "(none)";
-    }
     float slider(const std::string& name) {
         return obj(kCard + "/" + name + "/Slider").get_component<engine::Slider>()->value();
     }

@@ -104,7 +104,7 @@ std::string PlayerDevices::find_control_kind() {
     return best < n ? std::string(markers[best].second) : std::string();
 }
 
-void PlayerDevices::ui_actions(std::set<std::string>& consumed) {
+void PlayerDevices::ui_actions() {
     const bool shift = held_.count("Left Shift") || held_.count("Right Shift");
     // The keys and pad buttons that went down since the last frame, in order.
     std::vector<std::string> events = went_down_;
@@ -144,7 +144,6 @@ void PlayerDevices::ui_actions(std::set<std::string>& consumed) {
             // Rebinding: this key is the answer, and nothing else sees it.
             auto fn = std::move(capture_);
             capture_ = nullptr;
-            consumed.insert(key);
             swallowed_.insert(key);
             fn(key);
             continue;
@@ -160,7 +159,7 @@ void PlayerDevices::ui_actions(std::set<std::string>& consumed) {
         bool used = false;
         if (auto a = action_of_key(key, shift && !from_pad, focus_.space_presses())) used = focus_.act(*a, window_);
         if (!used && !from_stick)
-            if (auto code = key_code_for_key_name(key)) used = focus_.shortcut(*code, window_);
+            if (auto code = key_code_for_key_name(key)) used = focus_.shortcut(*code);
         if (used) {
             focus_.refresh(window_);
             if (!from_pad && !from_stick) swallowed_.insert(key);
@@ -171,7 +170,7 @@ void PlayerDevices::ui_actions(std::set<std::string>& consumed) {
     if (follow_focus_ || !events.empty() || !held_.empty() || any_pad_input) focus_.refresh(window_);
 }
 
-void PlayerDevices::feed_keys(const std::set<std::string>& consumed) {
+void PlayerDevices::feed_keys() {
     std::set<std::string> keys = held_;
     keys.insert(tapped_.begin(), tapped_.end());
     tapped_.clear();
@@ -179,7 +178,7 @@ void PlayerDevices::feed_keys(const std::set<std::string>& consumed) {
     const bool modal = focus_.modal();
     const bool space = focus_.space_presses();
     for (const std::string& k : keys) {
-        if (overlay || consumed.count(k) || swallowed_.count(k)) continue;
+        if (overlay || swallowed_.count(k)) continue;
         if (modal && (is_nav_key(k) || (space && k == "Space"))) continue;
         const auto* list = bindings_.key(kind_, k);
         if (list && list->empty()) continue;  // unbound altogether
@@ -191,7 +190,7 @@ void PlayerDevices::feed_keys(const std::set<std::string>& consumed) {
     std::erase_if(swallowed_, [&](const std::string& k) { return !held_.count(k); });
 }
 
-void PlayerDevices::feed_pads(const std::set<std::string>&) {
+void PlayerDevices::feed_pads() {
     if (key_overlay_up()) return;
     const bool modal = focus_.modal();
     const float dz = bindings_.pad_dead_zone;
@@ -225,10 +224,9 @@ void PlayerDevices::feed_pads(const std::set<std::string>&) {
 void PlayerDevices::input_phase() {
     // What is driven only matters while something is held; the walk is saved otherwise.
     if (!held_.empty() || !tapped_.empty() || !pads_.empty()) kind_ = find_control_kind();
-    std::set<std::string> consumed;
-    ui_actions(consumed);
-    feed_keys(consumed);
-    feed_pads(consumed);
+    ui_actions();
+    feed_keys();
+    feed_pads();
     last_pads_ = pads_;
     mixer_.set_ramp(bindings_.ramp_rise, bindings_.ramp_fall);
     mixer_.commit(Engine::current().input(), static_cast<float>(Engine::current().time().unscaled_delta));

@@ -82,9 +82,9 @@ public:
     void input_phase() override;
 
 private:
-    void ui_actions(std::set<std::string>& consumed);
-    void feed_keys(const std::set<std::string>& consumed);
-    void feed_pads(const std::set<std::string>& consumed);
+    void ui_actions();
+    void feed_keys();
+    void feed_pads();
 
     Bindings bindings_ = default_bindings();
     InputMixer mixer_;

@@ -198,8 +198,7 @@ bool UiFocus::act(UiAction a, vec2 window) {
     }
 }
 
-bool UiFocus::shortcut(KeyCode key, vec2 window) {
-    (void)window;
+bool UiFocus::shortcut(KeyCode key) {
     FocusGroup* g = group_.get();
     const GameObject* modal_root = g && g->modal ? &g->game_object() : nullptr;
     for (KeyShortcut* s : find_all<KeyShortcut>()) {

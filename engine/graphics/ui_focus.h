@@ -39,7 +39,7 @@ class UiFocus {
 public:
     void refresh(vec2 window);
     bool act(UiAction a, vec2 window);
-    bool shortcut(KeyCode key, vec2 window);
+    bool shortcut(KeyCode key);
 
     FocusGroup* group() const { return group_.get(); }
     Component* focused() const { return focused_.get(); }
@@ -50,10 +50,6 @@ public:
     // Widgets of a group in scene order (Buttons and Sliders that are active, not under a
     // nested group).
     static std::vector<Component*> widgets_of(const FocusGroup& g);
-    void focus(Component* widget) {
-        focused_ = widget;
-        chosen_by_player_ = true;
-    }
 
 private:
     Component* first_choice(const FocusGroup& g) const;

@@ -97,8 +97,11 @@ bool UiFocus::space_presses() const {
 void UiFocus::refresh(vec2 window) {
     if (!Engine::exists()) return;
     FocusGroup* top = nullptr;
-    for (const UiItem& it : collect_ui_items(window))
+    for (const UiItem& it : collect_ui_items(window)) {
+        // A panel faded out of sight (a tip waiting its turn) does not take the keys.
+        if (it.alpha <= 0.002f) continue;
         if (auto* g = it.object->get_component<FocusGroup>(); g && g->enabled()) top = g;
+    }
     if (top != group_.get()) {
         group_ = top;
         focused_ = top ? first_choice(*top) : nullptr;

@@ -69,8 +69,17 @@ def ring(name, pos, yaw, tag="Ring"):
                pos=pos, rot=(0, yaw, 0), tag=tag)
 
 
+ZONE_COLUMN = [0.25, 1.0, 0.35, 0.05]
+ZONE_CEILING = [0.25, 1.0, 0.35, 0.16]
+
+
 def zone_marker(size):
-    return obj("Marker", [shape("box", GREEN_ZONE, (size[0], 0.3, size[2]), unlit=True)], pos=(0, 0.1, 0))
+    """The zone on the ground, and the height it reaches as a faint column with a lid, so a
+    pilot can judge being low enough to land."""
+    return obj("Marker", [shape("box", GREEN_ZONE, (size[0], 0.3, size[2]), unlit=True)], [
+        obj("Column", [shape("box", ZONE_COLUMN, (size[0], size[1], size[2]), unlit=True)], pos=(0, size[1] / 2, 0)),
+        obj("Ceiling", [shape("box", ZONE_CEILING, (size[0], 0.15, size[2]), unlit=True)], pos=(0, size[1], 0)),
+    ], pos=(0, 0.1, 0))
 
 
 def env(sky, fog, fog_start=700, fog_end=3200):
@@ -136,22 +145,35 @@ def chase_camera(L, target="Plane", distance=18, height=4, angle=12):
                                                 "height": height, "Angle": angle})])
 
 
-def still_camera(name, pos, look_at, active=True):
+def still_camera(name, pos, look_at, active=True, frame=None):
+    """A fixed camera; `frame` (a path) makes it keep that vehicle in the picture."""
     yaw = yaw_between(pos, look_at)
     flat = math.hypot(look_at[0] - pos[0], look_at[2] - pos[2])
     pitch = math.degrees(math.atan2(pos[1] - look_at[1], flat))
-    return obj(name, [comp("Camera", {"far_clip": 5000, "field_of_view": 55}), comp("AudioListener")],
-               pos=pos, rot=(pitch, yaw, 0), active=active)
+    comps = [comp("Camera", {"far_clip": 5000, "field_of_view": 55}), comp("AudioListener")]
+    if frame:
+        comps.append(comp("FrameTarget", {"target": frame}))
+    return obj(name, comps, pos=pos, rot=(pitch, yaw, 0), active=active)
 
 
-def panel(name, msg, pos=(0, -150), size=(760, 84), anchor=(0.5, 1), active=True, color=(1, 1, 1, 1), font=30):
+# Tips and instruction panels share one band under the top row of the HUD; the level's
+# TipBand draws one of them at a time (tip_band.h).
+BAND = (0, -137)
+
+
+def tip_band(L, names, default_seconds=6):
+    return comp("TipBand", {"tips": [P(L, "Controls/" + n) for n in names], "default_seconds": default_seconds})
+
+
+def panel(name, msg, pos=BAND, size=(760, 84), anchor=(0.5, 1), active=True, color=(1, 1, 1, 1), font=30):
     return obj(name, [rect(pos, size, anchor), image([0, 0, 0, 0.5], sprite="ui_panel")],
                [obj("Text", [full_rect(), text(msg, font, color)])], active=active)
 
 
-def aeroplane_controls(L, extra=()):
+def aeroplane_controls(L, extra=(), tips=(), tip_seconds=6):
     # Bottom-left the throttle lever, bottom-right the stick, between them rudder and brake.
-    return obj("Controls", [comp("Canvas", {"sorting_order": 1})], [
+    band = [tip_band(L, tips, tip_seconds)] if tips else []
+    return obj("Controls", [comp("Canvas", {"sorting_order": 1})] + band, [
         obj("Throttle", [rect((90, 230), (80, 360), (0, 0)), image([0.1, 0.1, 0.1, 0.6], sprite="bar"),
                          # The lever rests in the middle, where the engine holds its power.
                          comp("Scrollbar", {"value": 0.5, "size": 0.18}),
@@ -211,7 +233,7 @@ TUTORIAL = [
     ("GunAimSet", "The RUDDER strip (Q / E) turns the nose without banking."),
     ("ShootFire", "Hold BRAKE (Ctrl) to slow down quickly."),
     ("PlayerHealth", "Fly through the golden rings: each one is worth 10 points."),
-    ("MissionHelp", "Tap ? at the top (F1) to read the mission again. The clock shows the time left."),
+    ("MissionHelp", "Click ? at the top (or press F1) to read the mission again. The clock shows the time left."),
     ("MissionKey", "Follow the rings to the second runway straight ahead."),
     ("Radar", "Come down low and slow into the green landing zone to land. Good flight!"),
 ]
@@ -221,11 +243,12 @@ def tutorial(L):
     msgs = []
     for i, (op, msg) in enumerate(TUTORIAL, 1):
         # Enter (pad A) presses OK; the rest of the keyboard keeps flying.
-        msgs.append(obj(f"Message{i}", [rect((-70, 30), (700, 130)), image([0.05, 0.1, 0.2, 0.82], sprite="ui_panel"),
+        msgs.append(obj(f"Message{i}", [rect((BAND[0], BAND[1] - 8), (760, 100), (0.5, 1)),
+                                        image([0.05, 0.1, 0.2, 0.82], sprite="ui_panel"), comp("Tip", {"seconds": 0}),
                                         comp("FocusGroup", {"first": [P(L, f"Controls/Tutorial/Message{i}/btnOk")],
                                                             "modal": False})], [
-            obj("Text", [rect((-60, 0), (540, 116)), text(msg, 26)]),
-            ui_button("btnOk", "OK", (-80, 0), (120, 80), (1, 0.5), (P(L, "Controls/Tutorial"), "Tutorial", op)),
+            obj("Text", [rect((-65, 0), (600, 92)), text(msg, 24)]),
+            ui_button("btnOk", "OK", (-70, 0), (110, 72), (1, 0.5), (P(L, "Controls/Tutorial"), "Tutorial", op)),
         ], active=False))
     return obj("Tutorial", [full_rect(), comp("Tutorial", {"tutorials": [P(L, f"Controls/Tutorial/Message{i}") for i in range(1, 10)]})],
                msgs)
@@ -237,11 +260,11 @@ def level1():
     ring_points = [(0, 40, 1100), (0, 48, 1500), (0, 40, 1900)]
     zone_centre = (0, 0, 2800)
     controls = aeroplane_controls(L, [
-        panel("ThrottleUp", "Push the throttle lever UP (or hold SPACE) to open the engine", (0, -150)),
-        panel("ThrottleDown", "Good! Middle holds the power, below the middle (C) takes it off", (0, -150), active=False),
-        panel("JoystickUp", "Pull the stick back to climb, push it forward to dive", (0, -240), active=False),
+        panel("ThrottleUp", "Push the throttle lever UP (or hold SPACE) to open the engine"),
+        panel("ThrottleDown", "Good! Middle holds the power, below the middle (C) takes it off", active=False),
+        panel("JoystickUp", "Pull the stick back to climb, push it forward to dive", active=False),
         tutorial(L),
-    ])
+    ], tips=["ThrottleUp", "ThrottleDown", "JoystickUp"] + [f"Tutorial/Message{i}" for i in range(1, 10)])
     # The throttle also answers the tutorial's first step, as the message asks.
     controls["children"][0]["components"][2]["fields"]["on_value_changed"] = calls(
         (P(L, "Controls/Tutorial"), "Tutorial", "CharacterMove"))
@@ -260,7 +283,7 @@ def level1():
             [((-260, 0, 1200), (40, 10, 30)), ((300, 0, 1650), (30, 14, 30)), ((-320, 0, 2200), (50, 8, 25))], 1)],
         aeroplane(L, spawn, yaw),
         chase_camera(L),
-        still_camera("EndView", (60, 25, 2640), (0, 2, 2800)),
+        still_camera("EndView", (60, 25, 2640), (0, 2, 2800), frame=P(L, "Plane")),
         obj("Rings", None, rings_along(ring_points, spawn)),
         landing_zone(L, "Level_1::Parking", zone_centre, 0),
         controls,
@@ -279,12 +302,12 @@ def level2():
     ring_points = [(0, 45, 1050), (120, 55, 1450), (330, 55, 1780), (600, 45, 1980)]
     zone_centre, zone_yaw = (1150, 0, 2060), 90
     controls = aeroplane_controls(L, [
-        panel("Instruction", "Four rings, then the runway across the valley. Watch your fuel!", (0, -150)),
+        panel("Instruction", "Four rings, then the runway across the valley. Watch your fuel!"),
         obj("FuelGauge", [rect((410, -50), (240, 60), (0, 1)), image([0, 0, 0, 0.45], sprite="ui_panel")], [
             obj("Label", [rect((-70, 0), (90, 50)), text("FUEL", 24)]),
             obj("Fill", [rect((40, 0), (140, 26)), image([0.2, 0.9, 0.3, 1], sprite="gauge", filled=True, fill=1)])],
             active=False),
-    ])
+    ], tips=["Instruction"])
     hills = [obj(f"Hill{i}", [shape("rock", [0.42, 0.48, 0.35], s)], pos=p) for i, (p, s) in enumerate([
         ((-250, 0, 1300), (260, 120, 300)), ((280, 0, 1200), (200, 90, 240)), ((80, 0, 2250), (300, 110, 260)),
         ((700, 0, 1650), (240, 100, 220)), ((-150, 0, 1900), (220, 80, 220))], 1)]
@@ -304,7 +327,7 @@ def level2():
         *hills,
         aeroplane(L, spawn, yaw, color=(0.15, 0.35, 0.85)),
         chase_camera(L),
-        still_camera("EndView", (1000, 25, 2000), (1150, 2, 2060)),
+        still_camera("EndView", (1000, 25, 2000), (1150, 2, 2060), frame=P(L, "Plane")),
         obj("Rings", None, rings_along(ring_points, spawn)),
         landing_zone(L, "Level_2::Parking", zone_centre, zone_yaw),
         controls,
@@ -340,8 +363,8 @@ def level3():
     stops = [(-120, 0, 1300), (150, 0, 2100), (0, 0, 2850)]
     zone_centre = (0, 0, 3700)
     controls = aeroplane_controls(L, [
-        panel("Hint", "Fly low over each yellow beacon to pick up its passengers", (0, -150), active=True),
-    ])
+        panel("Hint", "Fly low over each yellow beacon to pick up its passengers", active=True),
+    ], tips=["Hint"])
     town = []
     # A town between the stops: its towers are obstacles, fly around them, not into them.
     for i, (x, z, h) in enumerate([(200, 1600, 70), (260, 1700, 90), (-200, 1750, 80), (-260, 2300, 100),
@@ -367,7 +390,7 @@ def level3():
         *town,
         aeroplane(L, spawn, yaw, color=(0.95, 0.95, 0.95), explosion=True),
         chase_camera(L),
-        still_camera("EndView", (60, 25, 3540), (0, 2, 3700)),
+        still_camera("EndView", (60, 25, 3540), (0, 2, 3700), frame=P(L, "Plane")),
         pack,
         obj("Stops", None, [passenger_stop(L, f"Stop{i}", p) for i, p in enumerate(stops, 1)]),
         landing_zone(L, "Level_3::Parking", zone_centre, 0),
@@ -385,8 +408,8 @@ def level4():
     spawn, yaw = (0, 7.0, 40), 0
     yacht = (0, 0, 2700)
     controls = aeroplane_controls(L, [
-        panel("Hint", "Never touch the water! Land on the yacht's deck", (0, -150)),
-    ])
+        panel("Hint", "Never touch the water! Land on the yacht's deck"),
+    ], tips=["Hint"])
     return obj(L, [comp("Level_4::Level4")], [
         obj("Spawn", pos=spawn, rot=(0, yaw, 0)),
         env([0.5, 0.72, 0.95], [0.7, 0.82, 0.95], 900, 4000),
@@ -438,7 +461,7 @@ def heli_controls(L):
         return obj(name, [rect(pos, (130, 110), (0, 0)), image([0.15, 0.45, 0.85, 0.8], sprite="ui_button"),
                           button(press=[(H, "HeliTouchController", press)], release=[(H, "HeliTouchController", release)])],
                    [obj("Label", [full_rect(), text(label, 30)])])
-    return obj("Controls", [comp("Canvas", {"sorting_order": 1})], [
+    return obj("Controls", [comp("Canvas", {"sorting_order": 1}), tip_band(L, ["Hint"], 9)], [
         hb("Up", "UP", (100, 330), "UpPressed", "UpPressedUp"),
         hb("Down", "DOWN", (100, 190), "DownPressed", "DownPressedUp"),
         hb("Left", "<", (250, 90), "LeftPressed", "LeftPressedUp"),
@@ -447,7 +470,7 @@ def heli_controls(L):
                       comp("OnScreenStick", {"horizontal_axis": "Horizontal", "vertical_axis": "Vertical"})]),
         obj("MiniMap", [rect((-140, -260), (220, 220), (1, 1)), image([0, 0, 0, 0.35], sprite="circle"),
                         comp("MiniMap", {"target": P(L, "Heli"), "zoom": 0.15, "size": 220})]),
-        panel("Hint", "Hold UP (Space) to lift off, steer with the stick (W A S D), turn with < > (Q / E). Mind the towers!", (0, -150)),
+        panel("Hint", "Hold UP (Space) to lift off, steer with the stick (W A S D), turn with < > (Q / E). Mind the towers!"),
     ])
 
 
@@ -488,7 +511,7 @@ def level5():
         obj("Music", [comp("AudioSource", {"clip": "theme", "loop": True, "play_on_awake": False, "volume": 0.4})]),
         heli,
         chase_camera(L, "Heli", 20, 5, 15),
-        still_camera("EndView", (190, 20, 860), pad_b),
+        still_camera("EndView", (190, 20, 860), pad_b, frame=P(L, "Heli")),
         landing_zone(L, "Level_5::Parking", (pad_b[0], 1, pad_b[2]), 0, 20, 20, 6, {"othertag": "Player",
                                                                                     "Aircraft": P(L, "Heli")}),
         heli_controls(L),
@@ -508,10 +531,10 @@ def level6():
     gate = (1500, 40, 1650)
     zone_centre, zone_yaw = (1500, 0, 1050), 180
     controls = aeroplane_controls(L, [
-        panel("CheckpointText", "Checkpoint passed! The runway is open: land in the green zone", (0, -150), active=False),
-        panel("GetMorePoints", "Not enough points: you need 70. Fly back through the rings!", (0, -240),
+        panel("CheckpointText", "Checkpoint passed! The runway is open: land in the green zone", active=False),
+        panel("GetMorePoints", "Not enough points: you need 70. Fly back through the rings!",
               color=(1, 0.5, 0.4, 1), active=False),
-    ])
+    ], tips=["CheckpointText", "GetMorePoints"])
     checkpoint = obj("Checkpoint", [box_collider((30, 30, 6), trigger=True, center=(0, 0, 0)),
                                     comp("MiniMapMarker", {"color": [0.3, 0.7, 1, 1]}),
                                     comp("Checkpoint61", {"finishingpoint": P(L, "LandingZone"),
@@ -533,7 +556,7 @@ def level6():
             ((-200, 0, 1800), (45, 35, 45))], 1)],
         aeroplane(L, spawn, yaw, color=(0.55, 0.2, 0.75)),
         chase_camera(L),
-        still_camera("EndView", (1440, 25, 1150), (1500, 2, 1000)),
+        still_camera("EndView", (1440, 25, 1150), (1500, 2, 1000), frame=P(L, "Plane")),
         obj("Rings", None, rings_along(ring_points, spawn)),
         checkpoint,
         landing_zone(L, "Level_6::Parking", zone_centre, zone_yaw),

@@ -97,10 +97,11 @@ def marker(colour):
 
 # --- UI pieces ----------------------------------------------------------------------------
 
-def message(name, s, colour=(1, 1, 1, 1), y=150):
-    """A message box in the upper middle of the screen, hidden until a script shows it."""
-    return obj(name, [rect((0, y), (760, 80), (0.5, 0.5)), image([0.05, 0.08, 0.14, 0.8], sprite="ui_panel")],
-               [obj("Text", [full_rect(), text(s, 34, list(colour))])], active=False)
+def message(name, s, colour=(1, 1, 1, 1), active=False):
+    """A message in the tips band under the HUD's top row, hidden until a script shows it; the
+    level's TipBand draws one at a time."""
+    return obj(name, [rect((0, -137), (760, 84), (0.5, 1)), image([0.05, 0.08, 0.14, 0.8], sprite="ui_panel")],
+               [obj("Text", [full_rect(), text(s, 30, list(colour))])], active=active)
 
 
 def counter_panel(name="CounterPanel"):
@@ -149,8 +150,10 @@ def plane_controls(name="PlaneControls", active=True, with_points=True):
     return obj(name, [full_rect()], kids, active=active)
 
 
-def controls_canvas(children):
-    return obj("Controls", [comp("Canvas", {"sorting_order": 1})], children)
+def controls_canvas(children, tips=()):
+    """The level's controls; `tips` (names of its messages) take turns in one band."""
+    band = [comp("TipBand", {"tips": [f"./{t}" for t in tips]})] if tips else []
+    return obj("Controls", [comp("Canvas", {"sorting_order": 1})] + band, children)
 
 
 # --- vehicles -----------------------------------------------------------------------------
@@ -202,12 +205,14 @@ def car_camera(target, pos, active=True, name="Camera", distance=8, height=3.2, 
                active=active, pos=pos)
 
 
-def still_camera(name, pos, look_at, active=False, fov=55):
+def still_camera(name, pos, look_at, active=False, fov=55, frame=None):
     dx, dy, dz = (look_at[i] - pos[i] for i in range(3))
     yaw = math.degrees(math.atan2(dx, dz))
     pitch = -math.degrees(math.atan2(dy, math.hypot(dx, dz)))
-    return obj(name, [comp("Camera", {"far_clip": 5000, "field_of_view": fov})], active=active, pos=pos,
-               rot=(pitch, yaw, 0))
+    comps = [comp("Camera", {"far_clip": 5000, "field_of_view": fov})]
+    if frame:
+        comps.append(comp("FrameTarget", {"target": frame}))  # keeps the vehicle in the picture
+    return obj(name, comps, active=active, pos=pos, rot=(pitch, yaw, 0))
 
 
 def explosion(name="Explosion"):
@@ -312,7 +317,12 @@ def landing_zone(n, parking, centre, yaw, length=400, width=50, height=12, activ
     f = {"StilCameraDisplay": P(n, "EndView"), "Aircraft": P(n, "Plane"), "mainCamera": P(n, camera)}
     return obj("LandingZone", [trigger([width, height, length], center=[0, height / 2, 0]),
                                marker(GATE_GREEN), comp(parking, f)],
-               [obj("Marker", [shape("box", GREEN_ZONE, [width, 0.3, length], unlit=True)], pos=(0, 0.1, 0))],
+               [obj("Marker", [shape("box", GREEN_ZONE, [width, 0.3, length], unlit=True)], [
+                   # The height the zone reaches, so a landing can be judged.
+                   obj("Column", [shape("box", [0.25, 1.0, 0.35, 0.05], [width, height, length], unlit=True)],
+                       pos=(0, height / 2, 0)),
+                   obj("Ceiling", [shape("box", [0.25, 1.0, 0.35, 0.16], [width, 0.15, length], unlit=True)],
+                       pos=(0, height, 0))], pos=(0, 0.1, 0))],
                active=active, pos=(centre[0], 0, centre[1]), rot=(0, yaw, 0))
 
 
@@ -338,7 +348,8 @@ def route_texts(gate_points, goal):
             message("Checkpoint2Text", "Gate open! Land on the runway ahead.", (0.4, 1, 0.5, 1)),
             message("GetMorePoints", f"Collect {gate_points} points to open this gate: fly through more rings!",
                     (1, 0.7, 0.3, 1)),
-            obj("Goal", [rect((0, -110), (900, 50), (0.5, 1)), text(goal, 26)])]
+            # The level's goal in the band at the start, for its few seconds.
+            message("Goal", goal, active=True)]
 
 
 def checkpoint_level(n, route, zone, zone_yaw, first, second, gate_points, scenery, colour, env, goal):
@@ -366,7 +377,7 @@ def checkpoint_level(n, route, zone, zone_yaw, first, second, gate_points, scene
         *scenery,
         aeroplane(n, spawn_pos, yaw, colour),
         chase_camera(n),
-        still_camera("EndView", (zone[0] + 70, 25, zone[1] - 60), (zone[0], 2, zone[1]), active=False),
+        still_camera("EndView", (zone[0] + 70, 25, zone[1] - 60), (zone[0], 2, zone[1]), active=False, frame=L("Plane")),
         obj("Rings", None, ring_objs),
         checkpoint("Checkpoint1", cp1, cp1_yaw, first, {
             "Checkpoint1": L("Checkpoint1/Gate"), "Checkpoint2": L("Checkpoint2"),
@@ -377,7 +388,8 @@ def checkpoint_level(n, route, zone, zone_yaw, first, second, gate_points, scene
             GATE_ORANGE),
         landing_zone(n, f"Level_{n}::Parking", zone, zone_yaw),
         controls_canvas([plane_controls(), mini_map(L("Plane"), zoom=0.06, size=220)]
-                        + route_texts(gate_points, goal)),
+                        + route_texts(gate_points, goal),
+                        tips=["Goal", "Checkpoint1Text", "Checkpoint2Text", "GetMorePoints"]),
     ]
     return obj(f"Level{n:02d}", [comp(f"Level_{n}::Level{n}", {
         "Checkpoint1": L("Checkpoint1"), "Checkpoint2": L("Checkpoint2"), "finishingPoint": L("LandingZone")})],
@@ -629,7 +641,8 @@ def level10():
                 "VehController": L("Controls/CarControls"), "AeroplanFuel": L("Controls/Fuel"), "Player": L("Plane")})]),
         chase_camera(n, "AeroCam", active=False),
         car_camera(L("Car1"), (0, 3.2, -8)),
-        still_camera("EndView", (L10_ZONE[0] + 70, 25, L10_ZONE[1] - 60), (L10_ZONE[0], 2, L10_ZONE[1]), active=False),
+        still_camera("EndView", (L10_ZONE[0] + 70, 25, L10_ZONE[1] - 60), (L10_ZONE[0], 2, L10_ZONE[1]), active=False,
+                     frame=L("Plane")),
         obj("Dest1", [trigger([9, 4, 9]), marker(GATE_GREEN),
                       comp("TruckDestinationPoint", {
                           "countInt": 1, "AeroPlan": True, "SecondPoint": L("Dest2"), "SecondCarPlayer": L("Car2"),
@@ -661,7 +674,7 @@ def level10():
                 obj("Bar", [rect((40, 0), (150, 26)), image([0.2, 0.9, 0.3, 1], sprite="gauge", filled=True, fill=1)])],
                 active=False),
             mini_map(L("Car1"), zoom=0.5, size=220),
-        ]),
+        ], tips=["GateText"]),
         obj("Assign", [comp("testingAssignPlayerToCamera", {
             "camera": L("Camera"), "map": L("Controls/MiniMap"), "player": L("Car1"), "SecondCar": L("Car2"),
             "target": L("Car1"), "Cars": True})]),

@@ -1,0 +1,54 @@
+// TipBand: tips and instruction panels take turns in one place instead of piling up over
+// the view. The game shows and hides its tips as it always has (their active flags are the
+// game's); the band only decides which of the shown ones is drawn.
+//
+//   tips              the tip objects, laid out by the scene in the same band of the screen
+//   default_seconds   how long a tip is drawn once shown, unless it carries a Tip
+//   Tip.seconds       that tip's own time; 0: as long as it is shown (a tutorial message that
+//                     waits for its OK)
+//
+// Each late frame: of the shown tips whose time has not run out, the one shown last is drawn;
+// the others fade out and take no input (a CanvasGroup the band adds to each tip), and come
+// back in turn when the newer one goes or its time is up. Time is game time, so a paused game
+// holds its tips.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+
+class CanvasGroup;
+class GameObject;
+
+class Tip : public Component {
+public:
+    float seconds = 6;
+};
+
+class TipBand : public Component {
+public:
+    std::vector<Ref<GameObject>> tips;
+    float default_seconds = 6;
+
+    void on_start() override;
+    void on_late_frame() override;
+
+    // The tip drawn now (after the last late frame), or null.
+    GameObject* drawn() const { return drawn_.get(); }
+
+private:
+    struct Shown {
+        Ref<CanvasGroup> group;
+        bool was_shown = false;
+        double shown_at = 0;
+        long long order = 0;
+    };
+    std::vector<Shown> shown_;
+    Ref<GameObject> drawn_;
+    long long next_order_ = 0;
+};
+
+}  // namespace engine

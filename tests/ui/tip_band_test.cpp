@@ -1,0 +1,69 @@
+// Tips take turns in one band: the newest shown one is drawn for its own time, the others
+// wait out of sight and out of reach, and the game's show / hide flags stay the game's.
+#include <gtest/gtest.h>
+
+#include "engine/ui/tip_band.h"
+#include "engine/ui/ui.h"
+#include "support/engine_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+class TipBandTest : public skyrun_test::EngineTest {
+protected:
+    void SetUp() override {
+        add_scene_json("S", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"},
+          {"type": "TipBand", "fields": {"tips": ["./Wait", "./Hint", "./Later"], "default_seconds": 4}}], "children": [
+            {"name": "Wait", "components": [{"type": "Tip", "fields": {"seconds": 0}}], "children": [
+              {"name": "Ok", "components": [{"type": "RectTransform"}, {"type": "Button"}]}]},
+            {"name": "Hint", "active": false},
+            {"name": "Later", "active": false, "components": [{"type": "Tip", "fields": {"seconds": 2}}]}]}]})");
+        load("S");
+        frames(30);  // half a second: fades are done
+    }
+    GameObject* drawn() { return obj("Canvas").get_component<TipBand>()->drawn(); }
+    float alpha(const std::string& path) { return canvas_groups_alpha(obj(path)); }
+    void show(const std::string& path) { obj(path).set_active(true); }
+};
+
+TEST_F(TipBandTest, TheNewestShownTipIsDrawnForItsOwnTimeThenTheOthersInTurn) {
+    EXPECT_EQ(drawn(), &obj("Canvas/Wait"));
+    EXPECT_FLOAT_EQ(alpha("Canvas/Wait"), 1);
+
+    show("Canvas/Hint");
+    frames(30);
+    EXPECT_EQ(drawn(), &obj("Canvas/Hint"));
+    EXPECT_FLOAT_EQ(alpha("Canvas/Wait"), 0);
+    // Out of sight is out of reach: the waiting tip's OK takes no click, but it stays shown.
+    EXPECT_TRUE(obj("Canvas/Wait").active_in_hierarchy());
+    EXPECT_FALSE(obj("Canvas/Wait/Ok").get_component<Button>()->accepts_input());
+
+    show("Canvas/Later");
+    run(2.5);  // Later's 2 s are up; Hint (4 s from when it showed) is still on its time
+    EXPECT_EQ(drawn(), &obj("Canvas/Hint"));
+    run(1.5);  // Hint's time is up too: the tip that waits for its OK comes back
+    EXPECT_EQ(drawn(), &obj("Canvas/Wait"));
+    EXPECT_TRUE(obj("Canvas/Wait/Ok").get_component<Button>()->accepts_input());
+    EXPECT_TRUE(obj("Canvas/Hint").active_in_hierarchy()) << "the band never hides a tip for the game";
+
+    // Shown again, a tip starts its time again.
+    obj("Canvas/Later").set_active(false);
+    frame();
+    show("Canvas/Later");
+    frames(2);
+    EXPECT_EQ(drawn(), &obj("Canvas/Later"));
+}
+
+TEST_F(TipBandTest, APausedGameHoldsItsTips) {
+    show("Canvas/Later");
+    frame();
+    set_time_scale(0);
+    frames(300);
+    EXPECT_EQ(drawn(), &obj("Canvas/Later"));
+    set_time_scale(1);
+    run(2.1);
+    EXPECT_EQ(drawn(), &obj("Canvas/Wait"));
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "ads/HouseAds.h"
 #include "engine/graphics/ui_focus.h"
+#include "engine/graphics/ui_layout.h"
 
 namespace ads {
 
@@ -23,6 +24,16 @@ const bool kAdvertTakesKeys = [] {
                              [] {
                                  if (HouseAds* h = house_ads()) h->press_close();
                              }});
+    return true;
+}();
+
+// Every canvas keeps clear of the banner strip while it is up, in every binary, so a headless
+// run lays out (and focuses, and reports) what the window shows.
+const bool kUiKeepsClearOfTheBanner = [] {
+    engine::set_ui_safe_insets([] {
+        const HouseAds* h = house_ads();
+        return engine::UiInsets{h && h->banner_visible() ? kHouseBannerHeight : 0.0f};
+    });
     return true;
 }();
 }  // namespace

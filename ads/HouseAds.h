@@ -31,6 +31,8 @@ namespace ads {
 enum class HouseAdKind { None, Interstitial, RewardedVideo, Splash };
 
 inline constexpr double kHouseInterstitialCloseDelay = 2.0;
+// The banner strip's height at the 1280x720 reference; the UI keeps clear of it.
+inline constexpr float kHouseBannerHeight = 56;
 inline constexpr double kHouseRewardedCountdown = 5.0;
 inline constexpr double kHouseRewardAmount = 1.0;
 inline constexpr const char* kHouseRewardType = "reward";

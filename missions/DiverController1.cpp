@@ -9,6 +9,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/text.h"
 #include "missions/GoalSteps.h"
+#include "progress/GameManager.h"
 #include "progress/SceneSteps.h"
 
 void DiverController1::on_start() {
@@ -29,10 +30,12 @@ void DiverController1::on_trigger_enter(engine::Collider& other) {
     const std::string& tag = TagOf(other);
     if (tag == "Ring") {
         ++RingCount;
+        GameManager::RingPassed(ObjectOf(other));
         engine::log("Rings=" + std::to_string(RingCount));
         SetRingCount();
     }
     if (tag == "Balloon") {
+        GameManager::FailBecause(LossCause::HitABalloon);
         FailLevel();
         start_routine(RemoveMe());
     }

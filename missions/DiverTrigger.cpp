@@ -1,8 +1,11 @@
 #include "missions/DiverTrigger.h"
 
+#include <string>
+
 #include "engine/core/registry.h"
 #include "missions/DiverController1.h"
 #include "missions/GoalSteps.h"
+#include "progress/GameManager.h"
 #include "progress/SceneSteps.h"
 
 void DiverTrigger::on_start() { HideObject(AnimatedPlayer); }
@@ -14,10 +17,14 @@ void DiverTrigger::on_trigger_enter(engine::Collider& other) {
     ShowObject(AnimatedPlayer);
     // Something tagged "Player" without a diver's counter keeps the last count.
     if (const DiverController1* counter = diver.get_component<DiverController1>()) Rings = counter->RingCount;
-    if (Rings < MaxRingCountToWin)
+    if (Rings < MaxRingCountToWin) {
+        // Lost on arrival, even though the panel comes 3 s later.
+        GameManager::FailBecause(std::string(LossCause::NotEnoughRings) + ": " + std::to_string(Rings) + " of " +
+                                 std::to_string(MaxRingCountToWin));
         start_routine(MakeGameOver());
-    else
+    } else {
         start_routine(CompleteMyLevel());
+    }
 }
 
 engine::Routine DiverTrigger::CompleteMyLevel() {

@@ -22,6 +22,8 @@ void CompleteLevel() {
 }
 
 void FailLevel() {
+    // A mission step that failed without saying why.
+    GameManager::FailBecause(LossCause::MissionFailed);
     if (GameManager* gm = GameManager::instance.get()) gm->GameOver();
 }
 

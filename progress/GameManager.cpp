@@ -1,5 +1,7 @@
 #include "progress/GameManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "ads/KorvexSdk.h"
@@ -10,6 +12,7 @@
 #include "progress/LevelManager.h"
 #include "progress/Preferences.h"
 #include "progress/SceneSteps.h"
+#include "vehicles/AeroplaneController.h"
 
 bool GameManager::isTimerActive = false;
 engine::Ref<GameManager> GameManager::instance;
@@ -22,6 +25,16 @@ void ShowAdvert(int sequence) {
 
 void SetLabel(const engine::Ref<engine::Text>& label, const std::string& text) {
     if (engine::Text* t = label.get()) t->text = text;
+}
+
+void SetLabelShown(const engine::Ref<engine::Text>& label, bool shown) {
+    if (engine::Text* t = label.get()) t->game_object().set_active(shown);
+}
+
+int CountTagged(const engine::GameObject& root, const std::string& tag) {
+    int n = root.tag == tag ? 1 : 0;
+    for (const auto& child : root.children()) n += CountTagged(*child, tag);
+    return n;
 }
 
 }  // namespace
@@ -40,6 +53,9 @@ void GameManager::on_start() {
     // Before anything reads the saved level for this play.
     if (levelManager) levelManager->SettleSavedLevel();
     HideObject(losstext);
+    // The figures of this play start here; the briefing's close restarts the clock.
+    playClockFrom = engine::time().now;
+    pointsAtStart = AeroplaneController::points;
     ShowAdvert(1);
 }
 
@@ -55,6 +71,7 @@ int GameManager::LevelCount() const { return levelManager ? levelManager->LevelC
 
 void GameManager::Timer() {
     if (time < 1 || isOver || isCompleted) {
+        if (time < 1 && !isCompleted) NameCause(LossCause::TimeRanOut);
         SetLabel(timer, "0");
         GameOver();
         return;
@@ -66,9 +83,62 @@ void GameManager::Timer() {
     invoke(1.0, &GameManager::Timer);
 }
 
+void GameManager::FailBecause(const std::string& cause) {
+    if (GameManager* gm = instance.get()) gm->NameCause(cause);
+}
+
+void GameManager::NameCause(const std::string& cause) {
+    if (failCause.empty()) failCause = cause;
+}
+
+void GameManager::RingPassed(const engine::GameObject& ring) {
+    GameManager* gm = instance.get();
+    if (!gm || gm->isCompleted || gm->isOver) return;
+    auto& passed = gm->ringsPassed;
+    if (std::find(passed.begin(), passed.end(), &ring) == passed.end()) passed.push_back(&ring);
+}
+
+void GameManager::StartPlayClock() {
+    if (playClockStarted || isCompleted || isOver) return;
+    playClockStarted = true;
+    playClockFrom = engine::time().now;
+}
+
+double GameManager::PlaySeconds() const {
+    const double until = completedAt >= 0 ? completedAt : engine::time().now;
+    return std::max(0.0, until - playClockFrom);
+}
+
+int GameManager::PointsThisLevel() const { return AeroplaneController::points - pointsAtStart; }
+
+int GameManager::RingsInLevel() const {
+    const LevelManager* roster = levelManager.get();
+    if (!roster || roster->curLevel < 1 || roster->curLevel > roster->LevelCount()) return 0;
+    const engine::GameObject* root = roster->Levels[static_cast<size_t>(roster->curLevel - 1)].get();
+    return root ? CountTagged(*root, "Ring") : 0;
+}
+
+std::string GameManager::ClockText(double seconds) {
+    const long whole = static_cast<long>(std::floor(std::max(0.0, seconds)));
+    const long s = whole % 60;
+    return std::to_string(whole / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
+}
+
+void GameManager::ShowFigures() {
+    SetLabel(timeTakenText, "Time " + ClockText(PlaySeconds()));
+    SetLabel(pointsText, "Points " + std::to_string(PointsThisLevel()));
+    const int rings = RingsInLevel();
+    const bool hasRings = rings > 0 || RingsPassed() > 0;
+    SetLabelShown(ringsText, hasRings);
+    if (hasRings)
+        SetLabel(ringsText, "Rings " + std::to_string(RingsPassed()) +
+                                (rings > 0 ? " of " + std::to_string(std::max(rings, RingsPassed())) : ""));
+}
+
 void GameManager::LevelComplete() {
     if (isCompleted) return;
     isCompleted = true;
+    completedAt = engine::time().now;
     engine::log("Level Complete Fun");
     if (!isOver) start_routine(waitlevelComplete());
 }
@@ -76,6 +146,8 @@ void GameManager::LevelComplete() {
 void GameManager::GameOver() {
     if (isOver) return;
     isOver = true;
+    // A fail that named no cause of its own.
+    NameCause(LossCause::MissionFailed);
     engine::log("Game Over Fun");
     if (!isCompleted) start_routine(waitGameOver());
 }
@@ -90,6 +162,7 @@ engine::Routine GameManager::waitlevelComplete() {
             Preferences::Instance()->LevelUnlock(saved->LevelUnlock() + 1);
     }
     HideObject(pnGamePlay);
+    ShowFigures();
     ShowObject(pnLevelComplete);
     if (!levelManager || Preferences::Instance()->Level() >= levels) HideObject(nextButton);
     co_await engine::wait_seconds(0.25);
@@ -98,6 +171,7 @@ engine::Routine GameManager::waitlevelComplete() {
 }
 
 engine::Routine GameManager::waitGameOver() {
+    SetLabel(causeText, failCause);
     ShowObject(pnGameOver);
     HideObject(pnGamePlay);
     co_await engine::wait_seconds(2.0);
@@ -182,6 +256,10 @@ SKYRUN_COMPONENT(GameManager) {
     t.field("CountDownText", &GameManager::CountDownText);
     t.field("count", &GameManager::count);
     t.field("CarCount", &GameManager::CarCount);
+    t.field("causeText", &GameManager::causeText);
+    t.field("timeTakenText", &GameManager::timeTakenText);
+    t.field("pointsText", &GameManager::pointsText);
+    t.field("ringsText", &GameManager::ringsText);
     t.op("LevelComplete", &GameManager::LevelComplete);
     t.op("GameOver", &GameManager::GameOver);
     t.op("Timer", &GameManager::Timer);

@@ -6,6 +6,14 @@
 //   gm->time = 200; gm->Timer();             the level's set-up starts the countdown once
 //   GameManager::isTimerActive = true;       the briefing's close button lets it run down
 //   GameManager::instance->t0 = false;       the truck's front trigger clears a goal flag
+//   GameManager::FailBecause(LossCause::Crashed)  a fail source names why, as it fails
+//   GameManager::RingPassed(ring)            a ring counts for this play's figures
+//
+// Why a play was lost: the first cause named in this play wins (a GameOver() with none
+// named gives the generic one), and the game-over panel shows it. A completed play shows
+// its figures: game time from the briefing's first close to the completion, the points
+// earned since the level started (AeroplaneController::points runs on across levels) and,
+// where the level has rings, the rings passed.
 //
 // `instance` is a weak reference: empty once the gameplay scene is gone. The number of
 // levels is the length of the roster's `Levels` list; with no roster in the scene the
@@ -13,6 +21,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -23,6 +32,19 @@ namespace engine {
 class Text;
 }
 class LevelManager;
+
+// How the game-over panel words the cause of a loss.
+namespace LossCause {
+inline constexpr const char* TimeRanOut = "Time ran out";
+inline constexpr const char* OutOfFuel = "Out of fuel";
+inline constexpr const char* Crashed = "Crashed";
+inline constexpr const char* FellInTheWater = "Fell in the water";
+inline constexpr const char* HitABalloon = "Hit a balloon";
+// Followed by ": 5 of 7" (brought, needed).
+inline constexpr const char* NotEnoughRings = "Not enough rings";
+// Any other fail of a level.
+inline constexpr const char* MissionFailed = "Mission failed";
+}  // namespace LossCause
 
 class GameManager : public engine::Component {
 public:
@@ -53,12 +75,37 @@ public:
     engine::Ref<engine::Text> CountDownText;
     int count = 3;
     int CarCount = 0;
+    // The end panels' figures of this play (any may be left empty).
+    engine::Ref<engine::Text> causeText;      // pnGameOver: why it was lost
+    engine::Ref<engine::Text> timeTakenText;  // pnLevelComplete: "Time 1:23"
+    engine::Ref<engine::Text> pointsText;     // "Points 40"
+    engine::Ref<engine::Text> ringsText;      // "Rings 7 of 10"; hidden where the level has none
 
     // --- operations for other scripts ------------------------------------------------
     void LevelComplete();
     void GameOver();
     // One countdown step; reschedules itself every second until the level ends.
     void Timer();
+
+    // Names why this play is being lost; only the first cause of a play counts. Nothing
+    // without a level controller.
+    static void FailBecause(const std::string& cause);
+    // A ring passed in this play; passing the same ring again counts nothing more.
+    static void RingPassed(const engine::GameObject& ring);
+    // The briefing's first close of this play starts the play clock (until then it runs
+    // from the level start).
+    void StartPlayClock();
+
+    // --- this play so far ------------------------------------------------------------
+    const std::string& FailCause() const { return failCause; }  // "" while none is named
+    // Game seconds on the play clock, up to the completion once completed.
+    double PlaySeconds() const;
+    int PointsThisLevel() const;
+    int RingsPassed() const { return static_cast<int>(ringsPassed.size()); }
+    // Objects tagged "Ring" in the current level's root, shown or not (0 without a roster).
+    int RingsInLevel() const;
+    // "1:23" for 83.9 s: whole seconds, as a stopwatch shows them.
+    static std::string ClockText(double seconds);
 
     // --- button handlers -------------------------------------------------------------
     void btn_pause();
@@ -83,4 +130,15 @@ public:
     void on_create() override;
     void on_start() override;
     void on_frame() override;
+
+private:
+    void NameCause(const std::string& cause);  // first one wins
+    void ShowFigures();
+
+    std::string failCause;
+    double playClockFrom = 0;
+    bool playClockStarted = false;  // by the briefing's close
+    double completedAt = -1;        // game time of the completion, -1 before
+    int pointsAtStart = 0;
+    std::vector<const engine::GameObject*> ringsPassed;  // compared only, never followed
 };

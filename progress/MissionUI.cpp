@@ -21,6 +21,7 @@ void MissionUI::btnCloseBriefing() {
     HideObject(panelMission);
     engine::set_time_scale(1);
     GameManager::isTimerActive = true;
+    if (GameManager* gm = GameManager::instance.get()) gm->StartPlayClock();
 }
 
 void MissionUI::btnOpenBriefing() {

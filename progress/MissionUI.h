@@ -1,7 +1,8 @@
 // MissionUI: the mission briefing. Shows the current level's mission text at level start;
 // closing it lets the level controller's countdown run.
 //
-//   btnCloseBriefing()   hide, time scale 1, GameManager::isTimerActive = true
+//   btnCloseBriefing()   hide, time scale 1, GameManager::isTimerActive = true; the first
+//                        close of a play starts the controller's play clock
 //   btnOpenBriefing()    show, time scale 0 (the countdown halts with everything else)
 #pragma once
 

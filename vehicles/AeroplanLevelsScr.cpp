@@ -43,5 +43,8 @@ void AeroplanLevelsScr::on_physics_step() {
     if (HealthImage) HealthImage->set_fill_amount(health);
     // Every step once empty; the level controller ends the level only once.
     if (health == 0)
-        if (auto* gm = GameManager::instance.get()) gm->GameOver();
+        if (auto* gm = GameManager::instance.get()) {
+            GameManager::FailBecause(LossCause::OutOfFuel);
+            gm->GameOver();
+        }
 }

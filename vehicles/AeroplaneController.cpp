@@ -13,6 +13,7 @@
 #include "engine/physics/collider.h"
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/text.h"
+#include "progress/GameManager.h"
 
 using engine::quat;
 using engine::vec3;
@@ -98,12 +99,15 @@ void AeroplaneController::setPoint() {
 void AeroplaneController::on_trigger_enter(engine::Collider& other) {
     engine::GameObject& obj = other.game_object();
     if (obj.tag == "Obstacles") {
-        // The body flies on; only what the player sees turns into the explosion.
+        // The body flies on; only what the player sees turns into the explosion, whose end
+        // trigger fails the level a second later.
+        GameManager::FailBecause(LossCause::Crashed);
         SetActive(Plane, false);
         SetActive(BigBang, true);
     }
     if (obj.tag == "Ring") {
         obj.set_active(false);
+        GameManager::RingPassed(obj);
         points += 10;
         setPoint();
     }

@@ -6,8 +6,9 @@
 // and nose pulled into line, auto-levelling without stick input, and the altitude above
 // the ground. Angles are in radians.
 //
-// Game: the score `points` shared by every aeroplane for the whole run (+10 per ring),
-// crashing into obstacles (the visible body swapped for the explosion), the slow-down hint
+// Game: the score `points` shared by every aeroplane for the whole run (+10 per ring, each
+// ring also counted for the level's figures), crashing into obstacles (the visible body
+// swapped for the explosion, "Crashed" named as the cause of the loss), the slow-down hint
 // and the score label.
 #pragma once
 

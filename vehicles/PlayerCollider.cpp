@@ -9,5 +9,8 @@ SKYRUN_COMPONENT(PlayerCollider) {}
 
 void PlayerCollider::on_collision_begin(engine::Collision& collision) {
     if (!collision.game_object || collision.game_object->tag != "Player") return;
-    if (auto* gm = GameManager::instance.get()) gm->GameOver();
+    if (auto* gm = GameManager::instance.get()) {
+        GameManager::FailBecause(LossCause::Crashed);
+        gm->GameOver();
+    }
 }

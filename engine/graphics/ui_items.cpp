@@ -31,7 +31,8 @@ void walk(GameObject& go, Canvas* canvas, const ScreenLayout& layout, const UiRe
     item.object = &go;
     item.canvas = canvas;
     item.layout = layout;
-    item.rect = is_root ? layout.canvas_rect() : child_rect(go, parent);
+    const UiRect laid = is_root ? layout.canvas_rect() : child_rect(go, parent);
+    item.rect = placed_rect(go, laid, layout);
     for (CanvasGroup* g : go.get_components<CanvasGroup>())
         if (g->enabled()) {
             alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
@@ -41,20 +42,21 @@ void walk(GameObject& go, Canvas* canvas, const ScreenLayout& layout, const UiRe
     item.blocks_raycasts = blocks;
     item.catches_pointer = catches(go);
     item.depth = depth;
-    const UiRect rect = item.rect;
     out.push_back(item);
-    for (auto& ch : go.children()) walk(*ch, canvas, layout, rect, alpha, blocks, depth + 1, false, out);
+    for (auto& ch : go.children()) walk(*ch, canvas, layout, laid, alpha, blocks, depth + 1, false, out);
 }
 
 }  // namespace
 
-std::vector<UiItem> collect_ui_items(vec2 window_size) {
+std::vector<UiItem> collect_ui_items(vec2 window_size) { return collect_ui_items(window_size, ui_safe_insets()); }
+
+std::vector<UiItem> collect_ui_items(vec2 window_size, UiInsets insets) {
     std::vector<UiItem> out;
     for (Canvas* c : canvases_in_draw_order()) {
         GameObject& go = c->game_object();
         // A canvas inside another is drawn with its outer one.
         if (go.parent() && root_canvas(*go.parent())) continue;
-        const ScreenLayout layout = ScreenLayout::make(c->reference_size, window_size);
+        const ScreenLayout layout = ScreenLayout::make(c->reference_size, window_size, insets);
         // Groups above the canvas object count too.
         float alpha = 1;
         bool blocks = true;

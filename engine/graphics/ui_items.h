@@ -3,7 +3,8 @@
 //
 //   collect_ui_items(window_size)   every active object under every enabled root canvas
 //                                   (ascending sorting order, then scene order; parents
-//                                   before children), with its rect, opacity and input flags
+//                                   before children), with its rect, opacity and input flags,
+//                                   laid out clear of ui_safe_insets() (or of the insets given)
 //   find_pointer_target(items, p)   the widget a pointer at window pixel p reaches: the
 //                                   topmost object under it that catches pointers (an image,
 //                                   a raw image or a widget), then the nearest widget on it or
@@ -25,8 +26,8 @@ class GameObject;
 struct UiItem {
     GameObject* object = nullptr;
     Canvas* canvas = nullptr;        // the root canvas it is drawn on
-    ScreenLayout layout;             // that canvas on this window
-    UiRect rect;                     // canvas units
+    ScreenLayout layout;             // that canvas on this window, clear of the insets
+    UiRect rect;                     // canvas units: where it is drawn and hit (placed_rect)
     float alpha = 1;                 // product of the canvas groups' opacities
     bool blocks_raycasts = true;     // no group above lets pointers through
     bool catches_pointer = false;    // an image, raw image or widget: pointers stop here
@@ -34,6 +35,7 @@ struct UiItem {
 };
 
 std::vector<UiItem> collect_ui_items(vec2 window_size);
+std::vector<UiItem> collect_ui_items(vec2 window_size, UiInsets insets);
 
 // What a pointer reaches: the widget component (Button, Slider, Scrollbar, OnScreenStick or
 // OnScreenButton) and the item it sits on. `blocked` is true when something caught the

@@ -1,11 +1,43 @@
 #include "engine/graphics/ui_layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.h"
-#include "engine/ui/canvas.h"
+#include "engine/graphics/on_screen_controls.h"
+#include "engine/ui/ui.h"
 
 namespace engine {
+
+namespace {
+
+std::function<UiInsets()>& insets_source() {
+    static std::function<UiInsets()> source;
+    return source;
+}
+
+bool near(const UiRect& a, const UiRect& b) {
+    const float e = 0.01f;
+    return std::abs(a.min.x - b.min.x) < e && std::abs(a.min.y - b.min.y) < e && std::abs(a.max.x - b.max.x) < e &&
+           std::abs(a.max.y - b.max.y) < e;
+}
+
+// A picture and nothing a player reads or presses.
+bool plain_picture(const GameObject& go) {
+    bool picture = false;
+    for (auto& c : go.components()) {
+        if (c->is_destroyed() || !c->enabled()) continue;
+        const Component* p = c.get();
+        if (dynamic_cast<const Text*>(p) || dynamic_cast<const Button*>(p) || dynamic_cast<const Slider*>(p) ||
+            dynamic_cast<const Scrollbar*>(p) || dynamic_cast<const OnScreenStick*>(p) ||
+            dynamic_cast<const OnScreenButton*>(p))
+            return false;
+        if (dynamic_cast<const Image*>(p) || dynamic_cast<const RawImage*>(p)) picture = true;
+    }
+    return picture;
+}
+
+}  // namespace
 
 float canvas_scale(vec2 reference_size, vec2 window_size) {
     if (!(reference_size.x > 0) || !(reference_size.y > 0) || !(window_size.x > 0) || !(window_size.y > 0))
@@ -13,26 +45,49 @@ float canvas_scale(vec2 reference_size, vec2 window_size) {
     return std::sqrt((window_size.x / reference_size.x) * (window_size.y / reference_size.y));
 }
 
-ScreenLayout ScreenLayout::make(vec2 reference_size, vec2 window_size) {
+std::function<UiInsets()> set_ui_safe_insets(std::function<UiInsets()> source) {
+    std::swap(insets_source(), source);
+    return source;
+}
+
+UiInsets ui_safe_insets() {
+    const auto& s = insets_source();
+    return s ? s() : UiInsets{};
+}
+
+ScreenLayout ScreenLayout::make(vec2 reference_size, vec2 window_size, UiInsets insets) {
     ScreenLayout l;
     l.window = window_size;
-    l.scale = canvas_scale(reference_size, window_size);
-    l.canvas_size = window_size / l.scale;
+    // The inset scales as the banner strip does; at least half the window stays for the UI.
+    const float top = insets.top * canvas_scale({1280, 720}, window_size);
+    l.top = std::isfinite(top) && top > 0 ? std::min(top, window_size.y * 0.5f) : 0.0f;
+    const vec2 area{window_size.x, window_size.y - l.top};
+    l.scale = canvas_scale(reference_size, area);
+    l.canvas_size = area / l.scale;
     return l;
 }
 
-vec2 ScreenLayout::to_window(vec2 p) const { return {p.x * scale, (canvas_size.y - p.y) * scale}; }
+vec2 ScreenLayout::to_window(vec2 p) const { return {p.x * scale, top + (canvas_size.y - p.y) * scale}; }
 
-vec2 ScreenLayout::to_canvas(vec2 p) const { return {p.x / scale, canvas_size.y - p.y / scale}; }
+vec2 ScreenLayout::to_canvas(vec2 p) const { return {p.x / scale, canvas_size.y - (p.y - top) / scale}; }
 
 UiRect ScreenLayout::to_window(const UiRect& r) const {
     const vec2 a = to_window(r.min), b = to_window(r.max);
     return UiRect{{a.x, b.y}, {b.x, a.y}};
 }
 
+ScreenLayout canvas_layout(vec2 reference_size, vec2 window_size) {
+    return ScreenLayout::make(reference_size, window_size, ui_safe_insets());
+}
+
 UiRect child_rect(const GameObject& child, const UiRect& parent) {
     if (const RectTransform* rt = child.get_component<RectTransform>()) return rt->rect_in(parent);
     return parent;
+}
+
+UiRect placed_rect(const GameObject& go, const UiRect& laid, const ScreenLayout& layout) {
+    if (layout.top > 0 && near(laid, layout.canvas_rect()) && plain_picture(go)) return layout.window_rect();
+    return laid;
 }
 
 Canvas* root_canvas(const GameObject& go) {
@@ -42,12 +97,21 @@ Canvas* root_canvas(const GameObject& go) {
     return found;
 }
 
-UiRect window_layout_rect(const GameObject& go, const ScreenLayout& layout) {
+namespace {
+
+// Where `go` lays out its children.
+UiRect laid_rect(const GameObject& go, const ScreenLayout& layout) {
     const GameObject* parent = go.parent();
     const bool is_root = go.get_component<Canvas>() && (!parent || !root_canvas(*parent));
     if (is_root) return layout.canvas_rect();
-    const UiRect outer = parent ? window_layout_rect(*parent, layout) : layout.canvas_rect();
+    const UiRect outer = parent ? laid_rect(*parent, layout) : layout.canvas_rect();
     return child_rect(go, outer);
+}
+
+}  // namespace
+
+UiRect window_layout_rect(const GameObject& go, const ScreenLayout& layout) {
+    return placed_rect(go, laid_rect(go, layout), layout);
 }
 
 }  // namespace engine

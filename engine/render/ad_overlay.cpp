@@ -75,7 +75,7 @@ void paint_ad_overlay(ImDrawList* dl, const Fonts& fonts, vec2 window, double no
     const ImU32 white = IM_COL32(255, 255, 255, 255);
 
     if (h->banner_visible()) {
-        const float bh = 56 * s;
+        const float bh = kBannerHeight * s;
         dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(window.x, bh), IM_COL32(20, 40, 90, 240), IM_COL32(40, 110, 200, 240),
                                     IM_COL32(40, 110, 200, 240), IM_COL32(20, 40, 90, 240));
         dl->AddLine(ImVec2(0, bh), ImVec2(window.x, bh), IM_COL32(255, 255, 255, 120), 2 * s);

@@ -3,7 +3,9 @@
 // full-screen one is up, take every pointer; its close button closes it once enabled.
 #pragma once
 
+#include "ads/HouseAds.h"
 #include "engine/core/math.h"
+#include "engine/graphics/ui_layout.h"
 #include "engine/ui/rect_transform.h"
 
 struct ImDrawList;
@@ -11,6 +13,9 @@ struct ImDrawList;
 namespace engine::render {
 
 class Fonts;
+
+// The banner strip's height on the 1280x720 reference; it scales with the window.
+inline constexpr float kBannerHeight = ads::kHouseBannerHeight;
 
 // Whether a full-screen house advert is up.
 bool ad_overlay_up();

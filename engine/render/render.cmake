@@ -16,7 +16,8 @@ endif()
 add_executable(skyrun_make_sounds ${CMAKE_SOURCE_DIR}/tools/make_sounds.cpp)
 set(SKYRUN_SOUNDS_DIR ${CMAKE_BINARY_DIR}/assets/sounds)
 set(SKYRUN_SOUND_FILES)
-foreach(s button_click engine theme explosion splash)
+foreach(s button_click engine theme explosion splash music_menu car_engine truck_engine tyre_skid diver_swim bubbles
+          ring_chime checkpoint_chime pickup handover level_complete game_over)
   list(APPEND SKYRUN_SOUND_FILES ${SKYRUN_SOUNDS_DIR}/${s}.wav)
 endforeach()
 add_custom_command(OUTPUT ${SKYRUN_SOUND_FILES}

@@ -32,6 +32,25 @@ namespace {
 
 constexpr int kMousePointer = -1;
 
+// The window's own sizes, as SDL has them now (it updates them as the window's events come in).
+class SdlWindowSize : public WindowSizeSource {
+public:
+    explicit SdlWindowSize(SDL_Window* w) : window_(w) {}
+    vec2 window_size() const override {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        return {static_cast<float>(w), static_cast<float>(h)};
+    }
+    glm::ivec2 drawable_size() const override {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        return {w, h};
+    }
+
+private:
+    SDL_Window* window_;
+};
+
 // The engine's side of the runtime: input in the input phase, sound after the late hooks,
 // drawing in the draw phase.
 class WindowSubsystem : public Subsystem {
@@ -47,6 +66,7 @@ public:
 struct WindowRuntime::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
+    std::shared_ptr<const WindowSizeSource> sizes;  // read every time, never kept
     bool imgui_sdl = false, imgui_gl = false;
     Settings settings;
     std::unique_ptr<SceneRenderer> scene = std::make_unique<SceneRenderer>();
@@ -99,16 +119,20 @@ struct WindowRuntime::Impl {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
     }
 
-    vec2 window_size() const {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window, &w, &h);
-        return {static_cast<float>(w), static_cast<float>(h)};
+    vec2 window_size() const { return sizes->window_size(); }
+    glm::ivec2 drawable_size() const { return sizes->drawable_size(); }
+    bool engine_alive() const { return engine && Engine::exists() && &Engine::current() == engine; }
+
+    // The window changed size (a resize, fullscreen on or off): the keyboard's focus moves on
+    // the new layout from now, not from the next input phase.
+    void size_changed() {
+        if (engine_alive()) player_devices().set_view_size(window_size());
     }
 
     void pause_for_focus() {
         // Let go of what the player held; the releases fire in the next input phase.
         cancel_pointers = true;
-        if (engine && Engine::exists() && &Engine::current() == engine) player_devices().release_all_keys();
+        if (engine_alive()) player_devices().release_all_keys();
         if (!engine || !settings.window.pause_when_unfocused || paused_by_focus) return;
         saved_scale = engine->time().scale;
         saved_audio_paused = engine->audio_paused();
@@ -136,8 +160,10 @@ void WindowRuntime::Impl::apply(const Settings& next) {
     settings = next;
     if (sound) sound->set_volumes(next.audio);
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (next.window.fullscreen != before.window.fullscreen && next.window.fullscreen != full)
+    if (next.window.fullscreen != before.window.fullscreen && next.window.fullscreen != full) {
         SDL_SetWindowFullscreen(window, next.window.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        size_changed();
+    }
     if (next.window.vsync != vsync) {
         vsync = next.window.vsync;
         if (vsync) {
@@ -276,20 +302,26 @@ void WindowRuntime::Impl::settle_activity_indicator() {
 }
 
 void WindowRuntime::Impl::draw() {
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window, &dw, &dh);
-    if (engine) scene->draw(dw, dh);
+    // Both sizes once, now: the 3D view, the UI and ImGui's own idea of the screen all follow
+    // what the window is this frame.
+    const vec2 win = window_size();
+    const glm::ivec2 px = drawable_size();
+    if (engine) scene->draw(px.x, px.y);
     else {
-        glViewport(0, 0, dw, dh);
+        glViewport(0, 0, px.x, px.y);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    if (win.x > 0 && win.y > 0 && px.x > 0 && px.y > 0) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(win.x, win.y);
+        io.DisplayFramebufferScale = ImVec2(static_cast<float>(px.x) / win.x, static_cast<float>(px.y) / win.y);
+    }
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
-    const vec2 win = window_size();
     settle_activity_indicator();
     if (engine) {
         int mx = 0, my = 0;
@@ -302,6 +334,8 @@ void WindowRuntime::Impl::draw() {
         painter.paint(dl, win, pointers, {static_cast<float>(mx), static_cast<float>(my)}, mouse_in, focused);
         painter.paint_activity_indicator(dl, win, engine->time().unscaled_now);
         paint_ad_overlay(dl, painter.fonts(), win, engine->time().unscaled_now);
+        // Over everything, adverts too: the player sees why nothing moves.
+        if (paused_by_focus) painter.paint_focus_pause(dl, win);
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -359,6 +393,7 @@ std::unique_ptr<WindowRuntime> WindowRuntime::open(const RuntimeConfig& config, 
         return nullptr;
     }
     SDL_SetWindowMinimumSize(s.window, 320, 200);
+    s.sizes = std::make_shared<SdlWindowSize>(s.window);
     s.gl = SDL_GL_CreateContext(s.window);
     if (!s.gl) {
         error = std::string("cannot get OpenGL 3.3 (core profile): ") + SDL_GetError();
@@ -430,7 +465,7 @@ void WindowRuntime::attach(Engine& e) {
 void WindowRuntime::detach() {
     Impl& s = *impl_;
     // Only an engine that is still there is told; its subsystem goes with it.
-    const bool alive = s.engine && Engine::exists() && &Engine::current() == s.engine;
+    const bool alive = s.engine_alive();
     if (alive && s.subsystem) s.subsystem->rt = nullptr;
     if (alive && s.paused_by_focus) s.resume_from_focus();
     s.subsystem = nullptr;
@@ -452,6 +487,8 @@ bool WindowRuntime::pump_events() {
                 } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                     s.focused = true;
                     s.resume_from_focus();
+                } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) {
+                    s.size_changed();
                 } else if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
                     open = false;
                 }
@@ -460,6 +497,8 @@ bool WindowRuntime::pump_events() {
                 if (ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
                     const bool full = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
                     SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    // Some window managers say the new size later; its event re-reads it then.
+                    s.size_changed();
                 }
                 s.pending.push_back(ev);
                 break;
@@ -530,8 +569,8 @@ void WindowRuntime::draw() { impl_->draw(); }
 void WindowRuntime::finish() { glFinish(); }
 
 bool WindowRuntime::save_screenshot(const std::string& path, std::string& error) {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    const glm::ivec2 size = impl_->drawable_size();
+    const int w = size.x, h = size.y;
     if (w <= 0 || h <= 0) {
         error = "the window has no area to capture";
         return false;
@@ -554,10 +593,12 @@ bool WindowRuntime::save_screenshot(const std::string& path, std::string& error)
 
 vec2 WindowRuntime::window_size() const { return impl_->window_size(); }
 
-glm::ivec2 WindowRuntime::drawable_size() const {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
-    return {w, h};
+glm::ivec2 WindowRuntime::drawable_size() const { return impl_->drawable_size(); }
+
+void WindowRuntime::set_size_source(std::shared_ptr<const WindowSizeSource> source) {
+    Impl& s = *impl_;
+    s.sizes = source ? std::move(source) : std::make_shared<SdlWindowSize>(s.window);
+    s.size_changed();
 }
 
 void WindowRuntime::set_window_size(int width, int height) { SDL_SetWindowSize(impl_->window, width, height); }

@@ -9,10 +9,13 @@
 //   rt->detach();                before the engine goes; the runtime outlives it
 //
 // Focus: when the window loses focus (and the settings allow) the game's time scale goes to
-// 0 and its audio pauses; both come back as they were when focus returns. F11 toggles
-// fullscreen at the desktop's resolution. The activity indicator is drawn while the
-// platform says it runs, and stopped once a scene other than the one it was started in is
-// up. Headers here name no SDL, GL or ImGui types.
+// 0 and its audio pauses, and a "Paused" screen is drawn over everything; all come back as
+// they were when focus returns. F11 toggles fullscreen at the desktop's resolution; the
+// window's size is read through a WindowSizeSource every frame and on every resize, so the
+// UI lays out on the size the window has after a switch. While the house advert banner is
+// up, every canvas keeps clear of its strip (ui_safe_insets, set by the adverts). The activity indicator is
+// drawn while the platform says it runs, and stopped once a scene other than the one it was
+// started in is up. Headers here name no SDL, GL or ImGui types.
 #pragma once
 
 #include <memory>
@@ -20,6 +23,7 @@
 
 #include "engine/core/math.h"
 #include "engine/graphics/settings.h"
+#include "engine/graphics/ui_layout.h"
 #include "engine/render/scene_renderer.h"
 
 namespace engine {
@@ -66,6 +70,9 @@ public:
 
     vec2 window_size() const;
     glm::ivec2 drawable_size() const;
+    // Where both sizes are read from: the window's own unless a test puts in another (null
+    // goes back to the window's). The frame is drawn, and the UI laid out, to what it says.
+    void set_size_source(std::shared_ptr<const WindowSizeSource> source);
     void set_window_size(int width, int height);
     bool focused() const;
     bool paused_by_focus() const;

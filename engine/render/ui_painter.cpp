@@ -184,16 +184,17 @@ void UiPainter::paint_mini_map(ImDrawList* dl, vec2 window) {
             break;
         }
     if (!map) return;
-    const ScreenLayout ref = ScreenLayout::make({1280, 720}, window);
+    const Canvas* canvas = root_canvas(map->game_object());
+    const ScreenLayout ref = canvas_layout(canvas ? canvas->reference_size : vec2(1280, 720), window);
     UiRect box;
     float px_per_map = ref.scale;  // window pixels per map pixel
-    if (root_canvas(map->game_object()) && map->get_component<RectTransform>()) {
+    if (canvas && map->get_component<RectTransform>()) {
         box = ref.to_window(window_layout_rect(map->game_object(), ref));
         px_per_map = box.size().x / std::max(map->size, 1.0f);
     } else {
-        // Top right, clear of a banner strip.
+        // Top right, inside the safe area.
         const float side = map->size * ref.scale, margin = 16 * ref.scale;
-        box.min = {window.x - margin - side, 80 * ref.scale};
+        box.min = {window.x - margin - side, ref.top + 80 * ref.scale};
         box.max = box.min + vec2(side);
     }
     const ImVec2 a = iv(box.min), b = iv(box.max);
@@ -272,6 +273,20 @@ void UiPainter::paint_activity_indicator(ImDrawList* dl, vec2 window, double now
         const vec4 col = white ? vec4(1, 1, 1, alpha) : vec4(0.85f, 0.9f, 1.0f, alpha);
         dl->AddCircleFilled(d, r * 0.13f, to_u32(col), 12);
     }
+}
+
+void UiPainter::paint_focus_pause(ImDrawList* dl, vec2 window) {
+    const float s = canvas_scale({1280, 720}, window);
+    dl->AddRectFilled(ImVec2(0, 0), iv(window), IM_COL32(0, 0, 0, 170));
+    const float mid = window.y * 0.5f;
+    // The words on a panel of their own, so they read over an advert's pictures too.
+    const ImVec2 pa(window.x * 0.5f - 380 * s, mid - 130 * s), pb(window.x * 0.5f + 380 * s, mid + 100 * s);
+    dl->AddRectFilled(pa, pb, IM_COL32(12, 18, 32, 235), 24 * s);
+    dl->AddRect(pa, pb, IM_COL32(255, 255, 255, 70), 24 * s, 0, std::max(1.0f, 2 * s));
+    draw_text_box(dl, fonts_, "Paused", 110 * s, ImVec2(0, mid - 110 * s), ImVec2(window.x, mid + 10 * s), HAlign::Center,
+                  IM_COL32(255, 255, 255, 255), false);
+    draw_text_box(dl, fonts_, "Click or press any key to resume", 32 * s, ImVec2(0, mid + 30 * s), ImVec2(window.x, mid + 80 * s),
+                  HAlign::Center, IM_COL32(255, 220, 120, 255), false);
 }
 
 }  // namespace engine::render

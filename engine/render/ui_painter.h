@@ -1,7 +1,8 @@
 // Paints the UI of the loaded scenes with Dear ImGui's draw lists: canvases in sorting order
 // with their groups' opacity, labels, images (with fill amounts), raw images, sliders,
 // scrollbars, buttons (tinted pressed, hovered or disabled), the on-screen stick and buttons,
-// the mini-map, and the activity indicator.
+// the mini-map, the activity indicator, and the screen shown while the window's lost focus
+// has paused the game.
 //
 //   UiPainter p; p.init()        after ImGui's context exists, before its font atlas is built
 //   p.paint(dl, window, ...)     one frame, window size in pixels (logical, as the mouse is)
@@ -31,6 +32,8 @@ public:
     void paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, vec2 mouse, bool mouse_in_window, const Component* focused = nullptr);
     void paint_mini_map(ImDrawList* dl, vec2 window);
     void paint_activity_indicator(ImDrawList* dl, vec2 window, double now);
+    // The whole window dimmed, "Paused" and how to resume.
+    void paint_focus_pause(ImDrawList* dl, vec2 window);
     void release_textures();
 
 private:

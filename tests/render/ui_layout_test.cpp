@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/graphics/bindings.h"
 #include "engine/graphics/on_screen_controls.h"
 #include "engine/graphics/ui_items.h"
@@ -136,7 +138,11 @@ protected:
             b->on_release.listeners.push_back([this, name] { events.push_back("release " + name); });
             b->on_click.listeners.push_back([this, name] { events.push_back("click " + name); });
         }
+        // Window pixels below are those of a window with no banner strip.
+        previous_insets_ = set_ui_safe_insets(nullptr);
     }
+    void TearDown() override { set_ui_safe_insets(previous_insets_); }
+    std::function<UiInsets()> previous_insets_;
     // Window pixel of a canvas point on a 1280x720 window.
     static vec2 px(float x, float y) { return {640 + x, 360 - y}; }
     std::vector<std::string> events;
@@ -262,6 +268,191 @@ TEST_F(UiItemsTest, OnScreenButtonHoldsItsVirtualButton) {
     feed_on_screen_controls(mixer);
     mixer.commit(eng().input());
     EXPECT_TRUE(eng().input().button_up("Fire1"));
+}
+
+// While the advert banner is up the UI keeps clear of its strip: on every window a title and
+// a button anchored to the top end below it, a button anchored to the bottom keeps its place
+// above the bottom edge, a backdrop still fills the whole window, and pointers find the
+// controls where they are now drawn.
+class SafeAreaTest : public EngineTest {
+protected:
+    void SetUp() override {
+        add_scene_json("Menu", R"({"objects": [
+          {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Backdrop", "components": [
+              {"type": "RectTransform", "fields": {"anchor_min": [0, 0], "anchor_max": [1, 1], "size": [0, 0]}},
+              {"type": "Image"}], "children": [
+              {"name": "Title", "components": [
+                {"type": "RectTransform", "fields": {"anchor_min": [0.5, 1], "anchor_max": [0.5, 1],
+                                                     "anchored_position": [0, -70], "size": [800, 90]}},
+                {"type": "Text", "fields": {"text": "SELECT LEVEL"}}]},
+              {"name": "Exit", "components": [
+                {"type": "RectTransform", "fields": {"anchor_min": [1, 1], "anchor_max": [1, 1],
+                                                     "anchored_position": [-80, -60], "size": [120, 70]}},
+                {"type": "Image"}, {"type": "Button"}]},
+              {"name": "Back", "components": [
+                {"type": "RectTransform", "fields": {"anchor_min": [0, 0], "anchor_max": [0, 0],
+                                                     "anchored_position": [110, 60], "size": [180, 70]}},
+                {"type": "Image"}, {"type": "Button"}]}]}]}]})");
+        load("Menu");
+        previous_ = set_ui_safe_insets(nullptr);
+    }
+    void TearDown() override { set_ui_safe_insets(previous_); }
+    std::function<UiInsets()> previous_;
+
+    const UiItem& item(const std::vector<UiItem>& items, const std::string& name) {
+        for (auto& it : items)
+            if (it.object->name == name) return it;
+        ADD_FAILURE() << "no item " << name;
+        return items.front();
+    }
+    UiRect on_window(const std::vector<UiItem>& items, const std::string& name) {
+        const UiItem& it = item(items, name);
+        return it.layout.to_window(it.rect);
+    }
+};
+
+TEST_F(SafeAreaTest, TopAnchorsEndBelowTheBannerOnEveryWindowAndBottomAnchorsStay) {
+    const vec2 windows[] = {{800, 450}, {960, 540}, {1280, 720}, {1920, 1080}, {3840, 2160}, {1920, 720}, {1024, 768}};
+    for (vec2 window : windows) {
+        for (float inset : {0.0f, 56.0f}) {
+            const std::string what = std::to_string(int(window.x)) + "x" + std::to_string(int(window.y)) + " inset " +
+                                     std::to_string(int(inset));
+            const float banner = inset * canvas_scale({1280, 720}, window);  // the strip's pixels
+            set_ui_safe_insets([inset] { return UiInsets{inset}; });
+            const auto items = collect_ui_items(window);
+            const UiRect title = on_window(items, "Title"), exit = on_window(items, "Exit"), back = on_window(items, "Back");
+            const float scale = item(items, "Title").layout.scale;
+            // Top: as far below the strip as below the window's top edge without one.
+            EXPECT_NEAR(title.min.y, banner + (70 - 45) * scale, 0.05f) << what;
+            EXPECT_NEAR(exit.min.y, banner + (60 - 35) * scale, 0.05f) << what;
+            EXPECT_NEAR(exit.max.x, window.x - 20 * scale, 0.05f) << what;
+            EXPECT_GE(title.min.y, banner) << what;
+            // Bottom: the same canvas rect, the same canvas distance above the bottom edge.
+            EXPECT_NEAR(back.max.y, window.y - (60 - 35) * scale, 0.05f) << what;
+            expect_rect(item(items, "Back").rect, {20, 25}, {200, 95}, what + " back in canvas units");
+            // The backdrop runs on under the strip; the window is all covered.
+            const UiRect backdrop = on_window(items, "Backdrop");
+            expect_rect(backdrop, {0, 0}, window, what + " backdrop");
+            // The whole canvas is in the window below the strip.
+            const ScreenLayout& l = item(items, "Title").layout;
+            expect_rect(l.to_window(l.canvas_rect()), {0, banner}, window, what + " safe area");
+            // Every UI pass gets the same rects.
+            for (auto& it : items) {
+                const UiRect r = window_layout_rect(*it.object, canvas_layout({1280, 720}, window));
+                expect_rect(it.rect, r.min, r.max, what + " " + it.object->name);
+            }
+        }
+    }
+}
+
+TEST_F(SafeAreaTest, TheInsetIsReadAtEveryLayoutAndPointersHitTheMovedRects) {
+    const vec2 window{1280, 720};
+    Button* exit = obj("Canvas/Backdrop/Exit").get_component<Button>();
+    int clicks = 0;
+    exit->on_click.listeners.push_back([&] { ++clicks; });
+    bool banner = false;
+    set_ui_safe_insets([&] { return UiInsets{banner ? 56.0f : 0.0f}; });
+    const vec2 before = on_window(collect_ui_items(window), "Exit").center();
+    banner = true;  // the banner comes up: the next layout keeps clear of it, nothing kept
+    const vec2 after = on_window(collect_ui_items(window), "Exit").center();
+    ASSERT_GT(after.y, 56);
+    EXPECT_GT(after.y - before.y, 30);
+    // Where the button was drawn before, under the strip now, is only the backdrop.
+    const PointerTarget old_place = find_pointer_target(collect_ui_items(window), before);
+    EXPECT_NE(old_place.widget, exit);
+    EXPECT_EQ(find_pointer_target(collect_ui_items(window), after).widget, exit);
+    UiPointers pointers;
+    pointers.down(-1, before, window);
+    pointers.up(-1, before, window);
+    EXPECT_EQ(clicks, 0);
+    pointers.down(-1, after, window);
+    pointers.up(-1, after, window);
+    EXPECT_EQ(clicks, 1);
+    // Banner gone: back where it was.
+    banner = false;
+    EXPECT_NEAR(on_window(collect_ui_items(window), "Exit").center().y, before.y, 0.01f);
+}
+
+TEST(SafeArea, OnlyAPlainPictureFillingTheCanvasReachesUnderTheBanner) {
+    Engine e;
+    Scene& s = e.active_scene();
+    GameObject& canvas = s.create_object("Canvas");
+    canvas.add_component<Canvas>();
+    auto full = [&](const std::string& name) -> GameObject& {
+        GameObject& g = s.create_object(name, &canvas);
+        auto& rt = g.add_component<RectTransform>();
+        rt.anchor_min = {0, 0};
+        rt.anchor_max = {1, 1};
+        rt.size = {0, 0};
+        return g;
+    };
+    full("Backdrop").add_component<Image>();
+    full("Dimmer").add_component<RawImage>();
+    GameObject& tap = full("TapAnywhere");  // a control: stays in the safe area
+    tap.add_component<Image>();
+    tap.add_component<Button>();
+    GameObject& caption = full("Caption");  // words: stay readable, below the strip
+    caption.add_component<Image>();
+    caption.add_component<Text>().text = "Loading";
+    full("Empty");  // nothing drawn
+    GameObject& inset = full("Panel");
+    inset.get_component<RectTransform>()->size = {-40, -40};  // not the whole canvas
+    inset.add_component<Image>();
+
+    const ScreenLayout l = ScreenLayout::make({1280, 720}, {1280, 720}, UiInsets{56});
+    for (const char* name : {"Backdrop", "Dimmer"}) {
+        const UiRect r = l.to_window(window_layout_rect(*s.find(std::string("Canvas/") + name), l));
+        expect_rect(r, {0, 0}, {1280, 720}, name);
+    }
+    for (const char* name : {"TapAnywhere", "Caption", "Empty"}) {
+        const UiRect r = l.to_window(window_layout_rect(*s.find(std::string("Canvas/") + name), l));
+        expect_rect(r, {0, 56}, {1280, 720}, name);
+    }
+    EXPECT_GT(l.to_window(window_layout_rect(*s.find("Canvas/Panel"), l)).min.y, 56);
+    // With no banner there is nothing to reach under.
+    const ScreenLayout plain = ScreenLayout::make({1280, 720}, {1280, 720});
+    expect_rect(plain.to_window(window_layout_rect(*s.find("Canvas/Backdrop"), plain)), {0, 0}, {1280, 720}, "no inset");
+}
+
+TEST(SafeArea, AnInsetNeverTakesMoreThanHalfTheWindow) {
+    const struct {
+        float inset;
+        float top;  // pixels on a 1280x720 window
+    } table[] = {{0, 0}, {56, 56}, {-20, 0}, {500, 360}, {NAN, 0}, {INFINITY, 0}};
+    for (auto& row : table) {
+        const ScreenLayout l = ScreenLayout::make({1280, 720}, {1280, 720}, UiInsets{row.inset});
+        EXPECT_FLOAT_EQ(l.top, row.top) << row.inset;
+        EXPECT_GT(l.canvas_size.y, 0) << row.inset;
+        const vec2 p = l.to_window(l.to_canvas({100, 400}));
+        EXPECT_NEAR(p.x, 100, 1e-3f) << row.inset;
+        EXPECT_NEAR(p.y, 400, 1e-3f) << row.inset;
+    }
+}
+
+// The window's size is read through a source every frame; when it changes between frames
+// (fullscreen, a resize) the next layout and a drag already under way both follow it.
+TEST_F(UiItemsTest, TheLayoutFollowsTheWindowSizeSourceBetweenFrames) {
+    FixedWindowSize source({1280, 720});
+    auto play_centre = [&] {
+        for (const UiItem& it : collect_ui_items(source.window_size()))
+            if (it.object->name == "Play") return it.layout.to_window(it.rect.center());
+        ADD_FAILURE() << "no Play";
+        return vec2(0);
+    };
+    EXPECT_NEAR(play_centre().x, 640, 0.01f);
+    Slider* volume = obj("Canvas/Volume").get_component<Slider>();
+    pointers.down(-1, px(-100, -200), source.window_size());  // a quarter along, at 1280x720
+    EXPECT_FLOAT_EQ(volume->value(), 2.5f);
+    frame();
+    source.set({1920, 1080});  // the window grew between frames
+    frame();
+    EXPECT_NEAR(play_centre().x, 960, 0.01f);
+    EXPECT_NEAR(play_centre().y, 540, 0.01f);
+    // Three quarters along the slider as it is drawn now (scale 1.5, centred on 960,540).
+    pointers.move(-1, {960 + 100 * 1.5f, 540 + 200 * 1.5f}, source.window_size());
+    EXPECT_FLOAT_EQ(volume->value(), 7.5f);
+    pointers.up(-1, {960 + 100 * 1.5f, 540 + 200 * 1.5f}, source.window_size());
 }
 
 TEST(Stick, ValueMaths) {

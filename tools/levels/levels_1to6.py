@@ -131,6 +131,7 @@ def aeroplane(L, spawn, yaw, extra_children=(), color=(0.9, 0.2, 0.15), explosio
         box_collider(PLANE_BOX),
         *body,
         comp("AudioSource", {"clip": "engine", "loop": True, "play_on_awake": True, "volume": 0.6}),
+        comp("TriggerSound", {"clip": "ring_chime", "tag": "Ring", "volume": 0.8}),
         comp("AeroplaneController", fields),
         comp("AeroplaneUserControl4Axis", {"maxRollAngle": 80, "maxPitchAngle": 80, "turnspeed": 2,
                                            "throttleString": "Throttle", "scroll": P(L, "Controls/Throttle")}),
@@ -159,6 +160,12 @@ def still_camera(name, pos, look_at, active=True, frame=None):
 # Tips and instruction panels share one band under the top row of the HUD; the level's
 # TipBand draws one of them at a time (tip_band.h).
 BAND = (0, -137)
+
+
+def chime(o):
+    """A message that chimes as it shows (a gate passed)."""
+    o["components"].append(comp("ShownSound", {"clip": "checkpoint_chime"}))
+    return o
 
 
 def tip_band(L, names, default_seconds=6):
@@ -349,6 +356,7 @@ def passenger_stop(L, name, pos):
     # A pad with a shelter; the stop's volume reaches 35 m up so a low pass picks them up.
     return obj(name, [box_collider((90, 35, 90), trigger=True, center=(0, 17.5, 0)),
                       comp("PassengerController", {"Passenger": P(L, f"Stops/{name}/Passengers")}),
+                      comp("TriggerSound", {"clip": "pickup", "tag": "Plane"}),
                       comp("MiniMapMarker", {"color": [1, 0.8, 0.2, 1]})], [
         obj("Pad", [shape("cylinder", CONCRETE, (24, 0.3, 24))], pos=(0, 0.15, 0)),
         obj("Shelter", [shape("box", [0.3, 0.45, 0.7], (8, 0.4, 4))], pos=(0, 3, 6)),
@@ -531,7 +539,7 @@ def level6():
     gate = (1500, 40, 1650)
     zone_centre, zone_yaw = (1500, 0, 1050), 180
     controls = aeroplane_controls(L, [
-        panel("CheckpointText", "Checkpoint passed! The runway is open: land in the green zone", active=False),
+        chime(panel("CheckpointText", "Checkpoint passed! The runway is open: land in the green zone", active=False)),
         panel("GetMorePoints", "Not enough points: you need 70. Fly back through the rings!",
               color=(1, 0.5, 0.4, 1), active=False),
     ], tips=["CheckpointText", "GetMorePoints"])

@@ -104,6 +104,12 @@ def message(name, s, colour=(1, 1, 1, 1), active=False):
                [obj("Text", [full_rect(), text(s, 30, list(colour))])], active=active)
 
 
+def chime(o):
+    """A message that chimes as it shows (a gate passed)."""
+    o["components"].append(comp("ShownSound", {"clip": "checkpoint_chime"}))
+    return o
+
+
 def counter_panel(name="CounterPanel"):
     """The 3-2-1 panel: hidden until the destination shows it; its child Digits is the label."""
     return obj(name, [rect((0, 40), (220, 220), (0.5, 0.5)), image(DIGITS_PANEL_COLOUR, sprite="ui_panel")],
@@ -165,6 +171,14 @@ def wheel(name, pos, radius, spring, damper, friction=1.6):
                       shape("wheel")], pos=pos)
 
 
+def engine_sounds(clip, **engine):
+    """The engine loop that follows the speed, then the tyres' skid loop (in that order: the
+    skid sound takes the second source)."""
+    return [comp("AudioSource", {"clip": clip, "loop": True, "volume": 0.3}),
+            comp("AudioSource", {"clip": "tyre_skid", "loop": True, "volume": 0}),
+            comp("VehicleEngineSound", engine), comp("TyreSkidSound")]
+
+
 def car(name, pos, yaw, colour, frozen=False, active=True, top_speed=28, extra=None, children=None):
     """A car of the driving package: origin at road level, collider on the body object itself
     (goals lock the body that carries the entering collider), four wheels on springs."""
@@ -174,7 +188,7 @@ def car(name, pos, yaw, colour, frozen=False, active=True, top_speed=28, extra=N
     comps = [rigidbody(**rb), box_collider([1.8, 0.8, 4.2], center=[0, 0.9, 0]),
              comp("CarController", {"max_motor_torque": 1400, "max_brake_torque": 1800, "max_steer_angle": 28,
                                     "top_speed": top_speed, "drive": "RearWheelDrive"}),
-             shape("car_body", colour)]
+             shape("car_body", colour), *engine_sounds("car_engine")]
     if extra:
         comps += extra
     kids = [wheel(n, (x, 0.57, z), 0.35, 35000, 4500)
@@ -192,7 +206,7 @@ def truck(name, pos, yaw, colour, frozen=True, active=True):
     comps = [rigidbody(**rb), box_collider([2.5, 3.0, 7.8], center=[0, 2.0, 0]),
              comp("CarController", {"max_motor_torque": 2600, "max_brake_torque": 9000, "handbrake_torque": 14000,
                                     "max_steer_angle": 26, "top_speed": 20, "drive": "RearWheelDrive"}),
-             shape("truck_body", colour)]
+             shape("truck_body", colour), *engine_sounds("truck_engine", idle_pitch=0.7, top_pitch=1.5)]
     kids = [wheel(f"Wheel{i + 1}", (x, 0.72, z), 0.5, 80000, 9000)
             for i, (x, z) in enumerate([(-1.1, 2.6), (1.1, 2.6), (-1.1, -1.6), (1.1, -1.6), (-1.1, -2.8), (1.1, -2.8)])]
     return obj(name, comps, kids, active=active, pos=pos, rot=(0, yaw, 0), tag="Player")
@@ -259,6 +273,7 @@ def aeroplane(n, pos, yaw, colour, controls="Controls/PlaneControls", active=Tru
                    "timer": "Canvas/pnGamePlay/TimerBox/timer"})
     comps = [rigidbody(**PLANE_BODY), box_collider(PLANE_BOX),
              comp("AudioSource", {"clip": "engine", "loop": True, "play_on_awake": True, "volume": 0.6}),
+             comp("TriggerSound", {"clip": "ring_chime", "tag": "Ring", "volume": 0.8}),
              comp("AeroplaneController", fields),
              comp("AeroplaneUserControl4Axis", {"maxRollAngle": 80, "maxPitchAngle": 80, "turnspeed": 2,
                                                 "throttleString": "Throttle", "scroll": L(controls + "/Throttle")}),
@@ -344,8 +359,8 @@ def mountain(name, pos, size, colour=(0.45, 0.47, 0.4)):
 
 def route_texts(gate_points, goal):
     """The messages of a checkpoint route, in the level's controls."""
-    return [message("Checkpoint1Text", "Checkpoint passed! Fly on to the next gate.", (0.4, 1, 0.5, 1)),
-            message("Checkpoint2Text", "Gate open! Land on the runway ahead.", (0.4, 1, 0.5, 1)),
+    return [chime(message("Checkpoint1Text", "Checkpoint passed! Fly on to the next gate.", (0.4, 1, 0.5, 1))),
+            chime(message("Checkpoint2Text", "Gate open! Land on the runway ahead.", (0.4, 1, 0.5, 1))),
             message("GetMorePoints", f"Collect {gate_points} points to open this gate: fly through more rings!",
                     (1, 0.7, 0.3, 1)),
             # The level's goal in the band at the start, for its few seconds.
@@ -668,7 +683,7 @@ def level10():
         controls_canvas([
             car_controls(),
             plane_controls(active=False),
-            message("GateText", "Runway open! Land on the runway ahead.", (0.4, 1, 0.5, 1)),
+            chime(message("GateText", "Runway open! Land on the runway ahead.", (0.4, 1, 0.5, 1))),
             obj("Fuel", [rect((360, -50), (260, 60), (0, 1)), image([0, 0, 0, 0.45], sprite="ui_panel")], [
                 obj("Caption", [rect((-80, 0), (90, 50)), text("FUEL", 24)]),
                 obj("Bar", [rect((40, 0), (150, 26)), image([0.2, 0.9, 0.3, 1], sprite="gauge", filled=True, fill=1)])],
@@ -723,10 +738,14 @@ def level11():
                       box_collider([0.7, 0.5, 1.9]), shape("diver", [0.15, 0.2, 0.3]),
                       comp("DiverController1", {"RingCounter": L("Controls/RingBox/RingCount"), "speed": 9,
                                                 "AUDIOLISTENER": L("SpareListener")}),
-                      comp("AudioListener")],
+                      comp("AudioListener"),
+                      comp("AudioSource", {"clip": "diver_swim", "loop": True, "play_on_awake": True, "volume": 0.5}),
+                      comp("TriggerSound", {"clip": "ring_chime", "tag": "Ring", "volume": 0.8})],
             [obj("Bubbles", [comp("ParticleSystem", {"rate": 6, "start_lifetime": 3, "start_speed": 1.2,
                                                       "start_size": 0.25, "start_color": [0.85, 0.95, 1, 0.7],
-                                                      "gravity": -1.5, "spread_angle": 25, "max_particles": 40})],
+                                                      "gravity": -1.5, "spread_angle": 25, "max_particles": 40}),
+                             comp("AudioSource", {"clip": "bubbles", "loop": True, "play_on_awake": True,
+                                                  "volume": 0.35})],
                  pos=(0, 0.3, 0.9))],
             pos=(0, y, 0), tag="Player"),
         obj("SpareListener", [comp("AudioListener")], active=False, pos=(0, y, 0)),

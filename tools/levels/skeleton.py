@@ -62,6 +62,37 @@ def focus(first, back=None):
     return comp("FocusGroup", f)
 
 
+def sting(clip):
+    """The sound an end panel makes as it shows (it needs no AudioSource of the scene's)."""
+    return comp("ShownSound", {"clip": clip})
+
+
+def feedback():
+    """What the HUD tells during play, each part finding what it needs in the level. Down the
+    left under the levels' score box (the top band beside it holds the fuel gauges): a flash
+    when the score rises, then the aircraft's altitude and speed, both above the throttle and
+    the helicopter's lift buttons. The hand-over notice sits under the band the levels' tips
+    take turns in, above the 3-2-1 counter in the middle, with a cue as it shows."""
+    panel = [0, 0, 0, 0.45]
+    return [
+        obj("ScoreFlash", [rect((130, -120), (200, 56), (0, 1)), comp("ScoreFlash", {
+            "box": "Canvas/pnGamePlay/ScoreFlash/Gain", "label": "Canvas/pnGamePlay/ScoreFlash/Gain"})], [
+            obj("Gain", [full_rect(), text("+10", 44, GOLD)], active=False)]),
+        obj("HandOver", [rect((0, -215), (600, 64), (0.5, 1)), comp("HandOverNotice", {
+            "box": "Canvas/pnGamePlay/HandOver/Box", "label": "Canvas/pnGamePlay/HandOver/Box/Label"})], [
+            obj("Box", [full_rect(), image(panel, sprite="ui_panel"), comp("ShownSound", {"clip": "handover"})], [
+                obj("Label", [full_rect(), text("", 36, GOLD)])], active=False)]),
+        obj("FlightReadout", [rect((130, -205), (210, 84), (0, 1)), comp("FlightReadout", {
+            "box": "Canvas/pnGamePlay/FlightReadout/Box",
+            "altitude": "Canvas/pnGamePlay/FlightReadout/Box/Altitude",
+            "speed": "Canvas/pnGamePlay/FlightReadout/Box/Speed"})], [
+            obj("Box", [full_rect(), image(panel, sprite="ui_panel")], [
+                obj("Altitude", [rect((16, -22), (190, 36), (0, 1), pivot=(0, 0.5)), text("", 28, None, "Left")]),
+                obj("Speed", [rect((16, -62), (190, 36), (0, 1), pivot=(0, 0.5)), text("", 28, None, "Left")])],
+                active=False)]),
+    ]
+
+
 def hud():
     dark = [0.05, 0.08, 0.14, 0.88]
     gameplay = obj("pnGamePlay", [full_rect()], [
@@ -70,7 +101,7 @@ def hud():
         obj("losstext", [rect((0, 140), (700, 90)), text("Mission failed", 56, [1, 0.3, 0.25, 1])]),
         keys(ui_button("btnPause", "II", (-70, -50), (90, 70), (1, 1), (G, G, "btn_pause")), "Escape", "P"),
         keys(ui_button("btnBriefing", "?", (-170, -50), (90, 70), (1, 1), (B, B, "btnOpenBriefing")), "F1"),
-    ])
+    ] + feedback())
     mission = obj("pnMission", [full_rect(), image([0, 0, 0, 0.55]),
                                 focus(["Canvas/pnMission/Card/btnClose"], "Canvas/pnMission/Card/btnClose")], [
         obj("Card", [rect((0, 0), (900, 440)), image(dark, sprite="ui_panel")], [
@@ -80,17 +111,29 @@ def hud():
         ]),
     ], active=False)
     complete = obj("pnLevelComplete", [full_rect(), image([0, 0, 0, 0.5]), focus(
-        ["Canvas/pnLevelComplete/Card/nextButton", "Canvas/pnLevelComplete/Card/btnReplay"])], [
+        ["Canvas/pnLevelComplete/Card/nextButton", "Canvas/pnLevelComplete/Card/btnReplay"]),
+        sting("level_complete")], [
         obj("Card", [rect((0, 0), (900, 460)), image(dark, sprite="ui_panel")], [
             obj("WinText", [rect((0, -80), (800, 90), (0.5, 1)), text("Level Complete!", 60, [0.5, 1, 0.5, 1])]),
+            # This play's figures, filled by the level controller as the panel shows.
+            obj("Figures", [full_rect()], [
+                obj("Time", [rect((0, -150), (800, 44), (0.5, 1)), text("", 34)]),
+                obj("Points", [rect((0, -195), (800, 44), (0.5, 1)), text("", 34)]),
+                obj("Rings", [rect((0, -240), (800, 44), (0.5, 1)), text("", 34)]),
+                # Kept for the best time of the level; nothing fills it yet.
+                obj("BestTime", [rect((0, -285), (800, 44), (0.5, 1)), text("", 34, GOLD)], active=False),
+            ]),
             ui_button("btnMainMenu", "Menu", (-280, 90), (240, 90), (0.5, 0), (G, G, "btn_MainMenu")),
             ui_button("btnReplay", "Replay", (0, 90), (240, 90), (0.5, 0), (G, G, "btn_Replay")),
             ui_button("nextButton", "Next", (280, 90), (240, 90), (0.5, 0), (G, G, "btn_Next")),
         ]),
     ], active=False)
-    over = obj("pnGameOver", [full_rect(), image([0.2, 0, 0, 0.5]), focus(["Canvas/pnGameOver/Card/btnReplay"])], [
+    over = obj("pnGameOver", [full_rect(), image([0.2, 0, 0, 0.5]), focus(["Canvas/pnGameOver/Card/btnReplay"]),
+                              sting("game_over")], [
         obj("Card", [rect((0, 0), (900, 460)), image(dark, sprite="ui_panel")], [
             obj("LossText", [rect((0, -80), (800, 90), (0.5, 1)), text("Game Over", 60, [1, 0.35, 0.3, 1])]),
+            # Why it was lost, filled by the level controller as the panel shows.
+            obj("Cause", [rect((0, -185), (800, 60), (0.5, 1)), text("", 42, [1, 0.88, 0.7, 1])]),
             ui_button("btnMainMenu", "Menu", (-150, 90), (260, 90), (0.5, 0), (G, G, "btn_MainMenu")),
             ui_button("btnReplay", "Replay", (150, 90), (260, 90), (0.5, 0), (G, G, "btn_Replay")),
         ]),
@@ -224,7 +267,10 @@ def skeleton():
             "pnGameOver": "Canvas/pnGameOver", "pnPause": "Canvas/pnPause", "pnPleaseWait": "Canvas/pnPleaseWait",
             "nextButton": "Canvas/pnLevelComplete/Card/nextButton", "levelManager": "LevelManager",
             "timer": "Canvas/pnGamePlay/TimerBox/timer", "losstext": "Canvas/pnGamePlay/losstext",
-            "WinText": "Canvas/pnLevelComplete/Card/WinText"})]),
+            "WinText": "Canvas/pnLevelComplete/Card/WinText", "causeText": "Canvas/pnGameOver/Card/Cause",
+            "timeTakenText": "Canvas/pnLevelComplete/Card/Figures/Time",
+            "pointsText": "Canvas/pnLevelComplete/Card/Figures/Points",
+            "ringsText": "Canvas/pnLevelComplete/Card/Figures/Rings"})]),
         # The levels' vehicles differ, so each level root holds its own and starts it at its
         # own Spawn marker; the roster only activates the root.
         obj("LevelManager", [comp("LevelManager", {

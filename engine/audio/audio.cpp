@@ -193,4 +193,11 @@ AudioListener* active_audio_listener() {
     return nullptr;
 }
 
+void play_once(AudioSource& source, const AudioClip& clip, float volume) {
+    source.clip = clip;
+    source.loop = false;
+    source.set_volume(volume);
+    source.play();
+}
+
 }  // namespace engine

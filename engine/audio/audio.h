@@ -113,6 +113,10 @@ private:
 // Where sounds are heard from. No fields; a scene normally has one enabled.
 class AudioListener : public Component {};
 
+// `clip` once from the start on `source` at `volume` (a chime, a sting): the source is set
+// to it and made not to loop.
+void play_once(AudioSource& source, const AudioClip& clip, float volume);
+
 // The first enabled listener of an active object in the loaded scenes, or null.
 AudioListener* active_audio_listener();
 

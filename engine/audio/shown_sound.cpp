@@ -18,10 +18,7 @@ void ShownSound::on_create() {
 void ShownSound::on_enable() {
     AudioSource* s = source.get();
     if (!s || clip.empty()) return;
-    s->clip = clip;
-    s->loop = false;
-    s->set_volume(volume);
-    s->play();
+    play_once(*s, clip, volume);
     ++plays_;
 }
 

@@ -69,10 +69,7 @@ void TriggerSound::on_trigger_exit(Collider& other) {
 void TriggerSound::play() {
     AudioSource* s = source.get();
     if (!s || clip.empty()) return;
-    s->clip = clip;
-    s->loop = false;
-    s->set_volume(volume);
-    s->play();
+    play_once(*s, clip, volume);
     ++plays_;
 }
 

@@ -62,21 +62,7 @@ Outcome Play(int level, const std::vector<json>& steps, double seconds, const st
     json script = {{"steps", json::array({{{"at", kBriefingClosed}, {"click", "Canvas/pnMission/Card/btnClose"}}})}};
     for (const auto& s : steps) script["steps"].push_back(s);
     skyrun_test::write_text(dir + "/script.json", script.dump());
-    std::vector<std::string> argv = {SKYRUN_BINARY, "--headless", "--level", std::to_string(level),
-                                     "--script", dir + "/script.json", "--seconds", std::to_string(seconds),
-                                     "--data-dir", dir + "/data", "--report", "-"};
-    if (!std::getenv("SKYRUN_SCENES_DIR")) {
-        argv.push_back("--scenes");
-        argv.push_back(SKYRUN_SCENES_DIR);
-    }
-    for (const auto& w : watch) {
-        argv.push_back("--watch");
-        argv.push_back(w);
-    }
-    if (!until.empty()) {
-        argv.push_back("--until-log");
-        argv.push_back(until);
-    }
+    const auto argv = skyrun_test::LevelRunArgs(level, dir + "/script.json", seconds, dir + "/data", watch, until);
     auto r = skyrun_test::RunAndReadReport(argv);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

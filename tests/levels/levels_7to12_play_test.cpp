@@ -78,24 +78,10 @@ Outcome Play(int level, const std::vector<json>& steps, double seconds, const st
     for (const auto& s : steps) script["steps"].push_back(s);
     const std::string script_path = r.data_dir + "/script.json";
     skyrun_test::write_text(script_path, script.dump());
-    std::vector<std::string> argv = {SKYRUN_BINARY, "--headless", "--level", std::to_string(level),
-                                     "--script", script_path, "--seconds", std::to_string(seconds),
-                                     "--data-dir", r.data_dir, "--report", "-",
-                                     "--watch", "Canvas/pnLevelComplete", "--watch", "Canvas/pnGameOver",
-                                     "--watch", "Canvas/pnLevelComplete/Card/nextButton"};
-    // The runner's own rule: SKYRUN_SCENES_DIR in the environment names the scenes to play.
-    if (!std::getenv("SKYRUN_SCENES_DIR")) {
-        argv.push_back("--scenes");
-        argv.push_back(SKYRUN_SCENES_DIR);
-    }
-    for (const auto& w : watch) {
-        argv.push_back("--watch");
-        argv.push_back(w);
-    }
-    if (!until.empty()) {
-        argv.push_back("--until-log");
-        argv.push_back(until);
-    }
+    std::vector<std::string> shown = {"Canvas/pnLevelComplete", "Canvas/pnGameOver",
+                                      "Canvas/pnLevelComplete/Card/nextButton"};
+    shown.insert(shown.end(), watch.begin(), watch.end());
+    const auto argv = skyrun_test::LevelRunArgs(level, script_path, seconds, r.data_dir, shown, until);
     auto run = skyrun_test::RunAndReadReport(argv);
     r.status = run.status;
     r.err = run.err;

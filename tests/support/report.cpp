@@ -1,5 +1,7 @@
 #include "support/report.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -7,6 +9,27 @@
 #include "support/process.h"
 
 namespace skyrun_test {
+
+std::vector<std::string> LevelRunArgs(int level, const std::string& script, double seconds,
+                                      const std::string& data_dir, const std::vector<std::string>& watch,
+                                      const std::string& until) {
+    std::vector<std::string> argv = {SKYRUN_BINARY, "--headless", "--level", std::to_string(level),
+                                     "--script", script, "--seconds", std::to_string(seconds),
+                                     "--data-dir", data_dir, "--report", "-"};
+    if (!std::getenv("SKYRUN_SCENES_DIR")) {
+        argv.push_back("--scenes");
+        argv.push_back(SKYRUN_SCENES_DIR);
+    }
+    for (const auto& w : watch) {
+        argv.push_back("--watch");
+        argv.push_back(w);
+    }
+    if (!until.empty()) {
+        argv.push_back("--until-log");
+        argv.push_back(until);
+    }
+    return argv;
+}
 
 ReportRun RunAndReadReport(const std::vector<std::string>& argv) {
     ReportRun r;

@@ -16,6 +16,14 @@ struct ReportRun {
 // Runs the command (build/skyrun ... --report -) and reads the report from its output.
 ReportRun RunAndReadReport(const std::vector<std::string>& argv);
 
+// The command of a headless run of `level` playing `script` for `seconds` from the store in
+// `data_dir`, with the report on standard output: the scenes of this source tree (unless
+// SKYRUN_SCENES_DIR names others, the runner's own rule), each `watch` path, and --until-log
+// when `until` is given.
+std::vector<std::string> LevelRunArgs(int level, const std::string& script, double seconds,
+                                      const std::string& data_dir, const std::vector<std::string>& watch = {},
+                                      const std::string& until = "");
+
 // Game time of the first report log line equal to `text`, or -1.
 double LoggedAt(const nlohmann::json& report, const std::string& text);
 // How many report log lines equal `text`.

@@ -252,7 +252,7 @@ def update_main_menu():
         [obj("Text", [text("SETTINGS", 30)])])
     at = [c["name"] for c in menu["children"]].index("btnHelp") + 1
     menu["children"].insert(at, button)
-    objects.append(settings_canvas(space_presses=True, card_y=-24, sorting_order=3, hide_on_open="Canvas/Mainmenu",
+    objects.append(settings_canvas(space_presses=True, card_y=0, sorting_order=3, hide_on_open="Canvas/Mainmenu",
                                    button_color=[1, 1, 1, 1]))
     scene["objects"] = objects
     with open(path, "w") as f:

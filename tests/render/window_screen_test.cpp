@@ -9,7 +9,9 @@
 #include <stb_image.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "engine/core/engine.h"
 #include "engine/fx/camera.h"
@@ -144,14 +146,19 @@ protected:
         return {};
     }
     // Events only, no frame: what the window's own events do.
+    // The X server answers in its own time, the more so on a busy machine: wait on the clock
+    // (up to 10 s), not on a count of quick loops.
     void pump_until_view(vec2 want) {
-        for (int i = 0; i < 120 && player_devices().view_size() != want; ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (player_devices().view_size() != want && std::chrono::steady_clock::now() < until) {
             rt->pump_events();
             rt->present();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    bool wait_for_size(vec2 want, int max_frames = 120) {
-        for (int i = 0; i < max_frames && rt->window_size() != want; ++i) frames(1);
+    bool wait_for_size(vec2 want) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (rt->window_size() != want && std::chrono::steady_clock::now() < until) frames(1);
         return rt->window_size() == want;
     }
 

@@ -17,6 +17,7 @@
 #include "levels_7to12_routes.h"
 #include "support/process.h"
 #include "support/report.h"
+#include "script_steps.h"
 
 namespace end_screens {
 namespace {
@@ -26,25 +27,7 @@ using namespace levels_7to12;
 
 constexpr double kBriefingClosed = 1.5;
 
-std::string L(int n, const std::string& path) {
-    char root[16];
-    std::snprintf(root, sizeof root, "Level%02d", n);
-    return std::string("Levels/") + root + "/" + path;
-}
-
-json Place(double at, const std::string& path, const engine::vec3& p) {
-    return {{"at", at}, {"place", path}, {"position", {p.x, p.y, p.z}}};
-}
-
-// Places `path` on each point in turn, `gap` seconds apart; returns the time after.
-double PlaceAlong(std::vector<json>& steps, double at, const std::string& path,
-                  const std::vector<engine::vec3>& points, double gap = 0.3) {
-    for (const auto& p : points) {
-        steps.push_back(Place(at, path, p));
-        at += gap;
-    }
-    return at;
-}
+using namespace level_steps;
 
 struct Outcome {
     int status = -1;

@@ -13,6 +13,7 @@
 #include "levels_7to12_routes.h"
 #include "support/process.h"
 #include "support/report.h"
+#include "script_steps.h"
 
 namespace levels_7to12 {
 namespace {
@@ -26,34 +27,7 @@ using nlohmann::json;
 constexpr double kBriefingClosed = 1.5;
 constexpr int kLevels = 12;
 
-std::string L(int n, const std::string& path) {
-    char root[16];
-    std::snprintf(root, sizeof root, "Level%02d", n);
-    return std::string("Levels/") + root + "/" + path;
-}
-
-json Place(double at, const std::string& path, const engine::vec3& p) {
-    return {{"at", at}, {"place", path}, {"position", {p.x, p.y, p.z}}};
-}
-json Place(double at, const std::string& path, const engine::vec3& p, float yaw) {
-    json s = Place(at, path, p);
-    s["rotation"] = {0, yaw, 0};
-    return s;
-}
-json Axis(double at, const std::string& axis, float value) { return {{"at", at}, {"axis", axis}, {"value", value}}; }
-json Scroll(double at, const std::string& path, float value) {
-    return {{"at", at}, {"scroll", path}, {"value", value}};
-}
-
-// Places `path` on each point in turn, `gap` seconds apart from `at`; returns the time after.
-double PlaceAlong(std::vector<json>& steps, double at, const std::string& path,
-                  const std::vector<engine::vec3>& points, double gap = 0.3) {
-    for (const auto& p : points) {
-        steps.push_back(Place(at, path, p));
-        at += gap;
-    }
-    return at;
-}
+using namespace level_steps;
 
 struct Outcome {
     json report;

@@ -101,8 +101,10 @@ protected:
             rt->present();
         }
     }
+    // The window's id for xdotool once the X server lists it (up to 15 s on a busy machine).
     std::string window_id() {
-        for (int i = 0; i < 100; ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < until) {
             frames(1);
             auto r = run({"xdotool", "search", "--name", "^" + title + "$"});
             if (r.status == 0 && !r.out.empty()) return r.out.substr(0, r.out.find('\n'));
@@ -247,11 +249,13 @@ TEST_F(WindowScreenTest, F11AndTheFullscreenSettingLayTheUiOutOnTheScreensSizeAt
     for (const bool by_key : {true, false}) {
         open_window(960, 540);
         scene_with_exit_button();
-        const std::string wid = window_id();
-        ASSERT_FALSE(wid.empty());
         ASSERT_TRUE(wait_for_size({960, 540}));
+        frames(2);  // the devices hear of the size in an input phase
         ASSERT_EQ(player_devices().view_size(), vec2(960, 540));
         if (by_key) {
+            // Only the key needs the window found and focused; the setting goes straight in.
+            const std::string wid = window_id();
+            ASSERT_FALSE(wid.empty());
             run({"xdotool", "windowfocus", "--sync", wid});
             run({"xdotool", "key", "F11"});
             pump_until_view({1280, 720});

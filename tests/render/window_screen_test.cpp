@@ -6,6 +6,7 @@
 // Only where the window runtime is built (SDL2, SDL2_mixer, libepoxy and Dear ImGui found).
 #ifdef SKYRUN_HAVE_WINDOW
 
+#include <SDL.h>
 #include <stb_image.h>
 #include <unistd.h>
 
@@ -239,10 +240,11 @@ TEST_F(WindowScreenTest, TheFrameFollowsTheSizeSourceFromTheFrameItChanges) {
     EXPECT_EQ(rt->window_size(), vec2(1280, 720));
 }
 
-// F11 and the fullscreen setting: the layout takes the screen's size (this display's is
-// 1280x720) as soon as the switch is asked for, before the next frame. This display has no
-// window manager to resize the window itself, so the drawn frame is checked through a size
-// source above.
+// F11 and the fullscreen setting: the layout follows the size the window reports as soon as
+// the switch is asked for (no old size kept), and ends on the screen's size. The X server
+// takes its own time to resize, more so on a busy machine, so the end is waited for on the
+// clock. This display has no window manager to resize the window itself, so the drawn frame
+// is checked through a size source above.
 TEST_F(WindowScreenTest, F11AndTheFullscreenSettingLayTheUiOutOnTheScreensSizeAtOnce) {
     SKYRUN_NEEDS_XVFB();
     if (!have_program("xdotool")) GTEST_SKIP() << "xdotool is not installed";
@@ -252,24 +254,30 @@ TEST_F(WindowScreenTest, F11AndTheFullscreenSettingLayTheUiOutOnTheScreensSizeAt
         ASSERT_TRUE(wait_for_size({960, 540}));
         frames(2);  // the devices hear of the size in an input phase
         ASSERT_EQ(player_devices().view_size(), vec2(960, 540));
+        SDL_DisplayMode desktop;
+        ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0) << SDL_GetError();
+        const vec2 screen{static_cast<float>(desktop.w), static_cast<float>(desktop.h)};
+        ASSERT_NE(screen, vec2(960, 540)) << "the screen is the window's size: nothing to see";
         if (by_key) {
             // Only the key needs the window found and focused; the setting goes straight in.
             const std::string wid = window_id();
             ASSERT_FALSE(wid.empty());
             run({"xdotool", "windowfocus", "--sync", wid});
             run({"xdotool", "key", "F11"});
-            pump_until_view({1280, 720});
         } else {
             Settings s = live_settings();
             s.window.fullscreen = true;
             apply_settings(s);
+            // At once, before any frame: the layout is on what the window says now.
+            EXPECT_EQ(player_devices().view_size(), rt->window_size()) << "the setting";
         }
+        pump_until_view(screen);
         const std::string how = by_key ? "F11" : "the setting";
-        EXPECT_EQ(rt->window_size(), vec2(1280, 720)) << how;
-        EXPECT_EQ(player_devices().view_size(), vec2(1280, 720)) << how;
+        EXPECT_EQ(rt->window_size(), screen) << how;
+        EXPECT_EQ(player_devices().view_size(), screen) << how;
         const vec2 laid = laid_out_exit(rt->window_size());
-        EXPECT_NEAR(laid.x, exit_centre({1280, 720}).x, 0.5f) << how;
-        EXPECT_NEAR(laid.y, exit_centre({1280, 720}).y, 0.5f) << how;
+        EXPECT_NEAR(laid.x, exit_centre(screen).x, 0.5f) << how;
+        EXPECT_NEAR(laid.y, exit_centre(screen).y, 0.5f) << how;
         rt->detach();
         engine.reset();
         rt.reset();

@@ -28,6 +28,7 @@
 #include "engine/render/runtime.h"
 #include "engine/render/sound_output.h"
 #include "engine/ui/ui.h"
+#include "picture.h"
 #include "window_support.h"
 
 using namespace engine;
@@ -35,27 +36,6 @@ using namespace engine::render;
 using namespace skyrun_render_test;
 
 namespace {
-
-struct Rgb {
-    int r, g, b;
-};
-
-class Picture {
-public:
-    explicit Picture(const std::string& path) { data_ = stbi_load(path.c_str(), &w_, &h_, &n_, 3); }
-    ~Picture() { stbi_image_free(data_); }
-    bool ok() const { return data_ != nullptr; }
-    int width() const { return w_; }
-    int height() const { return h_; }
-    Rgb at(int x, int y) const {
-        const unsigned char* p = data_ + (static_cast<size_t>(y) * w_ + x) * 3;
-        return {p[0], p[1], p[2]};
-    }
-
-private:
-    unsigned char* data_ = nullptr;
-    int w_ = 0, h_ = 0, n_ = 0;
-};
 
 // Logs its frames, so events can be placed within one.
 class FrameMarker : public Component {

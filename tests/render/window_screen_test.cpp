@@ -26,6 +26,7 @@
 #include "engine/ui/ui.h"
 #include "support/process.h"
 #include "child_folders.h"
+#include "picture.h"
 #include "window_support.h"
 
 using namespace engine;
@@ -33,38 +34,6 @@ using namespace engine::render;
 using namespace skyrun_render_test;
 
 namespace {
-
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
-
-class Picture {
-public:
-    explicit Picture(const std::string& path) { data_ = stbi_load(path.c_str(), &w_, &h_, &n_, 3); }
-    ~Picture() { stbi_image_free(data_); }
-    bool ok() const { return data_ != nullptr; }
-    int width() const { return w_; }
-    int height() const { return h_; }
-    Rgb at(vec2 p) const {
-        const int x = std::clamp(static_cast<int>(p.x), 0, w_ - 1), y = std::clamp(static_cast<int>(p.y), 0, h_ - 1);
-        const unsigned char* px = data_ + (static_cast<size_t>(y) * w_ + x) * 3;
-        return {px[0], px[1], px[2]};
-    }
-    // Pixels in [a, b) brighter than `level` in every channel.
-    int bright(vec2 a, vec2 b, int level) const {
-        int n = 0;
-        for (int y = static_cast<int>(a.y); y < static_cast<int>(b.y); ++y)
-            for (int x = static_cast<int>(a.x); x < static_cast<int>(b.x); ++x) {
-                const Rgb c = at({static_cast<float>(x), static_cast<float>(y)});
-                n += c.r > level && c.g > level && c.b > level;
-            }
-        return n;
-    }
-
-private:
-    unsigned char* data_ = nullptr;
-    int w_ = 0, h_ = 0, n_ = 0;
-};
 
 bool red(Rgb c) { return c.r > 200 && c.g < 60 && c.b < 60; }
 

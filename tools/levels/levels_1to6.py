@@ -6,6 +6,7 @@
 import math
 import os
 
+from aeroplane_kit import PLANE_TUNING, landing_gear, plane_body
 from scene_kit import (box_collider, button, calls, comp, full_rect, image, obj, rect, rigidbody, shape,
                        text, ui_button, write_scene)
 
@@ -19,17 +20,6 @@ GOLD = [1.0, 0.78, 0.15]
 GREEN_ZONE = [0.25, 1.0, 0.35, 0.3]
 CONCRETE = [0.62, 0.62, 0.64]
 
-# Aeroplane tuning shared by levels 1-4 and 6: a mass of 1 with the flight model's forces.
-# Full throttle gives about 73 m/s, half throttle about 41 m/s; the roll and banked-turn
-# effects are set for a 30° bank to turn about 17° a second.
-PLANE_TUNING = {
-    "m_MaxEnginePower": 20, "m_Lift": 0.002, "m_ZeroLiftSpeed": 300, "m_RollEffect": 0.4, "m_PitchEffect": 1,
-    "m_YawEffect": 0.2, "m_BankedTurnEffect": 0.25, "m_AerodynamicEffect": 1, "m_AutoTurnPitch": 0.5,
-    "m_AutoRollLevel": 0.2, "m_AutoPitchLevel": 0.2, "m_AirBrakesEffect": 3, "m_ThrottleChangeSpeed": 0.3,
-    "m_DragIncreaseFactor": 0.001,
-}
-PLANE_BODY = {"mass": 1, "drag": 0.2, "angular_drag": 0.05, "use_gravity": True}
-PLANE_BOX = (6, 1.6, 8)
 
 
 def P(L, path=""):
@@ -115,7 +105,7 @@ def aeroplane(L, spawn, yaw, extra_children=(), color=(0.9, 0.2, 0.15), explosio
             comp("AudioSource", {"clip": "explosion", "play_on_awake": True}),
             shape("sphere", [1, 0.45, 0.1, 0.8], (9, 9, 9), unlit=True),
             comp("GameOver")], active=False))
-    children += list(extra_children)
+    children += list(extra_children) + landing_gear()
     fields = dict(PLANE_TUNING)
     fields.update({"Plane": P(L, "Plane/Model"), "Points": P(L, "Controls/PointsBox/Points"),
                    "throtle": P(L, "Controls/Throttle"), "timer": "Canvas/pnGamePlay/TimerBox/timer"})
@@ -127,8 +117,7 @@ def aeroplane(L, spawn, yaw, extra_children=(), color=(0.9, 0.2, 0.15), explosio
         body.append(comp("PlaneBodyDetectWaterToExplode", {"Airplane": P(L, "Plane/Model"),
                                                            "BibgBang": P(L, "Plane/Explosion")}))
     return obj("Plane", [
-        rigidbody(**PLANE_BODY),
-        box_collider(PLANE_BOX),
+        *plane_body(),
         *body,
         comp("AudioSource", {"clip": "engine", "loop": True, "play_on_awake": True, "volume": 0.6}),
         comp("TriggerSound", {"clip": "ring_chime", "tag": "Ring", "volume": 0.8}),

@@ -14,6 +14,7 @@
 import math
 import os
 
+from aeroplane_kit import PLANE_TUNING, landing_gear, plane_body
 from scene_kit import (box_collider, comp, full_rect, image, obj, rect, rigidbody, shape, text,
                        write_scene)
 
@@ -243,20 +244,7 @@ def explosion(name="Explosion"):
 
 
 # --- the aeroplane ------------------------------------------------------------------------
-# The same flight tuning and body as the aeroplane levels 1-6 (a mass of 1 with the flight
-# model's forces: about 73 m/s at full throttle, 41 m/s at half), so one player's hands and
-# the test autopilot fly every aeroplane of the game alike.
-PLANE_TUNING = {
-    "m_MaxEnginePower": 20, "m_Lift": 0.002, "m_ZeroLiftSpeed": 300, "m_RollEffect": 0.4, "m_PitchEffect": 1,
-    "m_YawEffect": 0.2, "m_BankedTurnEffect": 0.25, "m_AerodynamicEffect": 1, "m_AutoTurnPitch": 0.5,
-    "m_AutoRollLevel": 0.2, "m_AutoPitchLevel": 0.2, "m_AirBrakesEffect": 3, "m_ThrottleChangeSpeed": 0.3,
-    "m_DragIncreaseFactor": 0.001,
-}
-# No gravity: a parked body's velocity stays exactly 0, so the flight model's nose-to-velocity
-# step leaves an aeroplane standing on its runway alone (with gravity the resting contact
-# jitter turns it round); in flight the model keeps the velocity on the nose anyway.
-PLANE_BODY = {"mass": 1, "drag": 0.2, "angular_drag": 0.05, "use_gravity": False}
-PLANE_BOX = [6, 1.6, 8]
+# The same aeroplane as levels 1-6 (aeroplane_kit.py).
 GREEN_ZONE = [0.25, 1.0, 0.35, 0.3]
 
 
@@ -271,7 +259,7 @@ def aeroplane(n, pos, yaw, colour, controls="Controls/PlaneControls", active=Tru
     fields.update({"Plane": L("Plane/Model"), "BigBang": L("Plane/Explosion"),
                    "Points": L(controls + "/PointsBox/Points"), "throtle": L(controls + "/Throttle"),
                    "timer": "Canvas/pnGamePlay/TimerBox/timer"})
-    comps = [rigidbody(**PLANE_BODY), box_collider(PLANE_BOX),
+    comps = [*plane_body(),
              comp("AudioSource", {"clip": "engine", "loop": True, "play_on_awake": True, "volume": 0.6}),
              comp("TriggerSound", {"clip": "ring_chime", "tag": "Ring", "volume": 0.8}),
              comp("AeroplaneController", fields),
@@ -286,7 +274,7 @@ def aeroplane(n, pos, yaw, colour, controls="Controls/PlaneControls", active=Tru
         obj("Propeller", pos=(0, 0, 4.2)),
         obj("Gear", [shape("box", [0.18, 0.19, 0.21], [2.2, 0.1, 0.1])], pos=(0, -0.9, 1)),
     ])
-    return obj("Plane", comps, [model, explosion()], active=active, pos=pos, rot=(0, yaw, 0), tag="Plane")
+    return obj("Plane", comps, [model, explosion(), *landing_gear()], active=active, pos=pos, rot=(0, yaw, 0), tag="Plane")
 
 
 def chase_camera(n, name="Camera", active=True, target="Plane"):

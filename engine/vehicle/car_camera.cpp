@@ -1,9 +1,10 @@
 #include "engine/vehicle/car_camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/engine.h"
-#include "engine/core/registry.h"
+#include "engine/physics/physics_world.h"
 
 namespace engine {
 
@@ -14,6 +15,23 @@ void CarCamera::on_start() { snap(); }
 void CarCamera::on_late_frame() {
     const float dt = float(time().delta);
     place(smoothing <= 0 ? 1.0f : 1.0f - std::exp(-smoothing * dt));
+}
+
+vec3 CarCamera::keep_in_sight(const vec3& pivot, const vec3& wanted) {
+    pulled_in_ = false;
+    if (line_of_sight_mask.bits == 0) return wanted;
+    const vec3 to = wanted - pivot;
+    const float len = glm::length(to);
+    if (len < 1e-4f) return wanted;
+    const vec3 dir = to / len;
+    // Look a clearance beyond the camera too, so a wall just behind it does not fill the
+    // picture from up close.
+    const auto hit = raycast(pivot, dir, len + clearance, line_of_sight_mask, QueryTriggers::Ignore);
+    if (!hit) return wanted;
+    const float d = std::max(0.0f, hit->distance - clearance);
+    if (d >= len) return wanted;
+    pulled_in_ = true;
+    return pivot + dir * d;
 }
 
 void CarCamera::place(float ease) {
@@ -30,9 +48,12 @@ void CarCamera::place(float ease) {
     }
     f = glm::length(f) < 1e-4f ? kForward : glm::normalize(f);
     const vec3 desired = tt.position() - f * distance + vec3(0, height, 0);
-    const vec3 pos = lerp(me.position(), desired, ease);
+    const vec3 pivot = tt.position() + vec3(0, look_height, 0);
+    // Eased from where it was, then kept in front of whatever stands in the way: a pull-in
+    // is never eased (the camera would sit inside the wall meanwhile), the way back out is.
+    const vec3 pos = keep_in_sight(pivot, lerp(me.position(), desired, ease));
     me.set_position(pos);
-    const vec3 look = tt.position() + vec3(0, look_height, 0) - pos;
+    const vec3 look = pivot - pos;
     if (glm::length(look) > 1e-4f) me.set_rotation(look_rotation(glm::normalize(look), kUp));
 }
 
@@ -42,6 +63,8 @@ SKYRUN_COMPONENT(CarCamera) {
     t.field("height", &CarCamera::height);
     t.field("look_height", &CarCamera::look_height);
     t.field("smoothing", &CarCamera::smoothing);
+    t.field("line_of_sight_mask", &CarCamera::line_of_sight_mask);
+    t.field("clearance", &CarCamera::clearance);
 }
 
 }  // namespace engine

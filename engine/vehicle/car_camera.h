@@ -3,6 +3,11 @@
 // eased with `smoothing` (per second; 0 snaps). The followed vehicle can be changed at any
 // time (set `target` or call set_target); the camera then eases over to the new one.
 //
+// Colliders on the layers of `line_of_sight_mask` (buildings, walls) keep the camera in
+// front of them: when one stands between the point looked at and the camera, the camera is
+// pulled in along that line to `clearance` short of it, at once; it eases back out once
+// the way is clear. Trigger volumes never block. The default empty mask pulls nothing in.
+//
 //   cam.target = vehicle_object;   // Ref<GameObject>; empty target: the camera holds still
 #pragma once
 
@@ -10,6 +15,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "engine/core/registry.h"
 
 namespace engine {
 
@@ -21,18 +27,25 @@ public:
     float height = 2;        // above the vehicle's origin
     float look_height = 1;   // the point looked at, above the vehicle's origin
     float smoothing = 4;     // per second; 0 = no easing
+    LayerMask line_of_sight_mask;  // what the camera keeps in front of (none by default)
+    float clearance = 0.4f;        // how far short of a blocking collider it stops
 
     void set_target(GameObject* go) { target = go; }
     void set_target(Transform* t) { target = t ? &t->game_object() : nullptr; }
 
     // Puts the camera where it should be at once (no easing), e.g. after a level starts.
     void snap();
+    // Whether the last placement was pulled in by a collider in the way.
+    bool pulled_in() const { return pulled_in_; }
 
     void on_start() override;
     void on_late_frame() override;
 
 private:
     void place(float ease);
+    // `wanted` moved towards `pivot` so that no masked collider lies between them.
+    vec3 keep_in_sight(const vec3& pivot, const vec3& wanted);
+    bool pulled_in_ = false;
 };
 
 }  // namespace engine

@@ -138,8 +138,12 @@ TEST(EndScreenComplete, ShowsTheTimeFromTheBriefingThePointsAndTheRingsOfThisPla
 }
 
 TEST(EndScreenComplete, ALevelWithoutRingsShowsNoRingFigure) {
-    // Level 9 has no rings and no score: the car, the second car and the truck deliver it.
-    const Outcome r = Play(9, {{{"at", 2.0}, {"axis", "Vertical"}, {"value", 1}}}, 60, "Level Complete");
+    // Level 9 has no rings and no score: the car, the second car and the truck deliver it
+    // (set down in each goal in turn: the end screen is what is tested here, not the drive).
+    const Outcome r = Play(9,
+                           {Place(2.0, L(9, "Car1"), {60, 0.1, 140}), Place(3.0, L(9, "Car2"), {222, 0.1, 100}),
+                            Place(4.5, L(9, "Truck"), {180, 0.15, 322})},
+                           60, "Level Complete");
     ASSERT_GE(skyrun_test::LoggedAt(r.report, "Level Complete"), 0);
     EXPECT_EQ(r.Text(kFigures + "Points"), "Points 0");
     EXPECT_EQ(r.Text(kFigures + "Rings"), "");

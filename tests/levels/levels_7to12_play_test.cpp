@@ -1,9 +1,12 @@
 // Levels 7-12 of the real "GamePlay" scene, each played through the headless runner from a
-// store of its own: completed along its route in order, and failed through its own failure
-// or the countdown.
+// store of its own. The goal logic: each level's vehicles placed along its route complete it
+// and unlock the next (placing proves nothing about driving; levels_7to12_drive_test.cpp and
+// levels_7to12_autopilot_test.cpp drive and fly them). Each level fails through its own
+// failures or the countdown, and the driving levels are not won by holding the pedal.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -29,11 +32,24 @@ constexpr int kLevels = 12;
 
 using namespace level_steps;
 
+// What a run left behind; its data folder goes with it.
 struct Outcome {
     json report;
     std::string data_dir;
     int status = -1;
     std::string err;
+
+    Outcome() = default;
+    Outcome(Outcome&& o) noexcept
+        : report(std::move(o.report)), data_dir(std::move(o.data_dir)), status(o.status), err(std::move(o.err)) {
+        o.data_dir.clear();
+    }
+    Outcome(const Outcome&) = delete;
+    Outcome& operator=(const Outcome&) = delete;
+    ~Outcome() {
+        std::error_code ec;
+        if (!data_dir.empty()) std::filesystem::remove_all(data_dir, ec);
+    }
 };
 
 // One headless run in a new data folder whose store holds only the progress that reaches
@@ -89,9 +105,13 @@ std::vector<json> Level8Route() {
                             kLevel8Landing[0]);
 }
 
-// Hold the pedal: each vehicle's destination lies straight ahead of it, and the next vehicle
-// is freed when the one before arrives.
-std::vector<json> Level9Route() { return {Axis(2.0, "Vertical", 1)}; }
+// Car 1 placed in the depot's bay; car 2, once freed, in the truck yard's; the truck, once
+// shown, over the weighbridge's front plate, its back plate and into the warehouse bay.
+std::vector<json> Level9Placed() {
+    return {Place(2.0, L(9, "Car1"), kLevel9Dest1[0]), Place(3.0, L(9, "Car2"), kLevel9Dest2[0]),
+            Place(4.5, L(9, "Truck"), kLevel9Plates[0]), Place(5.0, L(9, "Truck"), kLevel9Plates[1]),
+            Place(5.5, L(9, "Truck"), kLevel9TruckGoal[0])};
+}
 
 // The two cars are driven; once the aeroplane has taken over it is flown through its rings
 // and the gate that opens the runway, and into the landing zone.
@@ -112,13 +132,8 @@ std::vector<json> Level11Route() {
     return s;
 }
 
-// Up the avenue between the barriers and under the rock slide, brake before the block at its
-// end, turn into the side street (the turn is a placement on the spot) and drive to the
-// drop-off point.
-std::vector<json> Level12Route() {
-    return {Axis(2.0, "Vertical", 1), Axis(9.0, "Vertical", -1), Axis(10.3, "Vertical", 0),
-            Place(11.0, L(12, "Car"), kLevel12Corner[0], 90), Axis(11.5, "Vertical", 1)};
-}
+// The car placed at the drop-off point once every citizen is out (the last at 14 s).
+std::vector<json> Level12Placed() { return {Place(12.0, L(12, "Car"), kLevel12DropOff[0], -90)}; }
 
 struct Win {
     const char* name;
@@ -129,9 +144,9 @@ struct Win {
 
 void PrintTo(const Win& w, std::ostream* os) { *os << w.name; }
 
-class Levels7to12Win : public ::testing::TestWithParam<Win> {};
+class Levels7to12GoalLogic : public ::testing::TestWithParam<Win> {};
 
-TEST_P(Levels7to12Win, TheRouteCompletesTheLevelAndUnlocksTheNext) {
+TEST_P(Levels7to12GoalLogic, PlacedAlongTheRouteTheGoalCompletesTheLevelAndUnlocksTheNext) {
     const Win& w = GetParam();
     Outcome r = Play(w.level, w.route(), w.seconds, "Level Complete");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -149,18 +164,18 @@ TEST_P(Levels7to12Win, TheRouteCompletesTheLevelAndUnlocksTheNext) {
     EXPECT_EQ(Shown(r, "Canvas/pnLevelComplete/Card/nextButton"), w.level < kLevels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Levels7to12Win,
+INSTANTIATE_TEST_SUITE_P(Levels, Levels7to12GoalLogic,
                          ::testing::Values(Win{"L07_checkpoints_100", 7, Level7Route, 40},
                                            Win{"L08_checkpoints_200", 8, Level8Route, 40},
-                                           Win{"L09_car_car_truck", 9, Level9Route, 60},
+                                           Win{"L09_car_car_truck", 9, Level9Placed, 60},
                                            Win{"L10_car_car_aeroplane", 10, Level10Route, 60},
                                            Win{"L11_diver", 11, Level11Route, 30},
-                                           Win{"L12_city_drive", 12, Level12Route, 40}),
+                                           Win{"L12_city_drive", 12, Level12Placed, 40}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- what the routes show on the way ------------------------------------------------------
 
-TEST(Levels7to12Route, Level7OpensItsGateWithTheRingsOfItsOwnRoute) {
+TEST(Levels7to12GoalLogicOnTheWay, Level7OpensItsGateWithTheRingsOfItsOwnRoute) {
     // A fresh run starts with no points: the gate needs the rings before it (14, 100 needed).
     ASSERT_GE(kLevel7RingsA.size() + kLevel7RingsB.size(), 10u);
     const std::vector<std::string> watch = {L(7, "Rings/Ring1"), L(7, "Rings/Ring14"), L(7, "Checkpoint1/Gate"),
@@ -177,11 +192,11 @@ TEST(Levels7to12Route, Level7OpensItsGateWithTheRingsOfItsOwnRoute) {
     EXPECT_TRUE(Shown(r, L(7, "EndView")));
 }
 
-TEST(Levels7to12Route, Level9HandsOverToTheTruckWhichCrossesTheWeighbridge) {
+TEST(Levels7to12GoalLogicOnTheWay, Level9HandsOverToTheTruckWhichCrossesTheWeighbridge) {
     const std::vector<std::string> watch = {L(9, "Car1"), L(9, "Car2"), L(9, "OldTruck"), L(9, "Truck"),
                                             L(9, "LoadSupport"), L(9, "Dest1"), L(9, "TruckDestination"),
                                             L(9, "Controls/CounterPanel")};
-    Outcome r = Play(9, Level9Route(), 60, "Level Complete", watch);
+    Outcome r = Play(9, Level9Placed(), 60, "Level Complete", watch);
     const double front = LoggedAt(r.report, "PlayerEntertfront");
     const double left_front = LoggedAt(r.report, "PlayerEnterDownFrnt");
     const double arrived = LoggedAt(r.report, "player collides");
@@ -199,7 +214,7 @@ TEST(Levels7to12Route, Level9HandsOverToTheTruckWhichCrossesTheWeighbridge) {
     EXPECT_TRUE(Shown(r, L(9, "Controls/CounterPanel")));
 }
 
-TEST(Levels7to12Route, Level10SwitchesViewAndControlsToTheAeroplane) {
+TEST(Levels7to12GoalLogicOnTheWay, Level10SwitchesViewAndControlsToTheAeroplane) {
     const std::vector<std::string> watch = {L(10, "Camera"), L(10, "AeroCam"), L(10, "EndView"), L(10, "Dest2"),
                                             L(10, "Cargo"), L(10, "Controls/CarControls"),
                                             L(10, "Controls/PlaneControls"), L(10, "Controls/Fuel")};
@@ -215,7 +230,7 @@ TEST(Levels7to12Route, Level10SwitchesViewAndControlsToTheAeroplane) {
     EXPECT_TRUE(Shown(r, L(10, "Controls/Fuel")));
 }
 
-TEST(Levels7to12Route, Level11CountsEveryRingAndDecidesThreeSecondsAfterTheGoal) {
+TEST(Levels7to12GoalLogicOnTheWay, Level11CountsEveryRingAndDecidesThreeSecondsAfterTheGoal) {
     Outcome r = Play(11, Level11Route(), 30, "Level Complete", {L(11, "Goal/CelebratingDiver"), L(11, "Diver")});
     const int rings = static_cast<int>(kLevel11Rings.size());
     EXPECT_GE(LoggedAt(r.report, "Rings=" + std::to_string(rings)), 0);
@@ -226,12 +241,12 @@ TEST(Levels7to12Route, Level11CountsEveryRingAndDecidesThreeSecondsAfterTheGoal)
     EXPECT_FALSE(Shown(r, L(11, "Diver")));
 }
 
-TEST(Levels7to12Route, Level12CountsDownAtTheDropOffWithTheCitizensOut) {
+TEST(Levels7to12GoalLogicOnTheWay, Level12CountsDownAtTheDropOffWithTheCitizensOut) {
     const std::vector<std::string> watch = {L(12, "Citizens/Citizen1"), L(12, "Citizens/Citizen8"),
                                             L(12, "Controls/CounterPanel")};
-    Outcome r = Play(12, Level12Route(), 40, "Level Complete", watch);
+    Outcome r = Play(12, Level12Placed(), 40, "Level Complete", watch);
     const double arrived = LoggedAt(r.report, "player collides");
-    ASSERT_GT(arrived, 11.5);
+    ASSERT_GE(arrived, 12.0);
     EXPECT_NEAR(LoggedAt(r.report, "Level Complete") - arrived, 3.0, 0.05);
     EXPECT_TRUE(Shown(r, L(12, "Citizens/Citizen1")));
     EXPECT_TRUE(Shown(r, L(12, "Citizens/Citizen8")));  // the last one comes out at 14 s
@@ -300,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
         Loss{"L08_gate_refused_countdown", 8, Level8StraightToTheGate(), 215, kCountdownOut - 1, kCountdownOut + 1,
              {L(8, "Checkpoint2")}, {L(8, "LandingZone")}},
         // Car 1 delivered, then nobody drives on.
-        Loss{"L09_countdown", 9, {Axis(2.0, "Vertical", 1), Axis(8.0, "Vertical", 0)}, 215, kCountdownOut - 1,
+        Loss{"L09_countdown", 9, {Place(2.0, L(9, "Car1"), kLevel9Dest1[0])}, 215, kCountdownOut - 1,
              kCountdownOut + 1, {L(9, "OldTruck")}, {L(9, "Truck")}},
         // The aeroplane takes over but never leaves its stand: the tank runs dry in 100 s.
         Loss{"L10_out_of_fuel", 10, {Axis(2.0, "Vertical", 1), Axis(16.0, "Vertical", 0)}, 215, 105, 125,
@@ -312,11 +327,61 @@ INSTANTIATE_TEST_SUITE_P(
         Loss{"L11_too_few_rings", 11, Level11FewRings(), 20, 2.0 + 0.3 * (kLevel11RingsToWin - 1) + 2.9,
              2.0 + 0.3 * (kLevel11RingsToWin - 1) + 3.1, {L(11, "Goal/CelebratingDiver")}, {}},
         // Straight into the first barrier of the avenue.
-        Loss{"L12_barrier", 12, {Place(2.0, L(12, "Car"), {-4, 0.1, 20}), Axis(2.0, "Vertical", 1)}, 15, 2.5, 6,
-             {}, {L(12, "Controls/CounterPanel")}}),
+        Loss{"L12_barrier", 12,
+             {Place(2.0, L(12, "Car"), kLevel12FirstBarrier[0] - engine::vec3(0, 0, 6), 0), Axis(2.0, "Vertical", 1)},
+             15, 2.5, 6, {}, {L(12, "Controls/CounterPanel")}},
+        // Standing in the oncoming lane of Avenue A: the traffic does not stop.
+        Loss{"L12_traffic", 12, {Place(2.0, L(12, "Car"), {-3.5f, 0.1f, 100}, 0)}, 20, 3, 10, {},
+             {L(12, "Controls/CounterPanel")}},
+        // Past the warning sign and then under the rock slide: the first rock lands on the car.
+        Loss{"L12_rock", 12,
+             {Place(2.0, L(12, "Car"), kLevel12RockWarning[0], 0), Place(2.1, L(12, "Car"), {5.4f, 0.1f, 97}, 0)}, 10,
+             2.2, 5, {L(12, "RockSlide"), L(12, "Controls/RockText")}, {L(12, "Controls/CounterPanel")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Levels7to12Route, Level8RefusesItsGateWithoutTwoHundredPoints) {
+// --- the pedal alone ----------------------------------------------------------------------
+
+// The Up key pressed at 2 s and held to the end, through the player's own key bindings: the
+// car drives straight on until something stops it, and the level is not won.
+struct PedalOnly {
+    const char* name;
+    int level;
+    std::string vehicle;
+    double fails_from, fails_to;  // game time of "Game Over Fun"
+    float min_z, max_z;           // where the car ends up (it did drive, as far as the first obstacle)
+};
+
+void PrintTo(const PedalOnly& p, std::ostream* os) { *os << p.name; }
+
+class Levels7to12PedalOnly : public ::testing::TestWithParam<PedalOnly> {};
+
+TEST_P(Levels7to12PedalOnly, HoldingForwardAloneDoesNotCompleteTheLevel) {
+    const PedalOnly& p = GetParam();
+    Outcome r = Play(p.level, {{{"at", 2.0}, {"down", "Up"}}}, kCountdownOut + 10, "Game Over Fun", {p.vehicle});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(LoggedAt(r.report, "Level Complete"), 0);
+    const double failed = LoggedAt(r.report, "Game Over Fun");
+    EXPECT_GE(failed, p.fails_from);
+    EXPECT_LE(failed, p.fails_to);
+    EXPECT_EQ(r.report["prefs"]["levelUnlock"], p.level);
+    const auto& car = r.report["objects"][p.vehicle];
+    ASSERT_TRUE(car.contains("position")) << car;
+    const float z = car["position"][2].get<float>();
+    EXPECT_GE(z, p.min_z) << car;
+    EXPECT_LE(z, p.max_z) << car;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, Levels7to12PedalOnly,
+    ::testing::Values(
+        // Up the village lane into the farmhouse at its end, where it stays till the countdown runs out.
+        PedalOnly{"L09_into_the_farmhouse", 9, L(9, "Car1"), kCountdownOut - 1, kCountdownOut + 1, 60, 79},
+        // Into the barrier in its own lane, which fails the level at once.
+        PedalOnly{"L12_into_the_first_barrier", 12, L(12, "Car"), 2.5, 12, kLevel12Start[0].z + 20,
+                  kLevel12FirstBarrier[0].z}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Levels7to12GoalLogicOnTheWay, Level8RefusesItsGateWithoutTwoHundredPoints) {
     ASSERT_GE(kLevel8RingsA.size() + kLevel8RingsB.size(), 20u);
     Outcome r = Play(8, Level8StraightToTheGate(), 5, "",
                  {L(8, "Controls/GetMorePoints"), L(8, "Checkpoint2/Gate"), L(8, "LandingZone"),

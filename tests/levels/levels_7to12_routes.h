@@ -42,8 +42,21 @@ inline const std::vector<engine::vec3> kLevel11Balloons = {{-7.0f, -8.0f, 42.0f}
 inline const std::vector<engine::vec3> kLevel11Goal = {{0.0f, -8.0f, 290.0f}};
 constexpr int kLevel11RingsToWin = 7;
 
-// Level 12: the corner of the avenue and the side street, and the drop-off point.
-inline const std::vector<engine::vec3> kLevel12Corner = {{0.0f, 0.1f, 150.0f}};
-inline const std::vector<engine::vec3> kLevel12DropOff = {{60.0f, 0.1f, 150.0f}};
+// Level 9: each vehicle's start and stop, the weighbridge's plates on the truck's way.
+inline const std::vector<engine::vec3> kLevel9Car1 = {{0.0f, 0.1f, 0.0f}};
+inline const std::vector<engine::vec3> kLevel9Dest1 = {{60.0f, 0.1f, 140.0f}};
+inline const std::vector<engine::vec3> kLevel9Car2 = {{76.0f, 0.1f, 140.0f}};
+inline const std::vector<engine::vec3> kLevel9Dest2 = {{222.0f, 0.1f, 100.0f}};
+inline const std::vector<engine::vec3> kLevel9Truck = {{240.0f, 0.15f, 118.0f}};
+inline const std::vector<engine::vec3> kLevel9Plates = {{240.0f, 0.15f, 166.0f}, {240.0f, 0.15f, 174.0f}};
+inline const std::vector<engine::vec3> kLevel9TruckGoal = {{180.0f, 0.15f, 322.0f}};
+
+// Level 12: the start, the lane corners of the route, the warning sign of the rock slide,
+// the first barrier (in the lane ahead of the start) and the drop-off point.
+inline const std::vector<engine::vec3> kLevel12Start = {{3.5f, 0.1f, -20.0f}};
+inline const std::vector<engine::vec3> kLevel12Corners = {{3.5f, 0.1f, 146.5f}, {123.5f, 0.1f, 146.5f}, {123.5f, 0.1f, 303.5f}};
+inline const std::vector<engine::vec3> kLevel12RockWarning = {{3.5f, 0.1f, 40.0f}};
+inline const std::vector<engine::vec3> kLevel12FirstBarrier = {{5.4f, 0.1f, 50.0f}};
+inline const std::vector<engine::vec3> kLevel12DropOff = {{50.0f, 0.1f, 303.5f}};
 
 }  // namespace levels_7to12

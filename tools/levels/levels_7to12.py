@@ -3,14 +3,19 @@
 #
 #   7   aeroplane: rings, a hand-over checkpoint, a gate that needs 100 points, the landing
 #   8   aeroplane: the same over the mountains with a 200-point gate
-#   9   delivery: car to car, the truck takes over and drives to its destination (3-2-1)
+#   9   delivery: car to car through a village of bends and parked cars, then the truck
+#       takes over and drives over the weighbridge to the warehouse (3-2-1)
 #   10  delivery: car to car, then the aeroplane takes over and lands on the far runway
 #   11  diver: rings, balloons that fail the level, a goal zone that needs enough rings
-#   12  city drive: barriers that fail on contact, falling rocks, citizens, a walking
-#       follower, a pointer towards the destination, 3-2-1 at the destination
+#   12  city drive: three corners and more, barriers that fail on contact, a rock slide
+#       that comes down as the car passes, traffic round the blocks that fails it too,
+#       citizens, a walking follower, a pointer towards the destination, 3-2-1 there
 #
 # Axes: x right, y up, z forward; every vehicle starts on its level's Spawn marker. Each
-# level root holds its own ground, vehicles, cameras, goals and its own controls canvas.
+# level root holds its own ground, vehicles, cameras, goals and its own controls canvas, and
+# a Route: the way through it for the autopilot, written from the same points the level puts
+# its rings, gates, roads and goals on (and, for the driving levels, checked here against
+# everything that stands in the way).
 import math
 import os
 
@@ -73,7 +78,12 @@ def road(name, a, b, width=12, colour=ASPHALT, lines=True):
                pos=((ax + bx) / 2, 0.03, (az + bz) / 2), rot=(0, yaw, 0))
 
 
-def building(name, pos, size, colour, solid=True, comps=None):
+# Solid buildings and walls stand on their own layer: the car cameras keep in front of them.
+BUILDINGS_LAYER = 8
+SIGHT_MASK = [BUILDINGS_LAYER]
+
+
+def building(name, pos, size, colour, solid=True, comps=None, yaw=0):
     """A block with windows standing on the ground (origin at its base)."""
     w, h, d = size
     c = [shape("building", colour, [w, h, d])]
@@ -81,7 +91,7 @@ def building(name, pos, size, colour, solid=True, comps=None):
         c.append(box_collider([w, h, d], center=[0, h / 2, 0]))
     if comps:
         c += comps
-    return obj(name, c, pos=pos)
+    return obj(name, c, pos=pos, rot=(0, yaw, 0) if yaw else None, layer=BUILDINGS_LAYER if solid else None)
 
 
 def tree(name, pos, scale=1.0):
@@ -214,9 +224,11 @@ def truck(name, pos, yaw, colour, frozen=True, active=True):
 
 
 def car_camera(target, pos, active=True, name="Camera", distance=8, height=3.2, look_height=1.2):
+    """The driving camera; it keeps in front of the level's buildings and walls."""
     return obj(name, [comp("Camera", {"far_clip": 5000, "field_of_view": 60}), comp("AudioListener"),
                       comp("CarCamera", {"target": target, "distance": distance, "height": height,
-                                         "look_height": look_height, "smoothing": 4})],
+                                         "look_height": look_height, "smoothing": 4,
+                                         "line_of_sight_mask": SIGHT_MASK})],
                active=active, pos=pos)
 
 
@@ -241,6 +253,168 @@ def explosion(name="Explosion"):
                                                       "start_size": 5, "start_color": [0.2, 0.2, 0.2, 0.8],
                                                       "gravity": -1.5, "spread_angle": 40, "max_particles": 200})])],
                active=False)
+
+
+# --- driving levels: what stands in the way, and the way through ------------------------------
+# A driving level registers the footprint of everything solid it puts near its roads, and the
+# paths of its traffic, on a Course; the route it writes for the driver is checked against
+# them when the level is built, so a driver following the route's straight lines at its
+# speeds meets nothing.
+
+class Course:
+    def __init__(self, n):
+        self.n = n
+        self.solids = []   # (name, x, z, width, depth, yaw): footprints on the ground
+        self.loops = []    # (name, [(x, z), ...]): closed traffic loops
+
+    def solid(self, o, width, depth):
+        """Registers object `o` (at its position and yaw) as a width x depth footprint."""
+        x, _, z = o["position"]
+        yaw = o.get("rotation", [0, 0, 0])[1]
+        self.solids.append((o["name"], x, z, width, depth, yaw))
+        return o
+
+    def building(self, name, pos, size, colour, yaw=0):
+        return self.solid(building(name, pos, size, colour, yaw=yaw), size[0], size[2])
+
+
+def footprint_distance(px, pz, solid):
+    """Distance on the ground from (px, pz) to a footprint (0 inside it)."""
+    _, x, z, w, d, yaw = solid
+    c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+    dx, dz = px - x, pz - z
+    lx, lz = dx * c - dz * s, dx * s + dz * c  # into the footprint's own axes
+    return math.hypot(max(abs(lx) - w / 2, 0), max(abs(lz) - d / 2, 0))
+
+
+def segment_points(a, b, step=0.25):
+    n = max(1, int(math.hypot(b[0] - a[0], b[1] - a[1]) / step))
+    return [(a[0] + (b[0] - a[0]) * i / n, a[1] + (b[1] - a[1]) * i / n) for i in range(n + 1)]
+
+
+def check_route(course, vehicle, start, points, half_width, margin, traffic_gap=0.0):
+    """Fails the build when the straight lines from `start` through `points` pass closer than
+    half_width + margin to a registered footprint, or closer than traffic_gap to a traffic
+    loop (centre line to centre line)."""
+    line = [start] + [(p["at"][0], p["at"][2]) for p in points]
+    for a, b in zip(line[:-1], line[1:]):
+        samples = segment_points(a, b)
+        for solid in course.solids:
+            d = min(footprint_distance(x, z, solid) for x, z in samples)
+            if d < half_width + margin:
+                raise SystemExit(f"level {course.n}: the route of {vehicle} from {a} to {b} passes "
+                                 f"{solid[0]} {d:.2f} m off (needs {half_width + margin:.2f})")
+        for name, loop in course.loops:
+            ring = loop + loop[:1]
+            for c, e in zip(ring[:-1], ring[1:]):
+                other = segment_points(c, e, 0.5)
+                d = min(math.hypot(x - u, z - v) for x, z in samples[::2] for u, v in other)
+                if d < traffic_gap:
+                    raise SystemExit(f"level {course.n}: the route of {vehicle} from {a} to {b} comes "
+                                     f"{d:.2f} m from the traffic of {name} (needs {traffic_gap})")
+
+
+# --- route data (read by the autopilot) ---------------------------------------------------
+
+def route_point(p, speed=0, land=False):
+    """A point of a route; p is (x, y, z), or (x, z) on the ground."""
+    at = [p[0], 0, p[1]] if len(p) == 2 else list(p)
+    return {"at": [round(float(v), 2) for v in at], "speed": speed, "land": land}
+
+
+def route_leg(vehicle, kind, points, controls=""):
+    return {"vehicle": vehicle, "kind": kind, "controls": controls, "points": points}
+
+
+def level_route(legs):
+    """The level's Route: one leg per vehicle the player takes in turn."""
+    return obj("Route", [comp("LevelRoute", {"legs": legs})])
+
+
+def drive_line(start, turns, cut=9.0, corner_speed=7.0, last_speed=6.0):
+    """Route points along a road from `start` (x, z): `turns` are (x, z) or (x, z, speed)
+    points, the last one the stop. Where the line turns by more than 40 degrees the corner is
+    cut `cut` metres before and after it, both points at corner_speed; a smaller bend (moving
+    over round an obstacle) keeps its point and its own speed (0: the driver's pace)."""
+    line = [tuple(start)] + [tuple(t) for t in turns]
+    out = []
+    for i in range(1, len(line)):
+        x, z = line[i][0], line[i][1]
+        speed = line[i][2] if len(line[i]) > 2 else 0
+        if i == len(line) - 1:
+            out.append(route_point((x, z), last_speed, land=True))
+            break
+        px, pz = line[i - 1][0], line[i - 1][1]
+        nx, nz = line[i + 1][0], line[i + 1][1]
+        a_in = math.atan2(x - px, z - pz)
+        a_out = math.atan2(nx - x, nz - z)
+        turn = abs((math.degrees(a_out - a_in) + 180) % 360 - 180)
+        if turn > 40:
+            c_in = min(cut, math.hypot(x - px, z - pz) / 2)
+            c_out = min(cut, math.hypot(nx - x, nz - z) / 2)
+            out.append(route_point((x - math.sin(a_in) * c_in, z - math.cos(a_in) * c_in), speed or corner_speed))
+            out.append(route_point((x + math.sin(a_out) * c_out, z + math.cos(a_out) * c_out), speed or corner_speed))
+        else:
+            out.append(route_point((x, z), speed))
+    return out
+
+
+def route_turns(points, start):
+    """How many times a route turns by more than 45 degrees in all (its corners)."""
+    line = [start] + [(p["at"][0], p["at"][2]) for p in points]
+    heading, turns, bent = None, 0, 0.0
+    for a, b in zip(line[:-1], line[1:]):
+        h = math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
+        if heading is not None:
+            bent += (h - heading + 180) % 360 - 180
+            if abs(bent) > 45:
+                turns += 1
+                bent = 0.0
+        heading = h
+    return turns
+
+
+# --- roads and what stands on them --------------------------------------------------------
+
+def street(name, a, b, width=12, y=0.03, lines=True):
+    """A road from a to b (x, z) that runs on `width` / 2 past both ends, so two streets meeting
+    at a corner or a crossing cover it; `y` lifts one above the other where they overlap."""
+    ax, az = a
+    bx, bz = b
+    length = math.hypot(bx - ax, bz - az)
+    ux, uz = (bx - ax) / length, (bz - az) / length
+    h = width / 2
+    o = road(name, (ax - ux * h, az - uz * h), (bx + ux * h, bz + uz * h), width, lines=lines)
+    o["position"][1] = y
+    return o
+
+
+def parked_car(course, name, pos, yaw, colour):
+    """A parked car: solid, it stops a car that runs into it (no failure)."""
+    return course.solid(obj(name, [shape("car", colour), box_collider([1.8, 1.4, 4.2], center=[0, 0.7, 0])],
+                            pos=(pos[0], 0, pos[1]), rot=(0, yaw, 0)), 1.8, 4.2)
+
+
+def parked_truck(course, name, pos, yaw, colour):
+    return course.solid(obj(name, [shape("truck", colour), box_collider([2.5, 3.2, 7.8], center=[0, 1.6, 0])],
+                            pos=(pos[0], 0, pos[1]), rot=(0, yaw, 0)), 2.5, 7.8)
+
+
+def wall(course, name, a, b, height=1.4, thick=0.6, colour=(0.62, 0.58, 0.52)):
+    """A stone wall from a to b (x, z), on the buildings' layer."""
+    length = math.hypot(b[0] - a[0], b[1] - a[1])
+    yaw = math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
+    o = obj(name, [shape("box", list(colour), [thick, height, length], offset=[0, height / 2, 0]),
+                   box_collider([thick, height, length], center=[0, height / 2, 0])],
+            pos=((a[0] + b[0]) / 2, 0, (a[1] + b[1]) / 2), rot=(0, yaw, 0), layer=BUILDINGS_LAYER)
+    return course.solid(o, thick, length)
+
+
+def crates(course, name, pos, size=(3, 2.4, 3)):
+    w, h, d = size
+    o = obj(name, [shape("box", [0.6, 0.45, 0.25], [w, h, d], offset=[0, h / 2, 0]),
+                   box_collider([w, h, d], center=[0, h / 2, 0])], pos=(pos[0], 0, pos[1]))
+    return course.solid(o, w, d)
 
 
 # --- the aeroplane ------------------------------------------------------------------------
@@ -393,6 +567,7 @@ def checkpoint_level(n, route, zone, zone_yaw, first, second, gate_points, scene
         controls_canvas([plane_controls(), mini_map(L("Plane"), zoom=0.06, size=220)]
                         + route_texts(gate_points, goal),
                         tips=["Goal", "Checkpoint1Text", "Checkpoint2Text", "GetMorePoints"]),
+        level_route([flight_leg(n, [p for k, p in route if k != "ring"], zone, zone_yaw)]),
     ]
     return obj(f"Level{n:02d}", [comp(f"Level_{n}::Level{n}", {
         "Checkpoint1": L("Checkpoint1"), "Checkpoint2": L("Checkpoint2"), "finishingPoint": L("LandingZone")})],
@@ -417,6 +592,19 @@ def split_route(route):
     i1, i2 = kinds.index("cp1"), kinds.index("cp2")
     return ([p for k, p in route[:i1] if k == "ring"], route[i1][1],
             [p for k, p in route[i1 + 1:i2] if k == "ring"], route[i2][1])
+
+
+def touchdown(zone, yaw, into=40):
+    """Where a landing aeroplane meets its zone: `into` metres past the zone's near end, 3 m up."""
+    d = -200 + into
+    return (round(zone[0] + d * math.sin(math.radians(yaw)), 2), 3, round(zone[1] + d * math.cos(math.radians(yaw)), 2))
+
+
+def flight_leg(n, turning_points, zone, zone_yaw, vehicle="Plane"):
+    """An aeroplane leg of a level's route: its turning points, then the touchdown."""
+    return route_leg(P(n, vehicle), "aeroplane",
+                     [route_point(p) for p in turning_points] + [route_point(touchdown(zone, zone_yaw), land=True)],
+                     controls=P(n, "Controls/PlaneControls"))
 
 
 def zone_after(p, yaw, distance=760):
@@ -497,38 +685,113 @@ def level8():
 
 
 # --- level 9 ------------------------------------------------------------------------------
-# Car 1 drives north to the depot where car 2 waits behind a barrier; car 2 drives east to the
-# truck yard; the truck takes over and drives north through the weighbridge to the warehouse.
+# Car 1 winds through the village (a bend right, a bend left, parked cars on both sides) to
+# the depot, where car 2 waits behind a barrier; car 2 takes the lane east past more parked
+# cars, south and east again to the truck yard; the truck drives north over the weighbridge,
+# west past the stacked crates and north to the warehouse. Every straight ends at a house, so
+# a car that only drives on runs into it.
+
+L9_CAR1 = (0, 0)
+L9_DEST1 = (60, 140)
+L9_CAR2 = (76, 140)
+L9_DEST2 = (222, 100)
+L9_TRUCK = (240, 118)
+L9_WEIGHBRIDGE = (240, 170)
+L9_TRUCK_GOAL = (180, 322)
+# The roads' centre lines, corner to corner.
+L9_ROAD1 = [(0, -20), (0, 70), (60, 70), L9_DEST1]
+L9_ROAD2 = [(54, 140), (150, 140), (150, 100), (228, 100)]
+L9_ROAD3 = [(240, 105), (240, 250), (180, 250), (180, 334)]
+# The ways through: round the parked cars, the corners cut.
+L9_LEG1 = drive_line(L9_CAR1, [(-2.6, 24), (-2.6, 44), (0, 70), (16, 67.6), (28, 67.6), (36, 72.4), (46, 72.4),
+                               (60, 70), (60, 90), (62.4, 100), (62.4, 112), (60, 124), (60, 138)])
+L9_LEG2 = drive_line(L9_CAR2, [(96, 137.6), (112, 137.6), (120, 142.4), (134, 142.4), (150, 140), (150, 130),
+                               (147.6, 124), (147.6, 114), (150, 100), L9_DEST2])
+L9_LEG3 = drive_line(L9_TRUCK, [(240, 150), (240, 192), (242.4, 200), (242.4, 214), (240, 250), (222, 250),
+                                (214, 246.6), (204, 246.6), (180, 250), (180, L9_TRUCK_GOAL[1] - 2)],
+                     cut=13, corner_speed=5, last_speed=4)
+L9_FRONT_PLATE = (L9_WEIGHBRIDGE[0], L9_WEIGHBRIDGE[1] - 4)
+L9_BACK_PLATE = (L9_WEIGHBRIDGE[0], L9_WEIGHBRIDGE[1] + 4)
+
+HOUSE_COLOURS = [[0.86, 0.8, 0.7], [0.8, 0.55, 0.4], [0.92, 0.88, 0.8], [0.7, 0.62, 0.55], [0.85, 0.75, 0.55]]
+
+
+def streets(prefix, corners, width=12):
+    return [street(f"{prefix}{i + 1}", a, b, width, y=0.03 + 0.002 * i)
+            for i, (a, b) in enumerate(zip(corners[:-1], corners[1:]))]
+
 
 def level9():
     n = 9
     L = lambda p="": P(n, p)
-    dest1 = (0, 120)
-    dest2 = (140, 120)
-    truck_at = (150, 140)
-    truck_goal = (150, 320)
+    course = Course(n)
+    house = lambda name, x, z, w, d, h, k: course.building(name, (x, 0, z), (w, h, d), HOUSE_COLOURS[k % 5])
+    village = [
+        # Along the first straight, and the farmhouse that closes it.
+        house("House1", -14, 14, 10, 12, 6, 0), house("House2", -14, 40, 10, 12, 7, 1),
+        house("House3", -14, 62, 10, 10, 6, 2), house("House4", 14, 12, 10, 12, 8, 3),
+        house("House5", 14, 36, 10, 14, 6, 4),
+        house("Farmhouse", 0, 84, 14, 10, 8, 1),
+        # Along the lane east, and where it turns north.
+        house("House6", 20, 84, 12, 10, 7, 2), house("House7", 40, 84, 12, 10, 6, 0),
+        house("House8", 24, 56, 12, 10, 6, 3), house("House9", 44, 56, 12, 10, 7, 4),
+        house("Chapel", 76, 74, 10, 14, 12, 2),
+        # The depot behind the junction, and the lane east.
+        house("Depot", L9_DEST1[0], 156, 20, 12, 7, 1),
+        house("House10", 100, 154, 12, 10, 7, 0), house("House11", 124, 154, 12, 10, 6, 3),
+        house("House12", 96, 126, 12, 10, 6, 4), house("House13", 120, 126, 12, 10, 7, 2),
+        house("Mill", 168, 140, 12, 16, 9, 1),
+        house("House14", 136, 118, 10, 12, 6, 0), house("House15", 164, 116, 10, 14, 7, 3),
+        house("House16", 175, 88, 14, 10, 6, 4), house("House17", 200, 88, 14, 10, 7, 2),
+        # The truck's way: the silo that closes the yard road, the warehouse at the end.
+        house("Silo", L9_ROAD3[1][0], 268, 16, 12, 12, 0),
+        house("Shed1", 226, 226, 10, 14, 6, 3), house("Shed2", 256, 212, 10, 16, 7, 4),
+        house("Shed3", 200, 266, 14, 10, 6, 2), house("Shed4", 166, 290, 10, 14, 7, 1),
+        house("Shed5", 196, 236, 12, 10, 6, 0),
+    ]
+    walls = [
+        wall(course, "WallW", (53.4, 82), (53.4, 128)), wall(course, "WallE", (66.6, 82), (66.6, 94)),
+        wall(course, "WallE2", (66.6, 118), (66.6, 130)),
+        wall(course, "YardWall", (233, 140), (233, 158)),
+    ]
+    parked = [
+        parked_car(course, "Parked1", (2.4, 34), 0, [0.3, 0.5, 0.8]),
+        parked_car(course, "Parked2", (22, 72.4), 90, [0.9, 0.9, 0.88]),
+        parked_truck(course, "Parked3", (41, 67.4), 90, [0.4, 0.6, 0.35]),
+        parked_car(course, "Parked4", (57.6, 106), 0, [0.75, 0.2, 0.2]),
+        parked_car(course, "Parked5", (104, 142.4), 90, [0.2, 0.2, 0.22]),
+        parked_car(course, "Parked6", (127, 137.6), 90, [0.85, 0.75, 0.2]),
+        parked_truck(course, "Parked7", (152.6, 119), 0, [0.8, 0.8, 0.82]),
+        crates(course, "Crates1", (236.2, 207), (3, 2.4, 4)),
+        crates(course, "Crates2", (209, 253.6), (4, 2.4, 3)),
+    ]
+    check_route(course, "Car1", L9_CAR1, L9_LEG1, 0.9, 0.6)
+    check_route(course, "Car2", L9_CAR2, L9_LEG2, 0.9, 0.6)
+    check_route(course, "Truck", L9_TRUCK, L9_LEG3, 1.25, 0.75)
     kids = [
-        spawn((0, 0.1, 0)),
+        spawn((L9_CAR1[0], 0.1, L9_CAR1[1])),
         environment([0.5, 0.72, 0.95], [0.75, 0.84, 0.93], 400, 2200),
         ground(3000, GRASS),
-        road("RoadNorth", (0, -30), (0, 132), 12),
-        road("RoadEast", (-6, 120), (156, 120), 12),
-        road("RoadYard", (150, 112), (150, 345), 14),
-        obj("Yard", [shape("plane", PAVEMENT, [60, 1, 50])], pos=(150, 0.02, 130)),
+        *streets("Lane", L9_ROAD1),
+        *streets("Road", L9_ROAD2),
+        *streets("YardRoad", L9_ROAD3, 14),
+        obj("Yard", [shape("plane", PAVEMENT, [40, 1, 36])], pos=(L9_TRUCK[0], 0.02, 112)),
+        obj("Village", None, village + walls),
+        obj("Parked", None, parked),
         # Vehicles.
-        car("Car1", (0, 0.1, 0), 0, [0.85, 0.15, 0.12]),
-        car("Car2", (14, 0.1, dest1[1]), 90, [0.15, 0.35, 0.85]),
-        obj("OldTruck", [shape("truck", [0.5, 0.55, 0.6])], pos=(truck_at[0], 0, truck_at[1])),
-        truck("Truck", (truck_at[0], 0.15, truck_at[1]), 0, [0.95, 0.75, 0.15], frozen=True, active=False),
+        car("Car1", (L9_CAR1[0], 0.1, L9_CAR1[1]), 0, [0.85, 0.15, 0.12]),
+        car("Car2", (L9_CAR2[0], 0.1, L9_CAR2[1]), 90, [0.15, 0.35, 0.85]),
+        obj("OldTruck", [shape("truck", [0.5, 0.55, 0.6])], pos=(L9_TRUCK[0], 0, L9_TRUCK[1])),
+        truck("Truck", (L9_TRUCK[0], 0.15, L9_TRUCK[1]), 0, [0.95, 0.75, 0.15], frozen=True, active=False),
         # Cameras: the reveal shot comes first in scene order, so it wins while it is shown.
-        still_camera("TruckCamera", (135, 6, 150), (truck_at[0], 2, truck_at[1])),
+        still_camera("TruckCamera", (L9_TRUCK[0] - 15, 6, L9_TRUCK[1] + 10), (L9_TRUCK[0], 2, L9_TRUCK[1])),
         # Far enough back to see over the truck as well.
         car_camera(L("Car1"), (0, 5, -12), distance=12, height=5, look_height=1.8),
         # The barrier that holds car 2 until car 1 has arrived.
         obj("LoadSupport", [shape("box", STRIPE, [0.4, 1.2, 10]), box_collider([0.4, 1.2, 10], center=[0, 0, 0])],
             [obj("PostN", [shape("cylinder", PAINT, [0.3, 1.6, 0.3])], pos=(0, 0, 5)),
              obj("PostS", [shape("cylinder", PAINT, [0.3, 1.6, 0.3])], pos=(0, 0, -5))],
-            pos=(22, 0.8, dest1[1])),
+            pos=(L9_CAR2[0] + 8, 0.8, L9_CAR2[1])),
         # The goals.
         obj("Dest1", [trigger([9, 4, 9]), marker(GATE_GREEN),
                       comp("TruckDestinationPoint", {
@@ -536,7 +799,7 @@ def level9():
                           "LoadSuport": L("LoadSupport"), "SecondPlayerTransform": L("Car2")})],
             [obj("Bay", [shape("plane", GATE_GREEN, [8, 1, 8], unlit=True)], pos=(0, -1.95, 0)),
              obj("Gate", [shape("checkpoint", GATE_GREEN, [10, 6, 1])], pos=(0, -2, 4.5))],
-            pos=(dest1[0], 2, dest1[1])),
+            pos=(L9_DEST1[0], 2, L9_DEST1[1])),
         obj("Dest2", [trigger([9, 4, 9]), marker(GATE_GREEN),
                       comp("TruckDestinationPoint", {
                           "countInt": 2, "Level9": True, "camera": L("Camera"), "SecondCarPlayer": L("Car2"),
@@ -544,8 +807,8 @@ def level9():
                           "destinationObj": L("TruckDestination"), "OldTruc": L("OldTruck"),
                           "Playrer1stCar": L("Car1"), "L93rdPlayer": L("Truck")})],
             [obj("Bay", [shape("plane", GATE_GREEN, [8, 1, 8], unlit=True)], pos=(0, -1.95, 0)),
-             obj("Gate", [shape("checkpoint", GATE_GREEN, [10, 6, 1])], pos=(-4.5, -2, 0), rot=(0, 90, 0))],
-            pos=(dest2[0], 2, dest2[1])),
+             obj("Gate", [shape("checkpoint", GATE_GREEN, [10, 6, 1])], pos=(4.5, -2, 0), rot=(0, 90, 0))],
+            pos=(L9_DEST2[0], 2, L9_DEST2[1])),
         # The weighbridge on the yard road: the truck rolls over the front plate, then the back.
         obj("Weighbridge", [shape("box", [0.4, 0.42, 0.45], [14, 0.1, 16])], [
             obj("FrontPlate", [trigger([12, 4, 6]), comp("TruckTrigerAnimation", {
@@ -553,16 +816,15 @@ def level9():
             obj("BackPlate", [trigger([12, 4, 6]), comp("TruckTrigerAnimation", {
                 "triggerType": "Back", "Counter": L("Controls/CounterPanel/Digits")})], pos=(0, 2, 4)),
             obj("Hut", [shape("building", [0.9, 0.85, 0.7], [4, 3, 4]), box_collider([4, 3, 4], center=[0, 1.5, 0])],
-                pos=(11, 0, 0)),
-        ], pos=(truck_goal[0], 0.05, 230)),
+                pos=(11, 0, 0), layer=BUILDINGS_LAYER),
+        ], pos=(L9_WEIGHBRIDGE[0], 0.05, L9_WEIGHBRIDGE[1])),
         obj("TruckDestination", [trigger([12, 5, 14]), marker(GATE_GREEN),
                                  comp("DestinationEndPOint", {
                                      "Counter": L("Controls/CounterPanel/Digits"),
                                      "CounterImage": L("Controls/CounterPanel"), "IsPlan": False})],
             [obj("Bay", [shape("plane", GATE_GREEN, [12, 1, 14], unlit=True)], pos=(0, -2.45, 0))],
-            active=False, pos=(truck_goal[0], 2.5, truck_goal[1])),
-        building("Warehouse", (truck_goal[0], 0, truck_goal[1] + 24), (40, 12, 20), [0.75, 0.7, 0.62]),
-        building("Depot", (-22, 0, dest1[1] + 14), (20, 7, 14), [0.8, 0.55, 0.4]),
+            active=False, pos=(L9_TRUCK_GOAL[0], 2.5, L9_TRUCK_GOAL[1])),
+        course.building("Warehouse", (L9_TRUCK_GOAL[0], 0, L9_TRUCK_GOAL[1] + 24), (40, 12, 20), [0.75, 0.7, 0.62]),
         # Countryside.
         obj("Farm", None, [
             building("Barn", (0, 0, 0), (12, 8, 18), [0.65, 0.2, 0.15]),
@@ -573,8 +835,8 @@ def level9():
             ], pos=(20, 0, 0)),
         ], pos=(-60, 0, 40)),
         obj("Trees", None, [tree(f"Tree{i + 1}", (x, 0, z), s) for i, (x, z, s) in enumerate(
-            [(-14, 20, 1.2), (-16, 55, 1.0), (14, 35, 1.4), (16, 80, 1.1), (-15, 95, 1.3), (60, 105, 1.2),
-             (90, 136, 1.0), (120, 104, 1.3), (170, 180, 1.2), (128, 200, 1.1), (172, 260, 1.4), (128, 290, 1.0)])]),
+            [(-24, 26, 1.2), (-26, 55, 1.0), (24, 24, 1.4), (30, 100, 1.1), (84, 100, 1.3), (90, 118, 1.2),
+             (112, 110, 1.0), (132, 86, 1.3), (262, 180, 1.2), (222, 180, 1.1), (262, 240, 1.4), (164, 270, 1.0)])]),
         controls_canvas([
             car_controls(),
             mini_map(),
@@ -583,6 +845,8 @@ def level9():
         obj("Assign", [comp("testingAssignPlayerToCamera", {
             "camera": L("Camera"), "map": L("Controls/MiniMap"), "player": L("Car1"), "SecondCar": L("Car2"),
             "target": L("Car1"), "Cars": True})]),
+        level_route([route_leg(L("Car1"), "car", L9_LEG1), route_leg(L("Car2"), "car", L9_LEG2),
+                     route_leg(L("Truck"), "truck", L9_LEG3)]),
     ]
     return obj(f"Level{n:02d}", [comp("Level_6::Level6")], kids, active=False)
 
@@ -598,6 +862,11 @@ L10_RINGS = [(190, 40, 950), (215, 45, 1250), (255, 45, 1550)]
 L10_GATE = (275, 40, 1800)
 L10_ZONE_YAW = 8
 L10_ZONE = (330, 2450)
+L10_CAR1 = (0, 0)
+L10_CAR2 = (L10_DEST1[0] + 14, L10_DEST1[1])
+# Each car's stop lies straight down its road.
+L10_LEG1 = drive_line(L10_CAR1, [L10_DEST1], last_speed=8)
+L10_LEG2 = drive_line(L10_CAR2, [L10_DEST2], last_speed=8)
 
 
 def level10():
@@ -615,6 +884,10 @@ def level10():
     hills = [obj(f"Hill{i + 1}", [shape("rock", [0.42, 0.5, 0.35], s)], pos=p) for i, (p, s) in enumerate([
         ((-250, 0, 1300), (260, 110, 300)), ((560, 0, 1250), (220, 90, 240)), ((40, 0, 1900), (240, 100, 240)),
         ((620, 0, 1900), (240, 100, 220))])]
+    course = Course(n)
+    depot = course.building("Depot", (-22, 0, L10_DEST1[1] + 14), (20, 7, 14), [0.8, 0.55, 0.4])
+    check_route(course, "Car1", L10_CAR1, L10_LEG1, 0.9, 0.6)
+    check_route(course, "Car2", L10_CAR2, L10_LEG2, 0.9, 0.6)
     kids = [
         spawn((0, 0.1, 0)),
         environment([0.55, 0.75, 0.95], [0.75, 0.84, 0.93], 500, 2600),
@@ -627,7 +900,7 @@ def level10():
         runway("RunwayB", zone_runway, L10_ZONE_YAW),
         *airfield("B", zone_runway, L10_ZONE_YAW),
         *hills,
-        building("Depot", (-22, 0, L10_DEST1[1] + 14), (20, 7, 14), [0.8, 0.55, 0.4]),
+        depot,
         obj("Cargo", None, [obj(f"Crate{i + 1}", [shape("box", [0.6, 0.45, 0.25], [1.6, 1.6, 1.6])],
                                 pos=(x, 0.8 + y, z)) for i, (x, y, z) in enumerate(
             [(0, 0, 0), (1.7, 0, 0), (0.85, 1.6, 0), (0, 0, 1.7), (1.7, 0, 1.7)])],
@@ -635,8 +908,8 @@ def level10():
         obj("Trees", None, [tree(f"Tree{i + 1}", (x, 0, z), s) for i, (x, z, s) in enumerate(
             [(-14, 20, 1.2), (-16, 55, 1.0), (14, 35, 1.4), (16, 80, 1.1), (60, 105, 1.2), (90, 136, 1.0),
              (110, 600, 1.4), (260, 800, 1.2), (150, 1100, 1.3)])]),
-        car("Car1", (0, 0.1, 0), 0, [0.85, 0.15, 0.12]),
-        car("Car2", (14, 0.1, L10_DEST1[1]), 90, [0.1, 0.6, 0.35]),
+        car("Car1", (L10_CAR1[0], 0.1, L10_CAR1[1]), 0, [0.85, 0.15, 0.12]),
+        car("Car2", (L10_CAR2[0], 0.1, L10_CAR2[1]), 90, [0.1, 0.6, 0.35]),
         aeroplane(n, L10_PLANE, 0, [0.95, 0.95, 0.95], active=False, extra=[
             comp("AeroplanLevelsScr", {
                 "health": 1, "HealthImage": L("Controls/Fuel/Bar"), "VehCAmeraToof": L("Camera"),
@@ -681,6 +954,8 @@ def level10():
         obj("Assign", [comp("testingAssignPlayerToCamera", {
             "camera": L("Camera"), "map": L("Controls/MiniMap"), "player": L("Car1"), "SecondCar": L("Car2"),
             "target": L("Car1"), "Cars": True})]),
+        level_route([route_leg(L("Car1"), "car", L10_LEG1), route_leg(L("Car2"), "car", L10_LEG2),
+                     flight_leg(n, L10_RINGS + [L10_GATE], L10_ZONE, L10_ZONE_YAW)]),
     ]
     return obj(f"Level{n:02d}", [
         comp("Level_6::Level6"),
@@ -698,6 +973,47 @@ DIVER_BALLOONS = [(-7, 42), (8, 68), (-1, 92), (-9, 118), (9, 142), (-4, 168), (
                   (-8, 250)]
 DIVER_GOAL_Z = 290
 DIVER_RINGS_TO_WIN = 7
+DIVER_CLEARANCE = 3.5  # from a balloon's centre to the diver's line
+
+
+def around(points, hazards, clearance):
+    """The line through `points` (x, z), with a point added beside each hazard (x, z) that a
+    straight stretch would pass closer than `clearance`, on the side the stretch passes it."""
+    out = [points[0]]
+    for b in points[1:]:
+        a = out[-1]
+        for _ in range(8):
+            worst = None
+            for h in hazards:
+                d = min(math.hypot(x - h[0], z - h[1]) for x, z in segment_points(a, b))
+                if d < clearance and (worst is None or d < worst[0]):
+                    worst = (d, h)
+            if worst is None:
+                break
+            h = worst[1]
+            # Beside the hazard, across the stretch from it.
+            ux, uz = b[0] - a[0], b[1] - a[1]
+            length = math.hypot(ux, uz)
+            nx, nz = -uz / length, ux / length
+            t = ((h[0] - a[0]) * ux + (h[1] - a[1]) * uz) / (length * length)
+            cx, cz = a[0] + ux * t, a[1] + uz * t
+            side = 1 if (cx - h[0]) * nx + (cz - h[1]) * nz >= 0 else -1
+            a = (round(h[0] + nx * side * clearance * 1.3, 2), round(h[1] + nz * side * clearance * 1.3, 2))
+            out.append(a)
+        out.append(b)
+    for a, b in zip(out[:-1], out[1:]):
+        for h in hazards:
+            d = min(math.hypot(x - h[0], z - h[1]) for x, z in segment_points(a, b))
+            if d < clearance * 0.99:
+                raise SystemExit(f"level 11: the diver's route from {a} to {b} passes a balloon at {h} {d:.2f} m off")
+    return out
+
+
+# Through every ring in order, round the balloons, into the goal.
+L11_START = (0, 0)
+L11_LINE = around([L11_START] + DIVER_RINGS + [(0, DIVER_GOAL_Z)], DIVER_BALLOONS, DIVER_CLEARANCE)[1:]
+L11_LEG = ([route_point((x, DIVER_DEPTH, z)) for x, z in L11_LINE[:-1]]
+           + [route_point((L11_LINE[-1][0], DIVER_DEPTH, L11_LINE[-1][1]), land=True)])
 
 
 def level11():
@@ -762,16 +1078,76 @@ def level11():
             obj("Need", [rect((110, -110), (200, 40), (0, 1)), text(f"need {DIVER_RINGS_TO_WIN}", 24)]),
             mini_map(L("Diver"), zoom=1.2),
         ]),
+        level_route([route_leg(L("Diver"), "diver", L11_LEG)]),
     ]
     return obj(f"Level{n:02d}", [comp("Level_6::Level6"), comp("KeyPressPaused")], kids, active=False)
 
 
 # --- level 12 -----------------------------------------------------------------------------
-# Downtown: north up the avenue past barriers and a rock slide, then right into the side
-# street to the drop-off point, where the friend walks over to the car.
+# Downtown, driving on the right: north up Avenue A past a barrier, the roadworks and the rock
+# slide (the rocks come down as the car passes the warning sign), right into First Street,
+# left up Avenue B, left into Second Street to the drop-off point, where the friend walks
+# over to the car. The traffic goes round two blocks the other way in the far lanes: it
+# does not stop, and touching it, a barrier or a rock fails the level.
 
-AVENUE_END = 150
-DROP_OFF = (60, 150)
+ROAD12 = 14               # two lanes of 7 m
+LANE12 = ROAD12 / 4       # lane centre off the road's centre line
+AVE_A, AVE_B, AVE_W = 0, 120, -120
+ST_0, ST_1, ST_2 = 30, 150, 300
+L12_START = (AVE_A + LANE12, -20)
+DROP_OFF = (50, ST_2 + LANE12)
+# The roads (centre lines).
+L12_ROADS = [("AvenueA", (AVE_A, -40), (AVE_A, ST_2)), ("AvenueB", (AVE_B, ST_1), (AVE_B, ST_2)),
+             ("AvenueW", (AVE_W, ST_0), (AVE_W, ST_1)), ("Street0", (AVE_W, ST_0), (AVE_A, ST_0)),
+             ("Street1", (AVE_W, ST_1), (AVE_B, ST_1)), ("Street2", (AVE_A, ST_2), (AVE_B, ST_2))]
+# What stands in the player's lanes: (name, centre, width across the lane, yaw); the car
+# moves over round each, within its own lane.
+KERB_A, MID_A = AVE_A + 5.4, AVE_A + 1.6
+L12_BARRIERS = [("BarrierA", (KERB_A, 50), 0), ("BarrierS1", (40, ST_1 - 5.4), 90), ("BarrierS2", (75, ST_1 - 1.6), 90),
+                ("BarrierB1", (AVE_B + 5.4, 195), 0), ("BarrierB2", (AVE_B + 1.6, 240), 0),
+                ("BarrierC1", (95, ST_2 + 5.4), 90)]
+L12_WORKS = (MID_A, 75)
+L12_ROCK_WARNING = (AVE_A + LANE12, 40)
+L12_ROCKS = [(KERB_A, 10, 97), (KERB_A, 11.5, 102.5), (KERB_A, 13, 108), (KERB_A, 14.5, 113.5)]
+L12_TURNS = [(3.5, 36), (1.8, 44), (1.8, 57), (5.2, 67), (5.2, 83), (1.8, 91), (1.8, 121), (3.5, 129),
+             (AVE_A + LANE12, ST_1 - LANE12),
+             (24, 146.5), (32, 148.2), (48, 148.2), (58, 146.5), (67, 144.8), (83, 144.8), (93, 146.5),
+             (AVE_B + LANE12, ST_1 - LANE12),
+             (123.5, 178), (121.8, 187), (121.8, 203), (125.2, 232), (125.2, 248), (123.5, 258),
+             (AVE_B + LANE12, ST_2 + LANE12),
+             (106, 303.5), (102, 301.8), (88, 301.8), (78, 303.5), DROP_OFF]
+L12_LEG = drive_line(L12_START, L12_TURNS)
+
+
+def rounded_loop(corners, radius=6, step_degrees=15):
+    """A closed loop through rectangle corners (x, z) in driving order, each corner rounded."""
+    out = []
+    k = len(corners)
+    for i, (x, z) in enumerate(corners):
+        px, pz = corners[i - 1]
+        nx, nz = corners[(i + 1) % k]
+        ax, az = (x - px) / math.hypot(x - px, z - pz), (z - pz) / math.hypot(x - px, z - pz)
+        bx, bz = (nx - x) / math.hypot(nx - x, nz - z), (nz - z) / math.hypot(nx - x, nz - z)
+        # The arc from `radius` before the corner to `radius` after it.
+        cx, cz = x - ax * radius + bx * radius, z - az * radius + bz * radius
+        a0 = math.atan2(x - ax * radius - cx, z - az * radius - cz)
+        a1 = math.atan2(x + bx * radius - cx, z + bz * radius - cz)
+        sweep = (a1 - a0 + math.pi) % (2 * math.pi) - math.pi
+        steps = max(2, int(abs(math.degrees(sweep)) / step_degrees))
+        for j in range(steps + 1):
+            a = a0 + sweep * j / steps
+            out.append((round(cx + radius * math.sin(a), 2), round(cz + radius * math.cos(a), 2)))
+    return out
+
+
+# Round two blocks clockwise, in the lanes next to the blocks (the far lanes for the player).
+L12_LOOP_MAIN = rounded_loop([(AVE_A + LANE12, ST_2 - LANE12), (AVE_B - LANE12, ST_2 - LANE12),
+                              (AVE_B - LANE12, ST_1 + LANE12), (AVE_A + LANE12, ST_1 + LANE12)])
+L12_LOOP_WEST = rounded_loop([(AVE_A - LANE12, ST_1 - LANE12), (AVE_A - LANE12, ST_0 + LANE12),
+                              (AVE_W + LANE12, ST_0 + LANE12), (AVE_W + LANE12, ST_1 - LANE12)])
+L12_TRAFFIC = [("Main", L12_LOOP_MAIN, 9, 4), ("West", L12_LOOP_WEST, 8, 3)]  # loop, speed, cars
+
+CITY_COLOURS = [[0.82, 0.8, 0.76], [0.7, 0.74, 0.8], [0.86, 0.72, 0.6], [0.6, 0.66, 0.72], [0.9, 0.86, 0.78]]
 
 
 def barrier(name, pos, width, yaw=0):
@@ -787,67 +1163,116 @@ def cone(name, pos):
                       comp("PlayerCollider")], pos=(pos[0], 0, pos[1]))
 
 
+def traffic_car(name, points, start, speed, colour):
+    """A car of the town's traffic going round its loop; touching it fails the level."""
+    x, z = points[0]
+    return obj(name, [rigidbody(mass=1200, is_kinematic=True, use_gravity=False),
+                      box_collider([1.8, 1.4, 4.2], center=[0, 0.7, 0]), shape("car", colour),
+                      comp("TrafficLoop", {"points": [[px, 0, pz] for px, pz in points], "speed": speed,
+                                           "start": start}),
+                      comp("PlayerCollider")], pos=(x, 0, z))
+
+
+def city_blocks(course, roads, reserved, depth=14, setback=12, gap=3):
+    """Buildings along both sides of every road, `setback` from its centre line, kept off every
+    road and pavement and off the `reserved` areas ((x0, z0, x1, z1))."""
+    placed = []
+    clear = [(min(a[0], b[0]) - setback + 0.5, min(a[1], b[1]) - setback + 0.5,
+              max(a[0], b[0]) + setback - 0.5, max(a[1], b[1]) + setback - 0.5) for _, a, b in roads] + list(reserved)
+    widths = [16, 22, 14, 18, 20, 12]
+    heights = [18, 30, 12, 44, 24, 16, 36, 20, 28, 14, 22]
+    k = 0
+    out = []
+    for name, a, b in roads:
+        along_x = a[1] == b[1]
+        lo, hi = (min(a[0], b[0]), max(a[0], b[0])) if along_x else (min(a[1], b[1]), max(a[1], b[1]))
+        for side in (-1, 1):
+            t = lo - setback
+            while t < hi + setback:
+                w = widths[k % len(widths)]
+                h = heights[k % len(heights)]
+                k += 1
+                c = t + w / 2
+                off = (setback + depth / 2) * side
+                cx, cz = (c, a[1] + off) if along_x else (a[0] + off, c)
+                sx, sz = (w, depth) if along_x else (depth, w)
+                box = (cx - sx / 2, cz - sz / 2, cx + sx / 2, cz + sz / 2)
+                t += w + gap
+                if any(box[0] < r[2] and r[0] < box[2] and box[1] < r[3] and r[1] < box[3] for r in clear):
+                    continue
+                if any(box[0] < r[2] + gap and r[0] - gap < box[2] and box[1] < r[3] + gap and r[1] - gap < box[3]
+                       for r in placed):
+                    continue
+                placed.append(box)
+                out.append(course.building(f"Block{len(out) + 1}", (cx, 0, cz), (sx, h, sz), CITY_COLOURS[k % 5]))
+    return out
+
+
 def level12():
     n = 12
     L = lambda p="": P(n, p)
-    ax = 0
-    side_z = AVENUE_END
-    blocks = []
-    # Buildings along both sides of the avenue and the side street.
-    heights = [18, 30, 12, 44, 24, 16, 36, 20, 28, 14]
-    colours = [[0.82, 0.8, 0.76], [0.7, 0.74, 0.8], [0.86, 0.72, 0.6], [0.6, 0.66, 0.72], [0.9, 0.86, 0.78]]
-    for i, z in enumerate(range(-10, 140, 24)):
-        blocks.append(building(f"West{i + 1}", (ax - 22, 0, z), (16, heights[i % 10], 18), colours[i % 5]))
-        if z < 120:
-            blocks.append(building(f"East{i + 1}", (ax + 22, 0, z), (16, heights[(i + 3) % 10], 18),
-                                   colours[(i + 2) % 5]))
-    for i, x in enumerate(range(30, 110, 24)):
-        blocks.append(building(f"North{i + 1}", (x, 0, side_z + 22), (18, heights[(i + 5) % 10], 16),
-                               colours[(i + 1) % 5]))
-        if x > 40:
-            blocks.append(building(f"South{i + 1}", (x + 6, 0, side_z - 22), (16, heights[(i + 7) % 10], 16),
-                                   colours[(i + 3) % 5]))
-    blocks.append(building("EndWest", (ax - 22, 0, side_z + 20), (16, 26, 20), colours[0]))
-    blocks.append(building("EndNorth", (ax, 0, side_z + 24), (26, 40, 20), colours[3]))
-    blocks.append(building("EndEast", (120, 0, side_z), (16, 34, 40), colours[4]))
-    # Citizens on the pavements, coming out one by one.
-    citizen_spots = [(-9, 20, 90), (9, 38, -90), (-9, 64, 90), (9, 82, -90), (-9, 110, 90), (30, 141, 0),
-                     (48, 159, 180), (80, 141, 0)]
+    course = Course(n)
+    cliff = (AVE_A + 9, 92, AVE_A + 24, 124)
+    blocks = city_blocks(course, L12_ROADS, [cliff, (20, 200, 100, 250)])
+    obstacles = [course.solid(barrier(name, pos, 3.2, yaw), 3.2, 0.6) for name, pos, yaw in L12_BARRIERS]
+    works = course.solid(obj("Roadworks", None, [
+        barrier("Barrier", (0, -1.2), 3.2), cone("Cone1", (-1.2, 0.3)), cone("Cone2", (1.2, 0.3)),
+        obj("Pit", [shape("box", [0.35, 0.3, 0.25], [2.6, 0.1, 1.6])], pos=(0, 0.05, 1.2))],
+        pos=(L12_WORKS[0], 0, L12_WORKS[1])), 3.2, 3.8)
+    rocks = [obj(f"Rock{i + 1}", [shape("rock", None, [2.2, 2.2, 2.2]), box_collider([1.8, 1.4, 1.7]),
+                                  rigidbody(mass=30, drag=0.3, angular_drag=1),
+                                  comp("PatharMaar", {"force": 1.0}), comp("PlayerCollider")],
+                 pos=(x, y, z), rot=(0, 25 * i, 0))
+             for i, (x, y, z) in enumerate(L12_ROCKS)]
+    for r in rocks:  # where they come to rest
+        course.solid({"name": r["name"], "position": [r["position"][0], 0, r["position"][2]],
+                      "rotation": r["rotation"]}, 1.8, 1.7)
+    course.loops = [(name, loop) for name, loop, _, _ in L12_TRAFFIC]
+    check_route(course, "Car", L12_START, L12_LEG, 0.9, 0.6, traffic_gap=4.5)
+    if route_turns(L12_LEG, L12_START) < 3:
+        raise SystemExit("level 12: the route needs three corners at least")
+    traffic = []
+    colours = [[0.8, 0.2, 0.15], [0.15, 0.4, 0.8], [0.9, 0.9, 0.9], [0.2, 0.6, 0.3], [0.3, 0.3, 0.32]]
+    for name, loop, speed, count in L12_TRAFFIC:
+        length = sum(math.hypot(loop[(i + 1) % len(loop)][0] - x, loop[(i + 1) % len(loop)][1] - z)
+                     for i, (x, z) in enumerate(loop))
+        for i in range(count):
+            traffic.append(traffic_car(f"{name}{i + 1}", loop, round(length * i / count, 1), speed,
+                                       colours[len(traffic) % 5]))
+    # Citizens on the pavements along the way, coming out one by one.
+    citizen_spots = [(-9.5, 20, 90), (9.5, 38, -90), (-9.5, 64, 90), (30, ST_1 - 9.5, 0), (62, ST_1 - 9.5, 0),
+                     (AVE_B + 9.5, 210, -90), (AVE_B - 9.5, 268, 90), (70, ST_2 + 9.5, 180)]
     citizens = [obj(f"Citizen{i + 1}", [shape("person", [0.3 + 0.1 * (i % 4), 0.4, 0.7 - 0.1 * (i % 3)])],
                     active=False, pos=(x, 0.15, z), rot=(0, yaw, 0))
                 for i, (x, z, yaw) in enumerate(citizen_spots)]
-    # The rock slide above the avenue's west kerb: the rocks are pushed down and stay on the
-    # road as hazards.
-    rocks = [obj(f"Rock{i + 1}", [shape("rock", None, [2.2, 2.2, 2.2]), box_collider([1.8, 1.4, 1.7]),
-                                  rigidbody(mass=30, drag=1.4, angular_drag=1),
-                                  comp("PatharMaar", {"force": 1.0}), comp("PlayerCollider")],
-                 pos=(x, y, z), rot=(0, 25 * i, 0))
-             for i, (x, y, z) in enumerate([(-4.2, 34, 66), (-4.6, 42, 72), (-3.8, 50, 78), (-4.4, 58, 84)])]
+    pavements = [obj(f"Pavement{i + 1}", [shape("plane", PAVEMENT, [abs(b[0] - a[0]) + 24, 1, abs(b[1] - a[1]) + 24])],
+                     pos=((a[0] + b[0]) / 2, 0.015, (a[1] + b[1]) / 2)) for i, (_, a, b) in enumerate(L12_ROADS)]
+    roads = [street(name, a, b, ROAD12, y=0.03 + 0.002 * i) for i, (name, a, b) in enumerate(L12_ROADS)]
     kids = [
-        spawn((0, 0.1, 0)),
+        spawn((L12_START[0], 0.1, L12_START[1])),
         environment([0.55, 0.7, 0.88], [0.78, 0.8, 0.84], 150, 900),
         ground(2000, [0.45, 0.5, 0.4]),
-        obj("Pavement", [shape("plane", PAVEMENT, [44, 1, 200])], pos=(0, 0.015, 65)),
-        obj("SidePavement", [shape("plane", PAVEMENT, [110, 1, 34])], pos=(60, 0.016, side_z)),
-        road("Avenue", (0, -30), (0, side_z + 6), 12),
-        road("SideStreet", (-6, side_z), (115, side_z), 12),
+        *pavements,
+        *roads,
         obj("Buildings", None, blocks),
-        # The cliff of the rock slide, and the rocks on its edge.
-        obj("Cliff", [shape("rock", [0.5, 0.45, 0.4], [12, 30, 36]),
-                      box_collider([8, 30, 30], center=[-1, 0, 0])], pos=(-13, 14, 75)),
-        obj("RockSlide", None, rocks),
-        obj("Obstacles", None, [
-            barrier("Barrier1", (-4, 32), 4), barrier("Barrier2", (4, 52), 4),
-            barrier("Barrier3", (4, 100), 4), barrier("Barrier4", (-4, 124), 4),
-            cone("Cone1", (-2.9, 40)), cone("Cone2", (2.9, 60)), cone("Cone3", (2.9, 108)),
-            barrier("Barrier5", (30, side_z + 4.2), 3.6, 90), barrier("Barrier6", (44, side_z - 4.2), 3.6, 90),
-        ]),
+        # The quarry cliff over Avenue A, and the rocks that come off its edge once the car
+        # passes the warning sign.
+        obj("Cliff", [shape("rock", [0.5, 0.45, 0.4], [16, 26, 34]), box_collider([12, 26, 30])],
+            pos=((cliff[0] + cliff[2]) / 2 + 1, 10, (cliff[1] + cliff[3]) / 2), layer=BUILDINGS_LAYER),
+        obj("RockWarning", [trigger([ROAD12 / 2, 4, 3]),
+                            comp("Checkpoint1", {"finishingpoint": L("RockSlide"),
+                                                 "checkpoint1Text": L("Controls/RockText"), "othertag": "Player"})],
+            [obj("Sign", [shape("box", [1, 0.8, 0.1], [1.6, 1.6, 0.1])], pos=(4.6, 0.4, 0), rot=(0, 0, 45))],
+            pos=(L12_ROCK_WARNING[0], 2, L12_ROCK_WARNING[1])),
+        obj("RockSlide", None, rocks, active=False),
+        obj("Obstacles", None, obstacles + [works]),
+        obj("Traffic", None, traffic),
         obj("FerrisWheel", [shape("cylinder", [0.4, 0.4, 0.45], [1, 22, 1], offset=[0, 11, 0])], [
             obj("Wheel", [shape("torus", [0.95, 0.3, 0.5], [20, 20, 20]), comp("WheelMover", {
                 "turnSpeed": 0.3, "Z": True, "direction": -1})],
                 [obj(f"Spoke{i + 1}", [shape("box", PAINT, [0.3, 20, 0.3])], rot=(0, 0, 45 * i)) for i in range(4)],
                 pos=(0, 22, 0)),
-        ], pos=(95, 0, side_z + 60), rot=(0, 90, 0)),
+        ], pos=(60, 0, 225), rot=(0, 90, 0)),
         obj("Citizens", None, citizens),
         obj("Town", [comp("ChildInstantiate", {"Parent": L("Citizens"), "InstantiateWait": 2})]),
         # The friend at the drop-off point walks over once the car is near, then waits by it.
@@ -856,19 +1281,24 @@ def level12():
                        comp("Animation", {"clip": "Idle", "wrap_mode": "Loop"}),
                        comp("PlayerFollower", {"maxForwardSpeed": 0.4, "gravity": 20, "Idle": "Idle",
                                                "Walk": "Walk", "targetPlayer": L("Car"), "followRange": 20})],
-            pos=(DROP_OFF[0] - 1, 0.1, DROP_OFF[1] + 8), rot=(0, 180, 0)),
-        car("Car", (0, 0.1, 0), 0, [0.95, 0.8, 0.1], top_speed=22, children=[
+            pos=(DROP_OFF[0] + 2, 0.1, ST_2 + 10), rot=(0, 180, 0)),
+        car("Car", (L12_START[0], 0.1, L12_START[1]), 0, [0.95, 0.8, 0.1], top_speed=22, children=[
             obj("Pointer", [comp("ArrowPointing", {"Destination": L("DropOff")})],
                 [obj("Arrow", [shape("cone", [0.2, 1, 0.4], [0.7, 1.4, 0.7], unlit=True)], rot=(90, 0, 0))],
                 pos=(0, 2.6, 0))]),
-        car_camera(L("Car"), (0, 3.2, -8)),
+        car_camera(L("Car"), (L12_START[0], 3.2, L12_START[1] - 8)),
         obj("DropOff", [trigger([9, 4, 9]), marker(GATE_GREEN), comp("Ponit"),
                         comp("DestinationEndPOint", {"Counter": L("Controls/CounterPanel/Digits"),
                                                      "CounterImage": L("Controls/CounterPanel"), "IsPlan": False})],
             [obj("Bay", [shape("plane", GATE_GREEN, [8, 1, 8], unlit=True)], pos=(0, -1.95, 0)),
-             obj("Gate", [shape("checkpoint", GATE_GREEN, [10, 6, 1])], pos=(4.5, -2, 0), rot=(0, 90, 0))],
+             obj("Gate", [shape("checkpoint", GATE_GREEN, [10, 6, 1])], pos=(-4.5, -2, 0), rot=(0, 90, 0))],
             pos=(DROP_OFF[0], 2, DROP_OFF[1])),
-        controls_canvas([car_controls(), mini_map(L("Car"), zoom=1), counter_panel()]),
+        controls_canvas([car_controls(), mini_map(L("Car"), zoom=1), counter_panel(),
+                         message("Goal", "Pick up your friend: keep to your lane, the traffic will not stop!",
+                                 active=True),
+                         chime(message("RockText", "Rock slide! Keep to the middle of your lane.", (1, 0.7, 0.3, 1)))],
+                        tips=["Goal", "RockText"]),
+        level_route([route_leg(L("Car"), "car", L12_LEG)]),
     ]
     return obj(f"Level{n:02d}", [comp("Level_6::Level6")], kids, active=False)
 
@@ -886,11 +1316,6 @@ def write_routes_header():
     def pts(name, points):
         body = ", ".join(f"{{{num(x)}, {num(y)}, {num(z)}}}" for x, y, z in points)
         return f"inline const std::vector<engine::vec3> {name} = {{{body}}};"
-
-    def touchdown(zone, yaw, into=40):
-        # Where a landing aeroplane meets the zone: `into` metres past its near end, 3 m up.
-        d = -200 + into
-        return (round(zone[0] + d * math.sin(math.radians(yaw)), 2), 3, round(zone[1] + d * math.cos(math.radians(yaw)), 2))
 
     z7 = (L7_ZONE[0], 2, L7_ZONE[1])
     z8 = (L8_ZONE[0], 2, L8_ZONE[1])
@@ -923,8 +1348,20 @@ def write_routes_header():
         pts("kLevel11Balloons", [(x, DIVER_DEPTH, z) for x, z in DIVER_BALLOONS]),
         pts("kLevel11Goal", [(0, DIVER_DEPTH, DIVER_GOAL_Z)]),
         f"constexpr int kLevel11RingsToWin = {DIVER_RINGS_TO_WIN};",
-        "", "// Level 12: the corner of the avenue and the side street, and the drop-off point.",
-        pts("kLevel12Corner", [(0, 0.1, AVENUE_END)]), pts("kLevel12DropOff", [(DROP_OFF[0], 0.1, DROP_OFF[1])]),
+        "", "// Level 9: each vehicle's start and stop, the weighbridge's plates on the truck's way.",
+        pts("kLevel9Car1", [(L9_CAR1[0], 0.1, L9_CAR1[1])]), pts("kLevel9Dest1", [(L9_DEST1[0], 0.1, L9_DEST1[1])]),
+        pts("kLevel9Car2", [(L9_CAR2[0], 0.1, L9_CAR2[1])]), pts("kLevel9Dest2", [(L9_DEST2[0], 0.1, L9_DEST2[1])]),
+        pts("kLevel9Truck", [(L9_TRUCK[0], 0.15, L9_TRUCK[1])]),
+        pts("kLevel9Plates", [(x, 0.15, z) for x, z in (L9_FRONT_PLATE, L9_BACK_PLATE)]),
+        pts("kLevel9TruckGoal", [(L9_TRUCK_GOAL[0], 0.15, L9_TRUCK_GOAL[1])]),
+        "", "// Level 12: the start, the lane corners of the route, the warning sign of the rock slide,",
+        "// the first barrier (in the lane ahead of the start) and the drop-off point.",
+        pts("kLevel12Start", [(L12_START[0], 0.1, L12_START[1])]),
+        pts("kLevel12Corners", [(x, 0.1, z) for x, z in ((AVE_A + LANE12, ST_1 - LANE12), (AVE_B + LANE12, ST_1 - LANE12),
+                                                          (AVE_B + LANE12, ST_2 + LANE12))]),
+        pts("kLevel12RockWarning", [(L12_ROCK_WARNING[0], 0.1, L12_ROCK_WARNING[1])]),
+        pts("kLevel12FirstBarrier", [(L12_BARRIERS[0][1][0], 0.1, L12_BARRIERS[0][1][1])]),
+        pts("kLevel12DropOff", [(DROP_OFF[0], 0.1, DROP_OFF[1])]),
         "", "}  // namespace levels_7to12", ""]
     with open(ROUTES_HEADER, "w") as f:
         f.write("\n".join(lines))

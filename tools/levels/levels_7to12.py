@@ -1294,7 +1294,7 @@ def level12():
              obj("Gate", [shape("checkpoint", GATE_GREEN, [10, 6, 1])], pos=(-4.5, -2, 0), rot=(0, 90, 0))],
             pos=(DROP_OFF[0], 2, DROP_OFF[1])),
         controls_canvas([car_controls(), mini_map(L("Car"), zoom=1), counter_panel(),
-                         message("Goal", "Pick up your friend: keep to your lane, the traffic will not stop!",
+                         message("Goal", "Pick up your friend. Stay in lane: traffic never stops!",
                                  active=True),
                          chime(message("RockText", "Rock slide! Keep to the middle of your lane.", (1, 0.7, 0.3, 1)))],
                         tips=["Goal", "RockText"]),

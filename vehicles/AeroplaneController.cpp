@@ -59,6 +59,10 @@ void SetActive(const engine::Ref<engine::GameObject>& go, bool on) {
 // Below this the heading on the flat is rounding noise (within 0.0006° of vertical).
 constexpr float kVerticalFlatLength = 1e-5f;
 
+// The wheel brakes, on the ground with the air brakes on, slow the aeroplane by about 0.4 g,
+// shared by all its wheels whatever its mass.
+constexpr float kWheelBrakeDeceleration = 4.0f;  // m/s²
+
 vec3 NormalizedOrZero(const vec3& v) {
     const float len = glm::length(v);
     return len > 1e-12f ? v / len : vec3(0.0f);
@@ -74,15 +78,21 @@ engine::Rigidbody* AeroplaneController::Body() {
 void AeroplaneController::on_start() {
     audiosource = get_component<engine::AudioSource>();
 
-    // Flight start-up: drag baselines, and wheels that roll freely on the ground.
+    // Flight start-up: drag baselines, and wheels that roll freely on the ground. Our wheels
+    // roll freely undriven and unbraked; any motor torque would drive the aeroplane (0.18 N·m
+    // pushes a 1 kg aeroplane at 1.5 m/s², so it would never stand still).
     if (engine::Rigidbody* rb = Body()) {
         m_OriginalDrag = rb->drag;
         m_OriginalAngularDrag = rb->angular_drag;
         m_Started = true;
     }
+    m_Wheels.clear();
     for (const auto& child : game_object().children())
-        for (engine::WheelCollider* w : child->get_components_in_children<engine::WheelCollider>())
-            w->motor_torque = 0.18f;
+        for (engine::WheelCollider* w : child->get_components_in_children<engine::WheelCollider>()) {
+            w->motor_torque = 0;
+            w->brake_torque = 0;
+            m_Wheels.emplace_back(w);
+        }
 
     SetActive(Wintext, false);
     SetActive(DecreaseSpeedinstructionBox, false);
@@ -168,12 +178,17 @@ void AeroplaneController::Move(float rollInput, float pitchInput, float yawInput
     rb->drag = m_AirBrakes ? (m_OriginalDrag + extra) * m_AirBrakesEffect : m_OriginalDrag + extra;
     rb->angular_drag = m_OriginalAngularDrag * m_ForwardSpeed;
 
-    // The air pulls the velocity towards the nose and the nose towards the velocity. A body
-    // resting on the runway keeps a trace of contact velocity here (bodies never sleep), which
-    // would pull the parked nose into the ground: below a walking pace it counts as at rest.
-    constexpr float kRestingSpeed = 0.5f;
+    // On the ground the air brakes work the wheel brakes too, so a landing roll stops.
+    for (const auto& ref : m_Wheels)
+        if (engine::WheelCollider* w = ref.get())
+            w->brake_torque = m_AirBrakes && w->is_grounded()
+                                  ? rb->mass * kWheelBrakeDeceleration * w->radius / static_cast<float>(m_Wheels.size())
+                                  : 0.0f;
+
+    // The air pulls the velocity towards the nose and the nose towards the velocity. A parked
+    // aeroplane is at rest on its wheels (velocity exactly zero), so this leaves it alone.
     vec3 velocity = rb->velocity();
-    if (glm::length(velocity) > kRestingSpeed) {
+    if (glm::length(velocity) > 0) {
         const float along = glm::dot(tr.forward(), glm::normalize(velocity));
         m_AeroFactor = along * along;
         velocity = engine::lerp(velocity, tr.forward() * m_ForwardSpeed,

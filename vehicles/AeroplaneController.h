@@ -4,13 +4,16 @@
 // the aeroplane's rigid body (the input script calls it every physics step): engine thrust,
 // lift that fades with forward speed, speed-dependent drag, turning torques, the velocity
 // and nose pulled into line, auto-levelling without stick input, and the altitude above
-// the ground. Angles are in radians.
+// the ground. Angles are in radians. On the ground it stands and rolls on the wheel
+// colliders below it (free to roll), and the air brakes also brake the wheels.
 //
 // Game: the score `points` shared by every aeroplane for the whole run (+10 per ring, each
 // ring also counted for the level's figures), crashing into obstacles (the visible body
 // swapped for the explosion, "Crashed" named as the cause of the loss), the slow-down hint
 // and the score label.
 #pragma once
+
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -23,6 +26,7 @@ class AudioSource;
 class Rigidbody;
 class Scrollbar;
 class Text;
+class WheelCollider;
 }  // namespace engine
 
 class AeroplaneController : public engine::Component, public engine::AeroplaneFlight {
@@ -117,5 +121,6 @@ private:
     bool m_Immobilized = false;
     float m_BankedTurnAmount = 0;
     engine::Ref<engine::Rigidbody> m_Rigidbody;
+    std::vector<engine::Ref<engine::WheelCollider>> m_Wheels;  // the landing gear, found at start
     bool m_Started = false;  // drag baselines taken
 };

@@ -121,8 +121,14 @@ struct BodyRec {
     btVector3 applied_g{0, 0, 0};
     RigidbodyConstraints applied_constraints = RigidbodyConstraints::None;
     bool in_contact = false;
-    vec3 step_accel{0.0f};
-    vec3 pre_velocity{0.0f}, pre_angular{0.0f};  // before the step, for contact reports  // external acceleration of the last step (exact free flight)
+    vec3 step_accel{0.0f};  // external acceleration of the last step (exact free flight)
+    vec3 pre_velocity{0.0f}, pre_angular{0.0f};  // before the step, for contact reports
+    // A body standing still on all its wheels or on what it touches rests: it is not moved,
+    // and its velocity is exactly zero, until something wakes it (see update_rest).
+    bool resting = false;
+    bool rest_on_wheels = false;
+    bool pushed = false;                 // scripted pushes or driven wheels this step
+    std::vector<float> rest_suspension;  // each wheel's suspension length when it came to rest
 };
 
 }  // namespace engine::physics_detail

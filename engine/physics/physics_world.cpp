@@ -2,7 +2,9 @@
 //
 // Each fixed step: bring the Bullet world up to date (new or removed components, shapes,
 // teleports, field changes), apply the gathered forces, step Bullet once, then write poses
-// and velocities back (with our drag model and constraints), and send contact hooks.
+// and velocities back (with our drag model and constraints), and send contact hooks. A body
+// that has come to rest on its wheels or on what it touches is held still, its velocity
+// exactly zero, until something moves it (update_rest).
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
@@ -30,6 +32,21 @@ constexpr float kTouchTrigger = 0.0f;
 // Bullet multiplies the two frictions of a contact: this gives 0.6 between two defaults.
 const float kFriction = std::sqrt(0.6f);
 constexpr float kMaxRayLength = 1e5f;
+// A body comes to rest when, on all its wheels or on what it touches, it moves and turns
+// slower than this and its speed changed by less than this in the step (so it is not merely
+// turning round, as at the top of a bounce): a hill of about 1.5 degrees or more keeps a
+// free-rolling car rolling.
+constexpr float kRestSpeed = 0.005f;  // m/s
+constexpr float kRestSpin = 0.005f;   // rad/s
+// Brakes on every wheel hold a vehicle that has all but stopped (here) at rest while its
+// springs settle; they would otherwise rock it to and fro by a few cm/s for a moment.
+constexpr float kHeldSpeed = 0.05f;  // m/s
+constexpr float kHeldSpin = 0.05f;   // rad/s
+// A push that changes the velocity by less than this a second does not move a resting body
+// (the flight model's lift at a crawl, say).
+constexpr float kRestPush = 0.05f;  // m/s² (and rad/s² for turning)
+// The ground under a resting wheel moved or went: the body wakes.
+constexpr float kRestGroundShift = 0.001f;
 
 bool dead(const Collider* c) { return !c || c->is_destroyed() || c->game_object().is_destroyed(); }
 
@@ -62,6 +79,36 @@ public:
     }
 };
 
+// Where a ray from `from` to `to` enters a box (half extents `half`, pose `tf`): the fraction
+// along the ray and the world normal of the face. False when it misses, or starts inside.
+bool slab_hit(const btTransform& tf, const btVector3& half, const btVector3& from, const btVector3& to,
+              btScalar& fraction, btVector3& normal_world) {
+    const btTransform inv = tf.inverse();
+    const btVector3 a = inv(from);
+    const btVector3 d = inv(to) - a;
+    btScalar enter = -1, leave = 2;
+    int axis = -1;
+    btScalar sign = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (a[i] < -half[i] || a[i] > half[i]) return false;
+            continue;
+        }
+        btScalar t0 = (-half[i] - a[i]) / d[i];
+        btScalar t1 = (half[i] - a[i]) / d[i];
+        btScalar s = -1;
+        if (t0 > t1) std::swap(t0, t1), s = 1;
+        if (t0 > enter) enter = t0, axis = i, sign = s;
+        leave = std::min(leave, t1);
+    }
+    if (axis < 0 || enter < 0 || enter > leave || enter > 1) return false;  // inside, or no clean hit
+    btVector3 n(0, 0, 0);
+    n[axis] = sign;
+    fraction = enter;
+    normal_world = tf.getBasis() * n;
+    return true;
+}
+
 // Bullet's ray test against a convex shape converges to a tolerance that grows with the
 // shape's size: against a large ground box it is off by centimetres, enough to make a
 // car's suspension chatter. Boxes (the usual ground) get an exact slab test instead.
@@ -76,30 +123,48 @@ void refine_box_hit(const btCollisionObject* obj, int part, const btVector3& fro
         shape = compound->getChildShape(part);
     }
     if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return;
-    const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-    const btTransform inv = tf.inverse();
-    const btVector3 a = inv(from);
-    const btVector3 d = inv(to) - a;
-    btScalar enter = -1, leave = 2;
-    int axis = -1;
-    btScalar sign = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (std::fabs(d[i]) < 1e-12f) {
-            if (a[i] < -half[i] || a[i] > half[i]) return;
-            continue;
+    slab_hit(tf, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), from, to, fraction, normal_world);
+}
+
+// The world's ray test, except that a plain box is met by the exact slab test from the
+// start: against a box thousands of metres wide (a level's ground) Bullet's convex ray cast
+// can miss a short ray altogether, and a wheel would find no ground to stand on.
+void ray_test(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+              btCollisionWorld::RayResultCallback& cb) {
+    struct Walk : btBroadphaseRayCallback {
+        btCollisionWorld::RayResultCallback& cb;
+        btVector3 from, to;
+        btTransform from_tf, to_tf;
+        Walk(btCollisionWorld::RayResultCallback& c, const btVector3& a, const btVector3& b)
+            : cb(c), from(a), to(b), from_tf(btQuaternion::getIdentity(), a), to_tf(btQuaternion::getIdentity(), b) {
+            const btVector3 dir = (b - a).normalized();
+            for (int i = 0; i < 3; ++i) {
+                m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+                m_signs[i] = m_rayDirectionInverse[i] < 0;
+            }
+            m_lambda_max = dir.dot(b - a);
         }
-        btScalar t0 = (-half[i] - a[i]) / d[i];
-        btScalar t1 = (half[i] - a[i]) / d[i];
-        btScalar s = -1;
-        if (t0 > t1) std::swap(t0, t1), s = 1;
-        if (t0 > enter) enter = t0, axis = i, sign = s;
-        leave = std::min(leave, t1);
-    }
-    if (axis < 0 || enter < 0 || enter > leave || enter > 1) return;  // inside, or no clean hit
-    btVector3 n(0, 0, 0);
-    n[axis] = sign;
-    fraction = enter;
-    normal_world = tf.getBasis() * n;
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (cb.m_closestHitFraction == 0) return false;
+            auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (!cb.needsCollision(obj->getBroadphaseHandle())) return true;
+            const btCollisionShape* shape = obj->getCollisionShape();
+            if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+                btCollisionWorld::rayTestSingle(from_tf, to_tf, obj, shape, obj->getWorldTransform(), cb);
+                return true;
+            }
+            btScalar f = 1;
+            btVector3 n;
+            if (slab_hit(obj->getWorldTransform(), static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
+                         from, to, f, n) &&
+                f <= cb.m_closestHitFraction) {
+                btCollisionWorld::LocalRayResult r(obj, nullptr, n, f);
+                cb.addSingleResult(r, true);
+            }
+            return true;
+        }
+    } walk(cb, from, to);
+    world.getBroadphase()->rayTest(from, to, walk);
 }
 
 }  // namespace
@@ -135,7 +200,7 @@ public:
                 return ClosestRayResultCallback::addSingleResult(r, true);
             }
         } cb(from, to, &self_);
-        world_.rayTest(from, to, cb);
+        ray_test(world_, from, to, cb);
         hits.push_back(cb.hasHit() ? cb.m_collisionObject : nullptr);
         if (!cb.hasHit()) return nullptr;
         result.m_hitPointInWorld = cb.m_hitPointWorld;
@@ -478,6 +543,7 @@ struct PhysicsWorld::Impl {
     }
 
     void rebuild_body(BodyRec& b) {
+        b.resting = false;
         detach_body(b);
         b.compound.reset();
         Rigidbody& rb = *b.comp;
@@ -569,6 +635,7 @@ struct PhysicsWorld::Impl {
     }
 
     void teleport_body(BodyRec& b) {
+        b.resting = false;
         const btTransform tf = body_pose(b);
         if (b.applied_kinematic) {
             b.body->setWorldTransform(tf);
@@ -600,6 +667,7 @@ struct PhysicsWorld::Impl {
 
     void rebuild_vehicle(BodyRec& b) {
         b.vehicle_dirty = false;
+        b.resting = false;
         b.vehicle.reset();
         if (b.wheels.empty() || !b.body || !b.in_world) return;
         auto v = std::make_unique<VehicleRec>();
@@ -683,6 +751,75 @@ struct PhysicsWorld::Impl {
             }
             w.spin = std::fmod(w.spin + w.spin_rate * dt, 2 * kPi);
         }
+    }
+
+    static bool driven(const BodyRec& b) {
+        for (const WheelRec* w : b.wheels)
+            if (w->comp->motor_torque != 0) return true;
+        return false;
+    }
+
+    static bool all_wheels_braked(const BodyRec& b) {
+        if (!b.vehicle || b.vehicle->wheels.empty()) return false;
+        for (const WheelRec* w : b.vehicle->wheels)
+            if (!(w->comp->brake_torque > 0)) return false;
+        return true;
+    }
+
+    static bool all_wheels_grounded(const BodyRec& b) {
+        if (!b.vehicle || b.vehicle->wheels.empty()) return false;
+        for (const WheelRec* w : b.vehicle->wheels)
+            if (!w->grounded) return false;
+        return true;
+    }
+
+    // After the step: a body that stands still on all its wheels, or on what it touches,
+    // pushed by nothing but gravity, comes to rest. Its velocity is then exactly zero, not
+    // the trace that springs, dampers and contacts leave as they settle, and it is not moved
+    // until something wakes it (see step and still_resting).
+    void update_rest(BodyRec& b) {
+        Rigidbody& rb = *b.comp;
+        const float speed = glm::length(rb.velocity_), spin = glm::length(rb.angular_velocity_);
+        const bool on_wheels = all_wheels_grounded(b);
+        const bool settled = (on_wheels || b.in_contact) && speed < kRestSpeed && spin < kRestSpin &&
+                             glm::length(rb.velocity_ - b.pre_velocity) < kRestSpeed &&
+                             glm::length(rb.angular_velocity_ - b.pre_angular) < kRestSpin;
+        const bool held = on_wheels && all_wheels_braked(b) && speed < kHeldSpeed && spin < kHeldSpin;
+        const bool still = !b.applied_kinematic && !b.pushed && (settled || held);
+        if (!still) {
+            b.resting = false;
+            return;
+        }
+        if (!b.resting) {
+            b.resting = true;
+            b.rest_on_wheels = on_wheels;
+            b.rest_suspension.clear();
+            if (on_wheels)
+                for (const WheelRec* w : b.vehicle->wheels) b.rest_suspension.push_back(w->suspension_length);
+        }
+        rb.velocity_ = rb.angular_velocity_ = vec3(0.0f);
+        b.body->setLinearVelocity(btVector3(0, 0, 0));
+        b.body->setAngularVelocity(btVector3(0, 0, 0));
+    }
+
+    // Inside the step, for a resting body: it keeps resting while what holds it up is still
+    // there. Its wheels look for the ground and must find it where it was; a body resting on
+    // contacts must still touch something.
+    bool still_resting(BodyRec& b) {
+        if (!b.in_world) return false;
+        if (!b.rest_on_wheels) return b.in_contact;
+        if (!b.vehicle) return false;
+        btRaycastVehicle& v = *b.vehicle->vehicle;
+        if (b.rest_suspension.size() != size_t(v.getNumWheels())) return false;
+        for (int i = 0; i < v.getNumWheels(); ++i) {
+            btWheelInfo& wi = v.getWheelInfo(i);
+            v.updateWheelTransform(i, false);
+            v.rayCast(wi);
+            if (!wi.m_raycastInfo.m_isInContact ||
+                std::fabs(float(wi.m_raycastInfo.m_suspensionLength) - b.rest_suspension[size_t(i)]) > kRestGroundShift)
+                return false;
+        }
+        return true;
     }
 
     bool any_wheel_grounded(const BodyRec& b) const {
@@ -832,9 +969,9 @@ struct PhysicsWorld::Impl {
                 if (b.vehicle_dirty) rebuild_vehicle(b);
                 continue;
             }
-            if (!b.applied_kinematic && rb.mass != b.applied_mass) apply_mass(b);
-            if (gravity_changed || rb.use_gravity != b.applied_gravity) apply_gravity(b);
-            if (rb.constraints() != b.applied_constraints) apply_factors(b);
+            if (!b.applied_kinematic && rb.mass != b.applied_mass) apply_mass(b), b.resting = false;
+            if (gravity_changed || rb.use_gravity != b.applied_gravity) apply_gravity(b), b.resting = false;
+            if (rb.constraints() != b.applied_constraints) apply_factors(b), b.resting = false;
             if (rb.transform().version() != b.version) teleport_body(b);
             if (b.applied_kinematic) {
                 if (rb.has_move_target_) {
@@ -865,6 +1002,12 @@ struct PhysicsWorld::Impl {
             const float m = std::max(rb.mass, 1e-7f);
             const vec3 lin = linear_mask(rb.constraints());
             const vec3 force = rb.force_ + rb.acceleration_ * m;
+            const vec3 turn = to_glm(b.body->getInvInertiaTensorWorld() * to_bt(rb.torque_)) + rb.angular_acceleration_;
+            b.pushed = glm::length(force) / m >= kRestPush || glm::length(turn) >= kRestPush || driven(b);
+            // Anything that moves it wakes a resting body: a push, driven wheels, a velocity
+            // given by a script or left by a contact.
+            if (b.resting && (b.pushed || rb.velocity_ != vec3(0.0f) || rb.angular_velocity_ != vec3(0.0f)))
+                b.resting = false;
             b.body->applyCentralForce(to_bt(force));
             b.body->applyTorque(to_bt(rb.torque_));
             if (rb.angular_acceleration_ != vec3(0.0f)) {
@@ -894,12 +1037,22 @@ struct PhysicsWorld::Impl {
         // The wheels push first, on the velocities as they are, and before the move, so a
         // car resting on its springs reads zero velocity (as a world action after the move
         // it would read +g dt).
-        for (auto& up : self->bodies)
-            if (up->in_world && up->vehicle) up->vehicle->vehicle->updateVehicle(dt);
+        for (auto& up : self->bodies) {
+            BodyRec& b = *up;
+            if (b.resting && !self->still_resting(b)) b.resting = false;
+            if (b.in_world && b.vehicle && !b.resting) b.vehicle->vehicle->updateVehicle(dt);
+        }
         for (auto& up : self->bodies) {
             BodyRec& b = *up;
             if (!b.in_world || b.applied_kinematic) continue;
             btRigidBody& body = *b.body;
+            if (b.resting) {
+                // Held up, pushed by nothing: gravity and what holds the body up balance.
+                body.setLinearVelocity(btVector3(0, 0, 0));
+                body.setAngularVelocity(btVector3(0, 0, 0));
+                body.clearForces();
+                continue;
+            }
             const Rigidbody& rb = *b.comp;
             btVector3 v = body.getLinearVelocity() + body.getTotalForce() * (body.getInvMass() * dt);
             btVector3 av = body.getAngularVelocity() + body.getInvInertiaTensorWorld() * body.getTotalTorque() * dt;
@@ -998,6 +1151,7 @@ struct PhysicsWorld::Impl {
             const vec3 ang = angular_mask(rb.constraints());
             rb.velocity_ = to_glm(b.body->getLinearVelocity()) * lin;
             rb.angular_velocity_ = to_glm(b.body->getAngularVelocity()) * ang;
+            update_rest(b);
             const vec3 p = to_glm(tf.getOrigin());
             const quat q = glm::normalize(to_glm(tf.getRotation()));
             if (p != t.position()) t.set_position(p);
@@ -1206,7 +1360,7 @@ struct PhysicsWorld::Impl {
         cb.to = to_bt(origin + direction / len * dist);
         cb.m_collisionFilterGroup = -1;
         cb.m_collisionFilterMask = -1;
-        world.rayTest(cb.from, cb.to, cb);
+        ray_test(world, cb.from, cb.to, cb);
         return true;
     }
 
@@ -1418,6 +1572,15 @@ int PhysicsWorld::vehicle_count() const {
     return n;
 }
 long long PhysicsWorld::steps() const { return impl_->steps; }
+
+std::vector<Rigidbody*> PhysicsWorld::dynamic_bodies() {
+    sync();
+    std::vector<Rigidbody*> out;
+    for (auto& b : impl_->bodies)
+        if (b->in_world && !b->applied_kinematic)
+            if (Rigidbody* rb = b->ref.get()) out.push_back(rb);
+    return out;
+}
 
 void PhysicsWorld::add(Rigidbody& rb) {
     if (rb.rec_) return;

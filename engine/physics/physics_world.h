@@ -76,6 +76,10 @@ public:
     int object_count() const;     // every collision object (bodies, statics, triggers)
     int vehicle_count() const;    // raycast vehicles
     long long steps() const;      // world steps so far
+    // The bodies moved by forces (not kinematic), in the order they were added, bodies
+    // enabled since the last step included; a copy, safe to walk while scripts add or
+    // remove bodies.
+    std::vector<Rigidbody*> dynamic_bodies();
 
     // --- used by the physics components --------------------------------------------
     void add(Rigidbody& rb);

@@ -19,7 +19,11 @@
 //
 // Drag: every step v <- v / (1 + drag * dt), and the same for the angular velocity with
 // angular_drag. Gravity (0, -9.81, 0) unless use_gravity is false (physics_settings()).
-// Bodies never sleep, so a scripted force always acts.
+// A body that stands still on all its wheels, or on what it touches, comes to rest: its
+// velocity is then exactly zero and it stays where it is, instead of keeping the trace of
+// motion that settling springs and contacts leave. Anything that would move it wakes it at
+// once: a force or torque, a velocity set, driven wheels, a teleport, a change of mass or
+// gravity, its ground moving or going, a contact. So a scripted force always acts.
 //
 // The body's centre of mass is its object's origin. Its colliders are those on its own
 // object and on descendants that carry no rigid body of their own.

@@ -31,7 +31,7 @@ inline const std::vector<engine::vec3> kLevel8Touchdown = {{0.0f, 3.0f, 5150.0f}
 inline const std::vector<engine::vec3> kLevel10Touchdown = {{307.73f, 3.0f, 2291.56f}};
 
 // Level 10: the aeroplane's stand, its rings, the gate that opens the runway, the landing zone.
-inline const std::vector<engine::vec3> kLevel10Plane = {{190.0f, 0.8f, 140.0f}};
+inline const std::vector<engine::vec3> kLevel10Plane = {{190.0f, 1.2f, 140.0f}};
 inline const std::vector<engine::vec3> kLevel10Rings = {{190.0f, 40.0f, 950.0f}, {215.0f, 45.0f, 1250.0f}, {255.0f, 45.0f, 1550.0f}};
 inline const std::vector<engine::vec3> kLevel10Gate = {{275.0f, 40.0f, 1800.0f}};
 inline const std::vector<engine::vec3> kLevel10Landing = {{330.0f, 2.0f, 2450.0f}};

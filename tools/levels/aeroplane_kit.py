@@ -1,6 +1,6 @@
 # The aeroplane every level flies: one flight tuning, one body and one set of wheels, so one
 # player's hands (and the autopilot) fly every aeroplane of the game alike.
-from scene_kit import box_collider, rigidbody
+from scene_kit import box_collider, comp, obj, rigidbody
 
 # A mass of 1 with the flight model's forces: about 73 m/s at full throttle, 41 m/s at
 # half; the roll and banked-turn effects are set for a 30° bank to turn about 17° a second.
@@ -19,6 +19,38 @@ def plane_body():
     return [rigidbody(**PLANE_BODY), box_collider(PLANE_BOX)]
 
 
+# The landing gear: a nose wheel and two mains, hung inside the hull's floor (the wheels'
+# rays start there). The mains stand just behind the centre of mass, so the aeroplane sits on
+# all three; each wheel's spring carries its share of the weight with the same sag, so it
+# stands level with its body PLANE_STANDING_HEIGHT above the ground (the model's wheels then
+# touch it), the hull 0.4 clear. Each damper is critical for its wheel's share of the mass:
+# the gear settles without bouncing, and a parked aeroplane comes to rest.
+PLANE_STANDING_HEIGHT = 1.2
+GEAR_HANG_Y = -0.6
+GEAR_RADIUS = 0.3
+GEAR_SAG = 0.07
+GEAR_NOSE_Z = 3.0
+GEAR_MAINS = (1.5, -0.8)  # x either side, z
+GEAR_FRICTION = 1.5
+G = 9.81
+
+
+def _gear_wheel(name, x, z, load_share):
+    mass = PLANE_BODY["mass"]
+    load = mass * G * load_share
+    spring = load / GEAR_SAG
+    damper = 2 * (spring * mass * load_share) ** 0.5
+    travel = PLANE_STANDING_HEIGHT + GEAR_HANG_Y - GEAR_RADIUS + GEAR_SAG
+    return obj(name, [comp("WheelCollider", {
+        "radius": GEAR_RADIUS, "suspension_distance": round(travel, 4), "suspension_spring": round(spring, 3),
+        "suspension_damper": round(damper, 3), "friction": GEAR_FRICTION})], pos=(x, GEAR_HANG_Y, z))
+
+
 def landing_gear():
     """The wheels the aeroplane stands and rolls on (children of the aeroplane)."""
-    return []
+    mx, mz = GEAR_MAINS
+    nose_share = -mz / (GEAR_NOSE_Z - mz)
+    main_share = (1 - nose_share) / 2
+    return [_gear_wheel("NoseWheel", 0, GEAR_NOSE_Z, nose_share),
+            _gear_wheel("MainWheelLeft", -mx, mz, main_share),
+            _gear_wheel("MainWheelRight", mx, mz, main_share)]

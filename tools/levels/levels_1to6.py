@@ -2,11 +2,13 @@
 #   python3 tools/levels/levels_1to6.py
 # Every level root holds its own ground, vehicle, cameras, goals and controls canvas (see
 # /work/briefs/gameplay_skeleton.md for the conventions). The routes below are also what the
-# tests fly: tests/levels/levels_1to6_routes.h mirrors ROUTES (the generator writes it).
+# tests fly: tests/levels/levels_1to6_routes.h mirrors ROUTES (the generator writes it), and
+# each level root carries them as level data too, a child "Route" with a LevelRoute, which
+# the game's autopilot reads.
 import math
 import os
 
-from aeroplane_kit import PLANE_TUNING, landing_gear, plane_body
+from aeroplane_kit import PLANE_STANDING_HEIGHT, PLANE_TUNING, landing_gear, plane_body
 from scene_kit import (box_collider, button, calls, comp, full_rect, image, obj, rect, rigidbody, shape,
                        text, ui_button, write_scene)
 
@@ -252,7 +254,7 @@ def tutorial(L):
 
 def level1():
     L = "Level01"
-    spawn, yaw = (0, 0.8, 40), 0
+    spawn, yaw = (0, PLANE_STANDING_HEIGHT, 40), 0
     ring_points = [(0, 40, 1100), (0, 48, 1500), (0, 40, 1900)]
     zone_centre = (0, 0, 2800)
     controls = aeroplane_controls(L, [
@@ -294,7 +296,7 @@ ROUTES[1] = [(0, 40, 1100, 0, 0), (0, 48, 1500, 0, 0), (0, 40, 1900, 0, 0), (0, 
 
 def level2():
     L = "Level02"
-    spawn, yaw = (0, 0.8, 40), 0
+    spawn, yaw = (0, PLANE_STANDING_HEIGHT, 40), 0
     ring_points = [(0, 45, 1050), (120, 55, 1450), (330, 55, 1780), (600, 45, 1980)]
     zone_centre, zone_yaw = (1150, 0, 2060), 90
     controls = aeroplane_controls(L, [
@@ -356,7 +358,7 @@ def passenger_stop(L, name, pos):
 
 def level3():
     L = "Level03"
-    spawn, yaw = (0, 0.8, 40), 0
+    spawn, yaw = (0, PLANE_STANDING_HEIGHT, 40), 0
     stops = [(-120, 0, 1300), (150, 0, 2100), (0, 0, 2850)]
     zone_centre = (0, 0, 3700)
     controls = aeroplane_controls(L, [
@@ -402,7 +404,7 @@ ROUTES[3] = [(-120, 18, 1300, 0, 0), (150, 18, 2100, 0, 0), (0, 18, 2850, 0, 0),
 
 def level4():
     L = "Level04"
-    spawn, yaw = (0, 7.0, 40), 0
+    spawn, yaw = (0, 6 + PLANE_STANDING_HEIGHT, 40), 0  # on the island's top
     yacht = (0, 0, 2700)
     controls = aeroplane_controls(L, [
         panel("Hint", "Never touch the water! Land on the yacht's deck"),
@@ -415,7 +417,7 @@ def level4():
                     shape("plane", SEA, (20000, 1, 20000))], tag="Water"),
         obj("Island", [box_collider((140, 6, 820)), shape("box", SAND, (140, 6, 820))], [
             obj("Grass", [shape("box", GRASS, (110, 0.2, 780))], pos=(0, 3.05, 0))], pos=(0, 3, 300)),
-        runway("Runway", (0, 0, 300), y=6.2),
+        runway("Runway", (0, 0, 300), y=6.02),
         building("Tower", (50, 6, 180), (8, 24, 8), (0.85, 0.85, 0.8)),
         building("Hangar", (52, 6, 420), (26, 10, 40), (0.55, 0.6, 0.68)),
         *[obj(f"Buoy{i}", [shape("cylinder", [1, 0.3, 0.2], (2, 3, 2))], pos=(x, 0, z))
@@ -522,7 +524,7 @@ ROUTES[5] = [(0, 30, 120, 0, 0), (5, 30, 350, 0, 0), (145, 30, 610, 0, 0), (160,
 
 def level6():
     L = "Level06"
-    spawn, yaw = (0, 0.8, 40), 0
+    spawn, yaw = (0, PLANE_STANDING_HEIGHT, 40), 0
     ring_points = [(0, 40, 1000), (0, 45, 1350), (60, 50, 1700), (200, 50, 2000), (400, 50, 2200),
                    (650, 50, 2300), (900, 50, 2300), (1150, 50, 2200), (1350, 45, 2000)]
     gate = (1500, 40, 1650)
@@ -581,9 +583,25 @@ def write_routes_header():
         f.write("\n".join(lines))
 
 
+# What the player takes through each level: one leg, the vehicle and its control panel.
+LEGS = {n: ("aeroplane", "Plane") for n in (1, 2, 3, 4, 6)}
+LEGS[5] = ("helicopter", "Heli")
+
+
+def route(n):
+    """The level's route as level data (read by the game's autopilot): the same points."""
+    kind, vehicle = LEGS[n]
+    L = f"Level{n:02d}"
+    points = [{"at": [x, y, z], "speed": s, "land": bool(land)} for x, y, z, s, land in ROUTES[n]]
+    return obj("Route", [comp("LevelRoute", {"legs": [
+        {"vehicle": P(L, vehicle), "kind": kind, "controls": P(L, "Controls"), "points": points}]})])
+
+
 def main():
     for n, build in enumerate([level1, level2, level3, level4, level5, level6], 1):
-        write_scene(f"GamePlay/level_{n:02d}.json", [build()])
+        root = build()
+        root["children"].append(route(n))
+        write_scene(f"GamePlay/level_{n:02d}.json", [root])
     write_routes_header()
 
 

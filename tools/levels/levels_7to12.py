@@ -19,7 +19,7 @@
 import math
 import os
 
-from aeroplane_kit import PLANE_TUNING, landing_gear, plane_body
+from aeroplane_kit import PLANE_STANDING_HEIGHT, PLANE_TUNING, landing_gear, plane_body
 from scene_kit import (box_collider, comp, full_rect, image, obj, rect, rigidbody, shape, text,
                        write_scene)
 
@@ -534,7 +534,7 @@ def checkpoint_level(n, route, zone, zone_yaw, first, second, gate_points, scene
     `route` is the flight in order: ("via", p) turning points, ("ring", p), ("cp1", p), ("cp2", p);
     each gate faces along the leg it sits on."""
     L = lambda p="": P(n, p)
-    spawn_pos, yaw = (0, 0.8, 40), 0
+    spawn_pos, yaw = (0, PLANE_STANDING_HEIGHT, 40), 0
     ring_objs, gates, prev = [], {}, spawn_pos
     for kind, p in route:
         if kind == "ring":
@@ -857,7 +857,7 @@ def level9():
 
 L10_DEST1 = (0, 120)
 L10_DEST2 = (140, 120)
-L10_PLANE = (190, 0.8, 140)
+L10_PLANE = (190, PLANE_STANDING_HEIGHT, 140)
 L10_RINGS = [(190, 40, 950), (215, 45, 1250), (255, 45, 1550)]
 L10_GATE = (275, 40, 1800)
 L10_ZONE_YAW = 8
@@ -1029,7 +1029,11 @@ def level11():
     kids = [
         spawn((0, y, 0)),
         environment([0.1, 0.35, 0.55], [0.05, 0.3, 0.42], 15, 140, light=(0.1, -1, 0.2), ambient=(0.25, 0.4, 0.5)),
-        obj("Water", [shape("plane", [0.15, 0.45, 0.7, 0.55], [2000, 1, 2000])], pos=(0, 0, 100), tag="Water"),
+        # The water holds the diver up at the depth it swims at (the stick never pushes up
+        # or down); below it the seabed, above it the air, where the diver would fall.
+        obj("Water", [shape("plane", [0.15, 0.45, 0.7, 0.55], [2000, 1, 2000]),
+                      box_collider([2000, 24, 2000], trigger=True, center=(0, -12, 0)),
+                      comp("WaterVolume", {"buoyancy": 1, "drag": 0, "angular_drag": 0})], pos=(0, 0, 100), tag="Water"),
         obj("Seabed", [shape("plane", SAND, [2000, 1, 2000]), comp("PlaneCollider")], pos=(0, -24, 100)),
         obj("Rocks", None, [obj(f"Rock{i + 1}", [shape("rock", None, [s, s * 0.7, s])], pos=(x, -24, z))
                             for i, (x, z, s) in enumerate([(-20, 20, 6), (22, 60, 8), (-25, 110, 7), (24, 150, 9),
@@ -1037,8 +1041,7 @@ def level11():
         obj("Weeds", None, [obj(f"Weed{i + 1}", [shape("cone", [0.15, 0.55, 0.3], [1.2, 5, 1.2])], pos=(x, -24, z))
                             for i, (x, z) in enumerate([(-12, 15), (12, 48), (-14, 85), (13, 125), (-12, 160),
                                                         (14, 210), (-13, 262)])]),
-        obj("Diver", [rigidbody(mass=1, drag=1.2, angular_drag=2, use_gravity=False,
-                                constraints=["FreezePositionY", "FreezeRotation"]),
+        obj("Diver", [rigidbody(mass=1, drag=1.2, angular_drag=2, constraints=["FreezeRotation"]),
                       box_collider([0.7, 0.5, 1.9]), shape("diver", [0.15, 0.2, 0.3]),
                       comp("DiverController1", {"RingCounter": L("Controls/RingBox/RingCount"), "speed": 9,
                                                 "AUDIOLISTENER": L("SpareListener")}),

@@ -8,7 +8,7 @@ namespace skyrun {
 const char* usage_text() {
     return "usage: skyrun [--headless] [--scene NAME] [--level N] [--script FILE] [--seconds S]\n"
            "              [--until-log TEXT] [--watch PATH]... [--data-dir DIR] [--report FILE|-]\n"
-           "              [--screenshot FILE] [--scenes DIR] [--log]\n"
+           "              [--screenshot FILE] [--scenes DIR] [--log] [--autopilot]\n"
            "\n"
            "  --headless        run frames of 1/60 s with no display and write a JSON report\n"
            "  --scene NAME      start at this scene of the build order instead of the first\n"
@@ -22,7 +22,11 @@ const char* usage_text() {
            "  --report FILE|-   where the JSON report goes (default: standard output)\n"
            "  --screenshot FILE write a PNG of the last frame (window mode)\n"
            "  --scenes DIR      the folder with build.json and the scene files\n"
-           "  --log             echo the debug log to standard error\n";
+           "  --log             echo the debug log to standard error\n"
+           "  --autopilot       the game plays the level itself (the saved one, or --level N)\n"
+           "                    with the player's controls; any key or pad button takes over.\n"
+           "                    Headless, the run ends with the level (or after --seconds,\n"
+           "                    300 by default) and the report tells how it went\n";
 }
 
 bool parse_options(int argc, char** argv, Options& out, std::string& error) {
@@ -40,6 +44,8 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             out.headless = true;
         } else if (a == "--log") {
             out.log = true;
+        } else if (a == "--autopilot") {
+            out.autopilot = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else if (a == "--scene") {

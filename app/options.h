@@ -11,6 +11,7 @@ struct Options {
     bool headless = false;
     bool log = false;                 // echo the debug log to standard error
     bool help = false;
+    bool autopilot = false;           // the game plays itself until a key or pad button is pressed
     std::optional<std::string> scene;
     std::optional<int> level;
     std::optional<std::string> script;

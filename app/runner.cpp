@@ -9,6 +9,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "autopilot/Autopilot.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_loader.h"
 #include "engine/graphics/bindings.h"
@@ -313,6 +314,8 @@ int prepare_run(engine::Engine& e, const Options& opts, const char* argv0, RunSt
         if (!parse_script(text, *opts.script, out.steps, err, &paths)) return complain(err, 2);
     }
     out.first_scene = e.build_order().front().name;
+    // The autopilot plays a level: the saved one unless told which (or where to start).
+    if (opts.autopilot) out.first_scene = "GamePlay";
     if (opts.level) {
         Preferences::Instance()->Level(*opts.level);
         out.first_scene = "GamePlay";
@@ -359,6 +362,7 @@ nlohmann::ordered_json watch_entry(engine::Engine& e, const std::string& path) {
         if (auto* s = g->get_component<engine::Slider>()) o["value"] = s->value();
         else if (auto* b = g->get_component<engine::Scrollbar>()) o["value"] = b->value();
         if (auto* t = g->get_component<engine::Text>()) o["text"] = t->text;
+        if (auto* i = g->get_component<engine::Image>(); i && i->filled) o["fill"] = i->fill_amount();
         return o;
     }
     const engine::vec3 p = g->transform().position();
@@ -383,6 +387,30 @@ nlohmann::ordered_json visible_texts() {
     }
     return texts;
 }
+
+namespace {
+
+// What the report says of the autopilot: its state, the level it plays, the result, the
+// legs it took up.
+nlohmann::ordered_json autopilot_entry(const Autopilot& pilot) {
+    nlohmann::ordered_json o;
+    const Autopilot::Play& play = pilot.play();
+    o["state"] = pilot.state() == Autopilot::State::Engaged ? "engaged" : "handed over";
+    if (pilot.state() == Autopilot::State::HandedOver) o["handed_over_because"] = pilot.handed_over_because();
+    o["level"] = play.level;
+    o["route"] = play.route;
+    o["result"] = play.result.empty() ? "running" : play.result;
+    if (!play.result.empty()) o["seconds"] = play.seconds;
+    if (!play.cause.empty()) o["cause"] = play.cause;
+    auto& legs = o["legs"] = nlohmann::ordered_json::array();
+    for (const auto& l : play.legs)
+        legs.push_back({{"leg", l.index + 1}, {"kind", l.kind}, {"vehicle", l.vehicle}, {"started", l.started},
+                        {"done", l.done}});
+    o["status"] = pilot.status();
+    return o;
+}
+
+}  // namespace
 
 UntilLog::UntilLog(const Options& opts) {
     if (!opts.until_log) return;
@@ -410,6 +438,8 @@ bool write_report(engine::Engine& e, const Options& opts, const std::string& sto
     auto& objects = report["objects"] = nlohmann::ordered_json::object();
     for (const auto& w : opts.watch) objects[w] = watch_entry(e, w);
     report["texts"] = visible_texts();
+    if (const Autopilot* pilot = e.find_subsystem<Autopilot>(); pilot && pilot->state() != Autopilot::State::Off)
+        report["autopilot"] = autopilot_entry(*pilot);
     // Headless runs record what would have reached the browser or ended the app.
     if (auto* rec = dynamic_cast<engine::RecordingPlatform*>(&engine::platform())) {
         report["opened_urls"] = rec->opened_urls();
@@ -442,12 +472,19 @@ int run_headless(const Options& opts, const char* argv0) {
     player.set_steps(std::move(start.steps));
     // Made after the script player, so a key step reaches the devices in the same frame.
     engine::player_devices();
+    // After the devices: it sees this frame's keys, and its hands have the last word.
+    Autopilot* pilot = nullptr;
+    if (opts.autopilot) {
+        pilot = &e.subsystem<Autopilot>();
+        pilot->engage();
+    }
 
     UntilLog until(opts);
     std::string err;
     if (!e.load_scene_now(start.first_scene, &err)) return complain(err, 2);
 
-    const double limit = opts.seconds.value_or(10.0);
+    // An autopilot run lasts as long as its level (the countdown is 200 s).
+    const double limit = opts.seconds.value_or(opts.autopilot ? 300.0 : 10.0);
     const double dt = 1.0 / 60.0;
     std::string stopped_by = "seconds";
     while (e.time().unscaled_now + 1e-9 < limit) {
@@ -462,6 +499,10 @@ int run_headless(const Options& opts, const char* argv0) {
         }
         if (engine::platform().quit_requested()) {
             stopped_by = "quit";
+            break;
+        }
+        if (pilot && pilot->state() == Autopilot::State::Engaged && pilot->level_over()) {
+            stopped_by = "autopilot";
             break;
         }
     }

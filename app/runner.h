@@ -94,7 +94,8 @@ private:
 };
 
 // What the report says of one --watch path: {"active", "position", "rotation", "speed"} for a
-// 3D object, {"active"} plus "value" (Slider, Scrollbar) and "text" (Text) for a UI object,
+// 3D object, {"active"} plus "value" (Slider, Scrollbar), "text" (Text) and "fill" (a filled
+// Image, such as the fuel gauge) for a UI object,
 // {"active": false, "found": false} when nothing is there.
 nlohmann::ordered_json watch_entry(engine::Engine& e, const std::string& path);
 // Every visible text label of the frame just stepped, object path -> text.

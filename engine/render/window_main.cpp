@@ -2,10 +2,14 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "app/runner.h"
+#include "autopilot/Autopilot.h"
 #include "engine/core/engine.h"
 #include "engine/graphics/live_settings.h"
 #include "engine/graphics/player_devices.h"
@@ -32,6 +36,35 @@ bool have_display(std::string& why) {
     }
     return true;
 }
+
+// The demo mode's watch on the player: the first key or game-controller button that goes down
+// (F11 aside: watching the demo full screen is still watching) hands the game over.
+class PlayerWatch {
+public:
+    PlayerWatch() { SDL_AddEventWatch(&PlayerWatch::seen, this); }
+    ~PlayerWatch() { SDL_DelEventWatch(&PlayerWatch::seen, this); }
+    PlayerWatch(const PlayerWatch&) = delete;
+    PlayerWatch& operator=(const PlayerWatch&) = delete;
+
+    // What went down since the last call ("" for nothing).
+    std::string take() {
+        if (!pressed_.exchange(false)) return {};
+        return pad_ ? "a game controller button" : "a key";
+    }
+
+private:
+    static int seen(void* data, SDL_Event* ev) {
+        auto* w = static_cast<PlayerWatch*>(data);
+        if (ev->type == SDL_KEYDOWN && !ev->key.repeat && ev->key.keysym.sym != SDLK_F11) w->pressed_ = true;
+        if (ev->type == SDL_CONTROLLERBUTTONDOWN) {
+            w->pad_ = true;
+            w->pressed_ = true;
+        }
+        return 1;
+    }
+    std::atomic<bool> pressed_{false};
+    std::atomic<bool> pad_{false};
+};
 
 }  // namespace
 
@@ -78,6 +111,14 @@ int run_window(const Options& opts, const char* argv0) {
         player.set_steps(std::move(start.steps));
         // The keyboard and pads after the script, so a key step counts in its own frame.
         engine::player_devices().set_bindings(settings.bindings);
+        // The demo: after the devices, so its hands have the last word in a frame.
+        Autopilot* pilot = nullptr;
+        std::unique_ptr<PlayerWatch> watch;
+        if (opts.autopilot) {
+            pilot = &e.subsystem<Autopilot>();
+            pilot->engage();
+            watch = std::make_unique<PlayerWatch>();
+        }
 
         UntilLog until(opts);
         if (!e.load_scene_now(start.first_scene, &err)) {
@@ -89,6 +130,8 @@ int run_window(const Options& opts, const char* argv0) {
         rt->frame_time();
         while (true) {
             if (!rt->pump_events()) break;
+            if (watch)
+                if (const std::string what = watch->take(); !what.empty()) pilot->hand_over(what);
             e.step(rt->frame_time());
             rt->present();
             if (player.failed()) {

@@ -1,10 +1,9 @@
 # Levels 1-6 of the "GamePlay" scene: scenes/GamePlay/level_01.json ... level_06.json.
 #   python3 tools/levels/levels_1to6.py
-# Every level root holds its own ground, vehicle, cameras, goals and controls canvas (see
-# /work/briefs/gameplay_skeleton.md for the conventions). The routes below are also what the
-# tests fly: tests/levels/levels_1to6_routes.h mirrors ROUTES (the generator writes it), and
-# each level root carries them as level data too, a child "Route" with a LevelRoute, which
-# the game's autopilot reads.
+# Every level root holds its own ground, vehicle, cameras, goals and controls canvas. The
+# routes below are the ones the rings, stops, gates and landing zones stand on; each level
+# root carries its route as level data too (a child "Route" with a LevelRoute), which the
+# game's autopilot follows.
 import math
 import os
 
@@ -13,7 +12,6 @@ from scene_kit import (box_collider, button, calls, comp, full_rect, image, obj,
                        text, ui_button, write_scene)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROUTES_HEADER = os.path.normpath(os.path.join(HERE, "..", "..", "tests", "levels", "levels_1to6_routes.h"))
 
 GRASS = [0.33, 0.55, 0.27]
 SAND = [0.86, 0.8, 0.6]
@@ -568,20 +566,6 @@ ROUTES[6] = [(0, 40, 1000, 0, 0), (0, 45, 1350, 0, 0), (60, 50, 1700, 0, 0), (20
              (1350, 45, 2000, 0, 0), (1500, 40, 1650, 0, 0), (1500, 25, 1450, 0, 0), (1500, 3, 1240, 0, 1)]
 
 
-def write_routes_header():
-    lines = ["// Written by tools/levels/levels_1to6.py: the flight routes of levels 1-6, the same",
-             "// points the level files put their rings, stops, gates and landing zones on.",
-             "#pragma once", "", "#include <vector>", "", "#include \"support/autopilot.h\"", "",
-             "namespace levels_test {", "",
-             "inline std::vector<skyrun_test::Waypoint> Route(int level) {", "    switch (level) {"]
-    for n, route in sorted(ROUTES.items()):
-        pts = ", ".join(f"{{{{{x}, {y}, {z}}}, {s}, {'true' if land else 'false'}}}" for x, y, z, s, land in route)
-        lines.append(f"        case {n}: return {{{pts}}};")
-    lines += ["        default: return {};", "    }", "}", "", "}  // namespace levels_test", ""]
-    os.makedirs(os.path.dirname(ROUTES_HEADER), exist_ok=True)
-    with open(ROUTES_HEADER, "w") as f:
-        f.write("\n".join(lines))
-
 
 # What the player takes through each level: one leg, the vehicle and its control panel.
 LEGS = {n: ("aeroplane", "Plane") for n in (1, 2, 3, 4, 6)}
@@ -602,7 +586,6 @@ def main():
         root = build()
         root["children"].append(route(n))
         write_scene(f"GamePlay/level_{n:02d}.json", [root])
-    write_routes_header()
 
 
 if __name__ == "__main__":

@@ -1167,9 +1167,10 @@ def cone(name, pos):
 
 
 def traffic_car(name, points, start, speed, colour):
-    """A car of the town's traffic going round its loop; touching it fails the level."""
+    """A car of the town's traffic going round its loop; touching it fails the level. Its body
+    is kinematic: the loop moves it, and neither gravity nor a push does."""
     x, z = points[0]
-    return obj(name, [rigidbody(mass=1200, is_kinematic=True, use_gravity=False),
+    return obj(name, [rigidbody(mass=1200, is_kinematic=True),
                       box_collider([1.8, 1.4, 4.2], center=[0, 0.7, 0]), shape("car", colour),
                       comp("TrafficLoop", {"points": [[px, 0, pz] for px, pz in points], "speed": speed,
                                            "start": start}),

@@ -1,6 +1,8 @@
 // Levels 1-6 of the game's "GamePlay" scene through the headless runner, each from a fresh
-// store: the briefing closed, the vehicle moved through the level's route in order, and
-// "Level Complete" with levelUnlock raised on disk; and one way each level is lost.
+// store. The goals' logic: the briefing closed, the vehicle set down at each point of the
+// level's route in turn (no flying: that the levels can be flown is the autopilot's proof,
+// autopilot_proof_test.cpp), and "Level Complete" with levelUnlock raised on disk; and one
+// way each level is lost.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -69,9 +71,9 @@ const std::vector<Win>& Wins() {
 
 void PrintTo(const Win& w, std::ostream* os) { *os << w.name; }
 
-class LevelWin : public ::testing::TestWithParam<Win> {};
+class LevelGoalLogic : public ::testing::TestWithParam<Win> {};
 
-TEST_P(LevelWin, CompletesFromAFreshStoreAndUnlocksTheNext) {
+TEST_P(LevelGoalLogic, TheRoutesGoalsInTurnCompleteTheLevelAndUnlockTheNext) {
     const Win& w = GetParam();
     std::vector<std::string> watch;
     for (const auto& [path, on] : w.watch) watch.push_back(path);
@@ -88,7 +90,7 @@ TEST_P(LevelWin, CompletesFromAFreshStoreAndUnlocksTheNext) {
     for (const auto& [path, on] : w.watch) EXPECT_EQ(r.report["objects"][path]["active"], on) << path;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels1to6, LevelWin, ::testing::ValuesIn(Wins()),
+INSTANTIATE_TEST_SUITE_P(Levels1to6, LevelGoalLogic, ::testing::ValuesIn(Wins()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct Loss {

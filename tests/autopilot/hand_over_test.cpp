@@ -1,7 +1,7 @@
 // The player takes over from the autopilot: a key on the player's own devices lets go of
 // every control at once, the throttle lever stays where it was, the vehicle answers the
 // player from then on and the autopilot touches nothing more; the same through the real
-// binary, headless and in a window.
+// binary headless (in a window: tests/render/autopilot_window_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -136,27 +136,6 @@ TEST(HandOverRun, AKeyInAHeadlessRunHandsOverAndTheRunGoesOnToItsEnd) {
         const std::string text = l["text"];
         if (text.rfind("autopilot: presses", 0) == 0) EXPECT_LT(l["time"].get<double>(), handed) << text;
     }
-}
-
-TEST(HandOverRun, ARealKeyInTheWindowEndsTheDemo) {
-    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
-        GTEST_SKIP() << "xvfb-run and xdotool are needed (Debian: xvfb xauth xdotool)";
-    TempDir dir("hand-over-window");
-    const std::string report = dir.path + "/report.json";
-    // The game in a window on a virtual display; xdotool waits for its window and presses W.
-    const std::string game = std::string(SKYRUN_BINARY) + " --autopilot --level 1 --seconds 60 --until-log \"autopilot: off\"" +
-                             " --data-dir " + dir.path + "/data --report " + report;
-    const std::string script = game + " & game=$!; xdotool search --sync --name '^Skyrun$' windowfocus --sync key w; wait $game";
-    const auto r = skyrun_test::run_process({"/usr/bin/env", "XDG_CONFIG_HOME=" + dir.path + "/config",
-                                             "XDG_DATA_HOME=" + dir.path + "/xdg", "SDL_AUDIODRIVER=dummy",
-                                             "/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x720x24", "/bin/sh",
-                                             "-c", script});
-    if (r.err.find("window mode is not built") != std::string::npos) GTEST_SKIP() << "this skyrun has no window mode";
-    ASSERT_EQ(r.status, 0) << r.err;
-    const json rep = json::parse(skyrun_test::read_text(report), nullptr, false);
-    ASSERT_FALSE(rep.is_discarded()) << "no report";
-    EXPECT_EQ(rep["stopped_by"], "until-log");
-    EXPECT_EQ(rep["autopilot"]["state"], "handed over");
 }
 
 }  // namespace

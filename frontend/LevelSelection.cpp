@@ -6,7 +6,10 @@
 #include "engine/platform/platform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "frontend/MainMenuUI.h"
+#include "progress/BestTimes.h"
+#include "progress/GameManager.h"
 #include "progress/Preferences.h"
 
 SKYRUN_COMPONENT(LevelSelection) {
@@ -41,7 +44,9 @@ void LevelSelection::on_start() {
         if (!button) continue;
         engine::GameObject* lock = button->game_object().find_child("lock");
         const int unlocked = Preferences::Instance()->LevelUnlock();
-        if (static_cast<long long>(i) > static_cast<long long>(unlocked) - 1) {
+        const bool locked = static_cast<long long>(i) > static_cast<long long>(unlocked) - 1;
+        ShowBestTime(*button, locked ? std::nullopt : BestTimes::of(static_cast<int>(i) + 1));
+        if (locked) {
             button->interactable = false;
             // The lock keeps whatever active state the scene gave it; only its picture is set.
             engine::Image* picture = lock ? lock->get_component<engine::Image>() : nullptr;
@@ -56,6 +61,14 @@ void LevelSelection::on_start() {
         }
     }
     if (auto* ads = KorvexSdk::Instance()) ads->ShowSequence(1);
+}
+
+void LevelSelection::ShowBestTime(engine::Button& button, const std::optional<engine::BestTime>& best) {
+    engine::GameObject* holder = button.game_object().find_child("best");
+    engine::Text* label = holder ? holder->get_component<engine::Text>() : nullptr;
+    if (!label) return;
+    holder->set_active(best.has_value());
+    label->text = best ? "Best " + GameManager::ClockText(best->seconds) : "";
 }
 
 void LevelSelection::btnSelectLevel(int levelNum) {

@@ -1,18 +1,22 @@
 // LevelSelection: the level-selection panel of "MainMenu". When the panel first shows it
 // locks the buttons of levels above the saved LevelUnlock (and asks for placement 1);
-// choosing a level stores it as the saved Level and loads "LoadingScene".
+// choosing a level stores it as the saved Level and loads "LoadingScene". Under each
+// unlocked button its child "best" shows the level's best time ("Best 1:23"); it is hidden
+// for a locked level and for one never completed.
 //
 //   btnSelectLevel(n)   level n, counted from 1 (bound to each level button)
 //   Left() / Right()    show the first / second page of buttons
 //   btn_back()          back to the main menu, with the click
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/core/registry.h"
+#include "engine/platform/prefs.h"
 
 namespace engine {
 class AudioSource;
@@ -44,4 +48,7 @@ public:
 
     void on_create() override;
     void on_start() override;
+
+private:
+    static void ShowBestTime(engine::Button& button, const std::optional<engine::BestTime>& best);
 };

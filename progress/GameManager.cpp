@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/ui/text.h"
+#include "progress/BestTimes.h"
 #include "progress/LevelManager.h"
 #include "progress/Preferences.h"
 #include "progress/SceneSteps.h"
@@ -135,6 +136,15 @@ void GameManager::ShowFigures() {
                                 (rings > 0 ? " of " + std::to_string(std::max(rings, RingsPassed())) : ""));
 }
 
+void GameManager::KeepBestTime() {
+    // The level on screen: the roster's, or the saved one where the scene has no roster.
+    const int level = levelManager ? levelManager->curLevel : Preferences::Instance()->Level();
+    const BestTimes::Offered offered = BestTimes::offer(level, PlaySeconds(), PointsThisLevel());
+    SetLabelShown(bestTimeText, offered.best.has_value());
+    if (offered.best)
+        SetLabel(bestTimeText, (offered.newBest ? "New best " : "Best ") + ClockText(offered.best->seconds));
+}
+
 void GameManager::LevelComplete() {
     if (isCompleted) return;
     isCompleted = true;
@@ -163,6 +173,7 @@ engine::Routine GameManager::waitlevelComplete() {
     }
     HideObject(pnGamePlay);
     ShowFigures();
+    KeepBestTime();
     ShowObject(pnLevelComplete);
     if (!levelManager || Preferences::Instance()->Level() >= levels) HideObject(nextButton);
     co_await engine::wait_seconds(0.25);
@@ -260,6 +271,7 @@ SKYRUN_COMPONENT(GameManager) {
     t.field("timeTakenText", &GameManager::timeTakenText);
     t.field("pointsText", &GameManager::pointsText);
     t.field("ringsText", &GameManager::ringsText);
+    t.field("bestTimeText", &GameManager::bestTimeText);
     t.op("LevelComplete", &GameManager::LevelComplete);
     t.op("GameOver", &GameManager::GameOver);
     t.op("Timer", &GameManager::Timer);

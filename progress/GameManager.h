@@ -13,7 +13,8 @@
 // named gives the generic one), and the game-over panel shows it. A completed play shows
 // its figures: game time from the briefing's first close to the completion, the points
 // earned since the level started (AeroplaneController::points runs on across levels) and,
-// where the level has rings, the rings passed.
+// where the level has rings, the rings passed; and the level's best time, "New best" when
+// this play set it (kept in the device store at once, see BestTimes).
 //
 // `instance` is a weak reference: empty once the gameplay scene is gone. The number of
 // levels is the length of the roster's `Levels` list; with no roster in the scene the
@@ -80,6 +81,7 @@ public:
     engine::Ref<engine::Text> timeTakenText;  // pnLevelComplete: "Time 1:23"
     engine::Ref<engine::Text> pointsText;     // "Points 40"
     engine::Ref<engine::Text> ringsText;      // "Rings 7 of 10"; hidden where the level has none
+    engine::Ref<engine::Text> bestTimeText;   // "Best 1:15" or "New best 1:23"; hidden with no best
 
     // --- operations for other scripts ------------------------------------------------
     void LevelComplete();
@@ -134,6 +136,7 @@ public:
 private:
     void NameCause(const std::string& cause);  // first one wins
     void ShowFigures();
+    void KeepBestTime();  // offers this play as the level's best and shows the best
 
     std::string failCause;
     double playClockFrom = 0;

@@ -57,6 +57,7 @@ void Preferences::Save() {
 
 void Preferences::Reset() {
     engine::PrefStore& store = engine::prefs();
+    // Every integer entry goes; the best times live apart and are left.
     store.delete_all();
     store.flush();
     Load();

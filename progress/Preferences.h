@@ -47,7 +47,8 @@ public:
     // Writes all eight entries, then flushes the store once.
     void Save();
     // Clears the whole store (the consent flag too), flushes, reloads the defaults.
-    // Does not save: the store stays empty until the next write.
+    // Does not save: the store stays empty until the next write. Best times are no
+    // progress and stay; BestTimes::clear_all() is the separate step that forgets them.
     void Reset();
 
 private:

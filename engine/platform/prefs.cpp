@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -12,6 +13,32 @@
 namespace engine {
 
 PrefStore::~PrefStore() = default;
+
+std::optional<BestTime> PrefStore::best(int level) const {
+    auto it = bests_.find(level);
+    if (it == bests_.end()) return std::nullopt;
+    return it->second;
+}
+
+bool PrefStore::plausible_best(int level, const BestTime& best) {
+    return level >= 1 && level <= kMaxBestLevel && std::isfinite(best.seconds) && best.seconds >= 0 &&
+           best.seconds <= kMaxBestSeconds;
+}
+
+bool PrefStore::set_best(int level, BestTime best) {
+    if (!plausible_best(level, best)) {
+        log_error("platform: best time refused for level " + std::to_string(level) + ": " +
+                  std::to_string(best.seconds) + " s is not a time a play can take");
+        return false;
+    }
+    bests_[level] = best;
+    return true;
+}
+
+bool PrefStore::delete_bests() {
+    bests_.clear();
+    return true;
+}
 
 bool MemoryPrefStore::has_key(const std::string& key) const { return values_.count(key) != 0; }
 

@@ -7,6 +7,8 @@
 //   SqlitePrefStore               one SQLite file, WAL journal, synchronous=FULL
 //   default_data_dir()            $XDG_DATA_HOME/skyrun or ~/.local/share/skyrun (created)
 //   default_prefs_path(dir)       dir + "/prefs.sqlite3"
+//   store.best(level)             the best time kept for a level, if any
+//   store.set_best(level, b)      keeps it, on storage at once (its own table, its own write)
 //
 // No call reports an error to its caller: trouble with the file is written to the log,
 // and the values stay in memory for the rest of the run. Main thread only.
@@ -14,11 +16,23 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct sqlite3;
 
 namespace engine {
+
+// A level's best play: the game seconds it took and the points it earned.
+struct BestTime {
+    double seconds = 0;
+    int points = 0;
+    bool operator==(const BestTime&) const = default;
+};
+
+// The bounds a kept best must lie in to be believed when read back.
+inline constexpr int kMaxBestLevel = 10000;
+inline constexpr double kMaxBestSeconds = 1e7;  // about four months of play
 
 class PrefStore {
 public:
@@ -37,8 +51,24 @@ public:
     // How many flushes so far, failed ones included (tests).
     int flush_count() const { return flush_count_; }
 
+    // Best times, one per level, kept apart from the integer entries: delete_all and flush
+    // leave them alone. Unlike the entries they need no flush.
+    std::optional<BestTime> best(int level) const;
+    const std::map<int, BestTime>& bests() const { return bests_; }
+    // Keeps `best` for `level` (replacing any): in memory for the run, and on storage at
+    // once where the store has one. False, with a log line, when storage did not take it.
+    // A level outside 1..kMaxBestLevel or a time that is not a finite number in
+    // 0..kMaxBestSeconds is refused (logged, false, nothing kept).
+    virtual bool set_best(int level, BestTime best);
+    // Forgets every best time; false, with a log line, when storage did not take it.
+    virtual bool delete_bests();
+
+    // Whether a best read back or offered is one the game could have made.
+    static bool plausible_best(int level, const BestTime& best);
+
 protected:
     void count_flush() { ++flush_count_; }
+    std::map<int, BestTime> bests_;
 
 private:
     int flush_count_ = 0;
@@ -64,6 +94,14 @@ private:
 // Table prefs(key TEXT PRIMARY KEY, value INTEGER) in one SQLite file. Opening reads every
 // entry into memory; flush replaces the table's rows with them in one transaction, so a
 // crash at any moment leaves either the previous flush or this one on disk.
+//
+// Best times live in table bests(level INTEGER PRIMARY KEY, seconds REAL, points INTEGER)
+// of the same file, written by set_best in a transaction of their own with the same
+// journal and sync settings: a crash leaves the old best or the new one. A row that does
+// not hold a plausible best (text, a negative or huge time, NaN, a level out of range) is
+// skipped at open with a log line and left as it is in the file. A bests table that is not
+// ours, or a file that cannot be written, keeps the bests in memory only (logged); the
+// integer entries are never touched by any of this.
 //
 // Opening never loses what the file holds:
 //   - no file: a log line, an empty store, the file is created;
@@ -91,6 +129,8 @@ public:
     void delete_all() override;
     void flush() override;
     std::map<std::string, int> all() const override { return values_; }
+    bool set_best(int level, BestTime best) override;
+    bool delete_bests() override;
 
     const std::string& path() const { return path_; }
     // True when flushes reach the file.
@@ -107,12 +147,15 @@ private:
     struct Failure;
     bool connect(Failure* failure);
     void disconnect();
+    void open_bests();  // after connect: the bests table, made or read
+    bool write_bests(const std::string& what, int level, const BestTime* best);
 
     std::string path_;
     sqlite3* db_ = nullptr;
     std::map<std::string, int> values_;
     std::string open_error_;
     std::string moved_aside_to_;
+    bool bests_on_disk_ = false;  // the bests table is ours and readable
 };
 
 // The current store; a MemoryPrefStore until set_prefs is called.

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/log.h"
@@ -227,6 +229,135 @@ bool SqlitePrefStore::connect(Failure* f) {
     // Ours and sound: a clean close may fold the log back into the file again.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     db_ = db;
+    open_bests();
+    return true;
+}
+
+namespace {
+
+// What a column holds, for a log line about a value we could not use.
+std::string column_shown(sqlite3_stmt* st, int col) {
+    switch (sqlite3_column_type(st, col)) {
+        case SQLITE_NULL: return "nothing";
+        case SQLITE_INTEGER: return std::to_string(sqlite3_column_int64(st, col));
+        case SQLITE_FLOAT: return std::to_string(sqlite3_column_double(st, col));
+        case SQLITE_TEXT: return "text '" + column_string(st, col).substr(0, 40) + "'";
+        default: return "a blob";
+    }
+}
+
+}  // namespace
+
+void SqlitePrefStore::open_bests() {
+    bests_.clear();
+    bests_on_disk_ = false;
+    auto unusable = [&](const std::string& why) {
+        log_error("platform: best times in " + path_ + " cannot be used (" + why +
+                  "); they are kept in memory only this run, saved progress is not affected");
+    };
+
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT type FROM sqlite_schema WHERE name = 'bests'", -1, &st, nullptr) !=
+        SQLITE_OK)
+        return unusable(sqlite3_errmsg(db_));
+    int rc = sqlite3_step(st);
+    const bool has_table = rc == SQLITE_ROW;
+    const std::string type = has_table ? column_string(st, 0) : "";
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return unusable(sqlite3_errmsg(db_));
+    if (has_table && type != "table") return unusable("'bests' is a " + type + ", not our table");
+    if (!has_table &&
+        sqlite3_exec(db_,
+                     "CREATE TABLE bests(level INTEGER PRIMARY KEY NOT NULL, seconds REAL NOT NULL, "
+                     "points INTEGER NOT NULL)",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        return unusable(sqlite3_errmsg(db_));
+    if (sqlite3_prepare_v2(db_, "SELECT level, seconds, points FROM bests", -1, &st, nullptr) != SQLITE_OK)
+        return unusable(std::string("not our table: ") + sqlite3_errmsg(db_));
+    bests_on_disk_ = true;
+
+    // A row we cannot believe is no best for its level; it stays in the file as it is
+    // until a new best of that level replaces it.
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const bool level_ok = sqlite3_column_type(st, 0) == SQLITE_INTEGER &&
+                              sqlite3_column_int64(st, 0) >= 1 && sqlite3_column_int64(st, 0) <= kMaxBestLevel;
+        if (!level_ok) {
+            log_error("platform: a best time in " + path_ + " is for no level (" + column_shown(st, 0) +
+                      "); skipped");
+            continue;
+        }
+        const int level = sqlite3_column_int(st, 0);
+        const int seconds_type = sqlite3_column_type(st, 1);
+        const double seconds = sqlite3_column_double(st, 1);
+        const sqlite3_int64 points = sqlite3_column_int64(st, 2);
+        std::string why;
+        if (seconds_type != SQLITE_FLOAT && seconds_type != SQLITE_INTEGER)
+            why = "time is " + column_shown(st, 1);
+        else if (!std::isfinite(seconds) || seconds < 0 || seconds > kMaxBestSeconds)
+            why = "time is " + column_shown(st, 1);
+        else if (sqlite3_column_type(st, 2) != SQLITE_INTEGER || points < INT_MIN || points > INT_MAX)
+            why = "points are " + column_shown(st, 2);
+        if (!why.empty()) {
+            log_error("platform: best time of level " + std::to_string(level) + " in " + path_ +
+                      " is unreadable (" + why + "); taken as no best");
+            continue;
+        }
+        bests_[level] = BestTime{seconds, static_cast<int>(points)};
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+        bests_.clear();
+        bests_on_disk_ = false;
+        unusable(sqlite3_errmsg(db_));
+    }
+}
+
+bool SqlitePrefStore::set_best(int level, BestTime best) {
+    if (!PrefStore::set_best(level, best)) return false;
+    return write_bests("best time of level " + std::to_string(level), level, &best);
+}
+
+bool SqlitePrefStore::delete_bests() {
+    PrefStore::delete_bests();
+    return write_bests("clearing of the best times", 0, nullptr);
+}
+
+bool SqlitePrefStore::write_bests(const std::string& what, int level, const BestTime* best) {
+    if (!db_) {
+        log_error("platform: " + what + " not saved: " + path_ + " could not be opened (" + open_error_ +
+                  "); kept for this run only");
+        return false;
+    }
+    if (!bests_on_disk_) {
+        log_error("platform: " + what + " not saved: the best times of " + path_ +
+                  " cannot be used; kept for this run only");
+        return false;
+    }
+    auto fail = [&](const char* stage) {
+        std::string msg = sqlite3_errmsg(db_);
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        log_error("platform: " + what + " not saved to " + path_ + ": failed at " + stage + " (" + msg +
+                  "); kept for this run only");
+        return false;
+    };
+
+    // One transaction, as a flush is: a crash leaves the old row or the new one.
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("begin");
+    if (!best) {
+        if (sqlite3_exec(db_, "DELETE FROM bests", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("delete");
+    } else {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO bests(level, seconds, points) VALUES(?1, ?2, ?3)", -1,
+                               &st, nullptr) != SQLITE_OK)
+            return fail("insert");
+        sqlite3_bind_int(st, 1, level);
+        sqlite3_bind_double(st, 2, best->seconds);
+        sqlite3_bind_int(st, 3, best->points);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) return fail("insert");
+    }
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("commit");
     return true;
 }
 

@@ -131,9 +131,9 @@ TEST(EndScreenComplete, ShowsTheTimeFromTheBriefingThePointsAndTheRingsOfThisPla
     const int rings = static_cast<int>(kLevel7RingsA.size() + kLevel7RingsB.size());
     EXPECT_EQ(r.Text(kFigures + "Points"), "Points " + std::to_string(10 * rings + 10));
     EXPECT_EQ(r.Text(kFigures + "Rings"), "Rings " + std::to_string(rings) + " of " + std::to_string(rings));
-    // Kept for a best time, not shown yet.
-    EXPECT_TRUE(r.report["objects"][kFigures + "BestTime"].value("found", true));
-    EXPECT_FALSE(r.report["objects"][kFigures + "BestTime"]["active"].get<bool>());
+    // A fresh store: this completion is the level's first best.
+    EXPECT_TRUE(r.report["objects"][kFigures + "BestTime"]["active"].get<bool>());
+    EXPECT_EQ(r.Text(kFigures + "BestTime"), "New best " + r.Text(kFigures + "Time").substr(5));
     EXPECT_EQ(r.Text(kCause), "");
 }
 

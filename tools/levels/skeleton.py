@@ -120,7 +120,7 @@ def hud():
                 obj("Time", [rect((0, -150), (800, 44), (0.5, 1)), text("", 34)]),
                 obj("Points", [rect((0, -195), (800, 44), (0.5, 1)), text("", 34)]),
                 obj("Rings", [rect((0, -240), (800, 44), (0.5, 1)), text("", 34)]),
-                # Kept for the best time of the level; nothing fills it yet.
+                # The level's best time ("New best" when this play set it); hidden until filled.
                 obj("BestTime", [rect((0, -285), (800, 44), (0.5, 1)), text("", 34, GOLD)], active=False),
             ]),
             ui_button("btnMainMenu", "Menu", (-280, 90), (240, 90), (0.5, 0), (G, G, "btn_MainMenu")),
@@ -270,7 +270,8 @@ def skeleton():
             "WinText": "Canvas/pnLevelComplete/Card/WinText", "causeText": "Canvas/pnGameOver/Card/Cause",
             "timeTakenText": "Canvas/pnLevelComplete/Card/Figures/Time",
             "pointsText": "Canvas/pnLevelComplete/Card/Figures/Points",
-            "ringsText": "Canvas/pnLevelComplete/Card/Figures/Rings"})]),
+            "ringsText": "Canvas/pnLevelComplete/Card/Figures/Rings",
+            "bestTimeText": "Canvas/pnLevelComplete/Card/Figures/BestTime"})]),
         # The levels' vehicles differ, so each level root holds its own and starts it at its
         # own Spawn marker; the roster only activates the root.
         obj("LevelManager", [comp("LevelManager", {

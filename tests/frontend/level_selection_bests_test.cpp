@@ -1,0 +1,58 @@
+// The level-selection panel shows each unlocked level's best time under its button.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/platform/prefs.h"
+#include "engine/ui/text.h"
+#include "frontend_fixture.h"
+#include "progress/Preferences.h"
+
+namespace {
+
+constexpr int kLevels = 12;
+
+std::string best_path(int n) {
+    return "Canvas/LevelSelection/Page" + std::to_string(n <= 6 ? 1 : 2) + "/Level" + std::to_string(n) + "/best";
+}
+
+class LevelSelectionBestsTest : public frontend_test::FrontendTest {
+protected:
+    LevelSelectionBestsTest() { use_game_scenes(); }
+    void open(int unlocked) {
+        Preferences::Instance()->LevelUnlock(unlocked);
+        load("MainMenu");
+        frame();
+        click("Canvas/Mainmenu/btnPlay");
+        frame();
+    }
+    bool shown(int n) { return obj(best_path(n)).active_self(); }
+};
+
+TEST_F(LevelSelectionBestsTest, ShowsTheBestOnlyUnderAnUnlockedLevelThatWasCompleted) {
+    engine::PrefStore& store = engine::prefs();
+    ASSERT_TRUE(store.set_best(1, {83.9, 40}));
+    ASSERT_TRUE(store.set_best(4, {9.5, 0}));
+    // Kept from before a progress reset: level 7 is locked again, so nothing shows.
+    ASSERT_TRUE(store.set_best(7, {61.0, 10}));
+    open(4);
+
+    for (int n = 1; n <= kLevels; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        const bool want = n == 1 || n == 4;
+        EXPECT_EQ(shown(n), want);
+        if (want) {
+            EXPECT_TRUE(active(best_path(n)));  // on the page that is showing
+        }
+    }
+    EXPECT_EQ(label(best_path(1)), "Best 1:23");
+    EXPECT_EQ(label(best_path(4)), "Best 0:09");
+}
+
+TEST_F(LevelSelectionBestsTest, AFreshPlayerSeesNoBestAnywhere) {
+    open(kLevels);
+    for (int n = 1; n <= kLevels; ++n) EXPECT_FALSE(shown(n)) << "level " << n;
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace skyrun {
 
@@ -9,6 +10,7 @@ const char* usage_text() {
     return "usage: skyrun [--headless] [--scene NAME] [--level N] [--script FILE] [--seconds S]\n"
            "              [--until-log TEXT] [--watch PATH]... [--data-dir DIR] [--report FILE|-]\n"
            "              [--screenshot FILE] [--scenes DIR] [--log] [--autopilot]\n"
+           "              [--record FILE] [--replay FILE]\n"
            "\n"
            "  --headless        run frames of 1/60 s with no display and write a JSON report\n"
            "  --scene NAME      start at this scene of the build order instead of the first\n"
@@ -26,7 +28,15 @@ const char* usage_text() {
            "  --autopilot       the game plays the level itself (the saved one, or --level N)\n"
            "                    with the player's controls; any key or pad button takes over.\n"
            "                    Headless, the run ends with the level (or after --seconds,\n"
-           "                    300 by default) and the report tells how it went\n";
+           "                    300 by default) and the report tells how it went\n"
+           "  --record FILE     write the run to FILE as it is played: where it started, the\n"
+           "                    device store's values then, and each frame's time step and input\n"
+           "  --replay FILE     play the run FILE holds again, frame by frame, to where it ended\n"
+           "                    (headless, or in a window), on a temporary store seeded from the\n"
+           "                    file (yours is not touched), with the recorded key bindings;\n"
+           "                    the report's \"replay\" tells whether it played exactly as recorded\n"
+           "                    (exit 4 at the first frame that does not). Takes no --scene,\n"
+           "                    --level, --script, --autopilot, --seconds or --until-log\n";
 }
 
 bool parse_options(int argc, char** argv, Options& out, std::string& error) {
@@ -90,10 +100,30 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
         } else if (a == "--scenes") {
             if (!(v = need(i, a))) return false;
             out.scenes_dir = v;
+        } else if (a == "--record") {
+            if (!(v = need(i, a))) return false;
+            out.record = v;
+        } else if (a == "--replay") {
+            if (!(v = need(i, a))) return false;
+            out.replay = v;
         } else {
             error = "unknown argument \"" + std::string(a) + "\"";
             return false;
         }
+    }
+    if (out.replay) {
+        // A replay starts and ends where its recording did.
+        const std::pair<bool, const char*> clashes[] = {
+            {out.scene.has_value(), "--scene"},   {out.level.has_value(), "--level"},
+            {out.script.has_value(), "--script"}, {out.autopilot, "--autopilot"},
+            {out.seconds.has_value(), "--seconds"}, {out.until_log.has_value(), "--until-log"},
+            {out.record.has_value(), "--record"},
+        };
+        for (const auto& [set, flag] : clashes)
+            if (set) {
+                error = std::string("--replay plays the run its file holds; it takes no ") + flag;
+                return false;
+            }
     }
     return true;
 }

@@ -22,6 +22,8 @@ struct Options {
     std::optional<std::string> report;  // a file, or "-" for standard output
     std::optional<std::string> screenshot;
     std::optional<std::string> scenes_dir;
+    std::optional<std::string> record;  // write the run to this file as it is played
+    std::optional<std::string> replay;  // play the run this file holds instead
 };
 
 // False with a message naming the fault when the arguments cannot be used.

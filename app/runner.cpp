@@ -1,6 +1,7 @@
 #include "app/runner.h"
 
 #include <atomic>
+#include <bit>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "engine/core/scene_loader.h"
 #include "engine/graphics/bindings.h"
 #include "engine/graphics/player_devices.h"
+#include "engine/graphics/settings.h"
 #include "engine/graphics/ui_items.h"
 #include "engine/input/input.h"
 #include "engine/physics/character_controller.h"
@@ -21,6 +23,7 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/ui.h"
+#include "progress/BestTimes.h"
 #include "progress/Preferences.h"
 
 namespace skyrun {
@@ -205,12 +208,134 @@ bool parse_script(const std::string& text, const std::string& label, std::vector
     return true;
 }
 
+engine::InputEvent step_event(const ScriptStep& s) {
+    using K = engine::InputEventKind;
+    engine::InputEvent e;
+    e.a = s.target;
+    switch (s.kind) {
+        case ScriptStep::Kind::Click: e.kind = K::Click; break;
+        case ScriptStep::Kind::Call:
+            e.kind = K::Call;
+            e.b = s.op;
+            e.arg = s.arg;
+            break;
+        case ScriptStep::Kind::Axis: e.kind = K::Axis, e.numbers = {s.value}; break;
+        case ScriptStep::Kind::Hold: e.kind = K::Hold; break;
+        case ScriptStep::Kind::Release: e.kind = K::Release; break;
+        case ScriptStep::Kind::Key: e.kind = K::Key; break;
+        case ScriptStep::Kind::KeyDown: e.kind = K::KeyDown; break;
+        case ScriptStep::Kind::KeyUp: e.kind = K::KeyUp; break;
+        case ScriptStep::Kind::Place:
+            e.kind = K::Place;
+            e.numbers = {s.position.x, s.position.y, s.position.z};
+            if (s.rotation) e.numbers.insert(e.numbers.end(), {s.rotation->x, s.rotation->y, s.rotation->z});
+            break;
+        case ScriptStep::Kind::Scroll: e.kind = K::Scroll, e.numbers = {s.value}; break;
+    }
+    return e;
+}
+
+bool event_step(const engine::InputEvent& e, ScriptStep& out) {
+    using K = engine::InputEventKind;
+    out = ScriptStep{};
+    out.target = e.a;
+    const size_t n = e.numbers.size();
+    switch (e.kind) {
+        case K::Click: out.kind = ScriptStep::Kind::Click; return n == 0 && !e.a.empty();
+        case K::Call: {
+            out.kind = ScriptStep::Kind::Call;
+            out.op = e.b;
+            out.arg = e.arg;
+            const engine::TypeInfo* type = engine::Registry::instance().find(e.a);
+            const auto* op = type ? type->op(e.b) : nullptr;
+            return n == 0 && op && (!e.arg || op->takes_int);
+        }
+        case K::Axis: out.kind = ScriptStep::Kind::Axis; break;
+        case K::Scroll: out.kind = ScriptStep::Kind::Scroll; break;
+        case K::Hold: out.kind = ScriptStep::Kind::Hold; return n == 0 && !e.a.empty();
+        case K::Release: out.kind = ScriptStep::Kind::Release; return n == 0 && !e.a.empty();
+        case K::Key: out.kind = ScriptStep::Kind::Key; return n == 0 && engine::key_from_name(e.a).has_value();
+        case K::Place:
+            out.kind = ScriptStep::Kind::Place;
+            if (n != 3 && n != 6) return false;
+            out.position = {e.numbers[0], e.numbers[1], e.numbers[2]};
+            if (n == 6) out.rotation = engine::vec3(e.numbers[3], e.numbers[4], e.numbers[5]);
+            return !e.a.empty();
+        default: return false;
+    }
+    // Axis and Scroll: one value.
+    if (n != 1) return false;
+    out.value = e.numbers[0];
+    return !e.a.empty();
+}
+
+bool check_recording(const engine::Recording& r, const std::string& label, std::string& error) {
+    using K = engine::InputEventKind;
+    for (size_t i = 0; i < r.frames.size(); ++i)
+        for (const auto& e : r.frames[i].events) {
+            bool ok = false;
+            if (e.kind == K::KeyDown || e.kind == K::KeyUp) ok = !engine::canonical_key_name(e.a).empty();
+            else if (e.kind == K::ReleaseAllKeys) ok = e.a.empty();
+            else if (e.kind == K::HandOver) ok = r.autopilot;
+            else if (e.kind == K::ViewSize) ok = e.numbers.size() == 2 && e.numbers[0] > 0 && e.numbers[1] > 0;
+            else if (e.kind == K::Pads) {
+                std::vector<engine::PadState> pads;
+                ok = engine::pads_from_event(e, pads);
+            }
+            else {
+                ScriptStep st;
+                ok = event_step(e, st);
+            }
+            if (!ok) {
+                error = label + ": frame " + std::to_string(i + 1) + ": an input event (kind " +
+                        std::to_string(static_cast<int>(e.kind)) + ", \"" + e.a + "\") this game cannot play";
+                return false;
+            }
+        }
+    return true;
+}
+
 void ScriptPlayer::input_phase() {
     if (failed()) return;
+    if (replay_) {
+        const engine::RecordedFrame* f = replay_;
+        replay_ = nullptr;
+        replay(*f);
+        return;
+    }
     const double now = engine::time().unscaled_now;
     while (next_ < steps_.size() && steps_[next_].at <= now + 1e-9) {
         if (!apply(steps_[next_])) return;
+        // Key steps are noted by the devices, as the window's keys are.
+        if (engine::InputRecorder* r = engine::input_recorder();
+            r && steps_[next_].kind != ScriptStep::Kind::KeyDown && steps_[next_].kind != ScriptStep::Kind::KeyUp)
+            r->note(step_event(steps_[next_]));
         ++next_;
+    }
+}
+
+void ScriptPlayer::replay(const engine::RecordedFrame& f) {
+    using K = engine::InputEventKind;
+    for (const auto& e : f.events) {
+        switch (e.kind) {
+            case K::KeyDown: engine::player_devices().key_down(e.a); break;
+            case K::KeyUp: engine::player_devices().key_up(e.a); break;
+            case K::ReleaseAllKeys: engine::player_devices().release_all_keys(); break;
+            case K::HandOver: break;  // between frames, as the window does it (run_replay)
+            case K::ViewSize: engine::player_devices().set_view_size({e.numbers[0], e.numbers[1]}); break;
+            case K::Pads: {
+                std::vector<engine::PadState> pads;
+                engine::pads_from_event(e, pads);
+                engine::player_devices().set_pads(std::move(pads));
+                break;
+            }
+            default: {
+                ScriptStep st;
+                event_step(e, st);  // checked before the replay began
+                st.at = engine::time().unscaled_now;
+                if (!apply(st)) return;
+            }
+        }
     }
 }
 
@@ -422,7 +547,8 @@ UntilLog::UntilLog(const Options& opts) {
 
 UntilLog::~UntilLog() { engine::debug_log().set_listener(nullptr); }
 
-bool write_report(engine::Engine& e, const Options& opts, const std::string& stopped_by) {
+bool write_report(engine::Engine& e, const Options& opts, const std::string& stopped_by,
+                  const nlohmann::ordered_json* extra) {
     nlohmann::ordered_json report;
     report["scene"] = e.active_scene().name();
     report["frames"] = e.time().frame;
@@ -435,6 +561,7 @@ bool write_report(engine::Engine& e, const Options& opts, const std::string& sto
         log.push_back({{"frame", l.frame}, {"time", l.time}, {"text", l.text}, {"error", l.error}});
     auto& prefs = report["prefs"] = nlohmann::ordered_json::object();
     for (const auto& [k, v] : engine::prefs().all()) prefs[k] = v;
+    report["bests"] = bests_report();
     auto& objects = report["objects"] = nlohmann::ordered_json::object();
     for (const auto& w : opts.watch) objects[w] = watch_entry(e, w);
     report["texts"] = visible_texts();
@@ -445,6 +572,8 @@ bool write_report(engine::Engine& e, const Options& opts, const std::string& sto
         report["opened_urls"] = rec->opened_urls();
         report["quit"] = rec->quit_count() > 0;
     }
+    if (extra)
+        for (auto it = extra->begin(); it != extra->end(); ++it) report[it.key()] = it.value();
     const std::string text = report.dump(1) + "\n";
     if (!opts.report || *opts.report == "-") {
         std::fwrite(text.data(), 1, text.size(), stdout);
@@ -460,7 +589,182 @@ bool write_report(engine::Engine& e, const Options& opts, const std::string& sto
     return true;
 }
 
+std::uint32_t pose_checksum(engine::Engine& e) {
+    std::uint32_t h = 2166136261u;
+    auto mix = [&](float f) {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+        for (int i = 0; i < 4; ++i) h = (h ^ ((bits >> (8 * i)) & 0xFF)) * 16777619u;
+    };
+    auto mix3 = [&](const engine::vec3& v) { mix(v.x), mix(v.y), mix(v.z); };
+    for (engine::Component* c : e.scene_components()) {
+        auto* rb = dynamic_cast<engine::Rigidbody*>(c);
+        if (!rb || rb->is_destroyed()) continue;
+        const engine::Transform& t = rb->game_object().transform();
+        mix3(t.position());
+        const engine::quat q = t.rotation();
+        mix(q.x), mix(q.y), mix(q.z), mix(q.w);
+        mix3(rb->velocity());
+        mix3(rb->angular_velocity());
+    }
+    return h;
+}
+
+namespace {
+
+
+void make_engine_services(engine::Engine& e, bool autopilot, ScriptPlayer*& player, Autopilot*& pilot) {
+    player = &e.subsystem<ScriptPlayer>();
+    // Made after the script player, so a key step reaches the devices in the same frame.
+    engine::player_devices();
+    // After the devices: it sees this frame's keys, and its hands have the last word.
+    pilot = nullptr;
+    if (autopilot) {
+        pilot = &e.subsystem<Autopilot>();
+        pilot->engage();
+    }
+}
+
+// Notes the run's input into a recording while it lives.
+class RecorderScope {
+public:
+    explicit RecorderScope(engine::InputRecorder* r) { engine::set_input_recorder(r); }
+    ~RecorderScope() { engine::set_input_recorder(nullptr); }
+};
+
+}  // namespace
+
+int open_replay(const Options& opts, engine::Recording& rec, engine::Settings& settings) {
+    // Everything about the file is checked before a frame runs.
+    std::string err;
+    if (!engine::read_recording(*opts.replay, rec, err)) return complain(err, 2);
+    if (!check_recording(rec, *opts.replay, err)) return complain(err, 2);
+    if (rec.game_version != kGameVersion)
+        return complain(*opts.replay + ": recorded on game version " + rec.game_version + ", this is version " +
+                            kGameVersion + "; it cannot be replayed here",
+                        2);
+    // The recorded run's bindings, whatever this machine's settings say.
+    settings = engine::Settings{};
+    if (!engine::parse_settings(rec.settings, settings, err))
+        return complain(*opts.replay + ": the recorded settings cannot be used: " + err, 2);
+    // A store of its own, seeded as the recorded run found it: the player's is never opened.
+    auto store = std::make_unique<engine::MemoryPrefStore>();
+    for (const auto& [k, v] : rec.store) store->set_int(k, v);
+    store->flush();
+    engine::set_prefs(std::move(store));
+    return 0;
+}
+
+int check_replay_build_order(engine::Engine& e, const Options& opts, const engine::Recording& rec) {
+    const std::string hash = engine::build_order_hash(e);
+    if (hash == rec.build_order_hash) return 0;
+    return complain(*opts.replay + ": recorded on build order " + rec.build_order_hash +
+                        ", the scenes here are build order " + hash + "; it cannot be replayed here",
+                    2);
+}
+
+void before_replay_frame(engine::Engine& e, const engine::RecordedFrame& f, ScriptPlayer& player) {
+    // The window hands over between frames; so does its replay.
+    if (Autopilot* pilot = e.find_subsystem<Autopilot>())
+        for (const auto& ev : f.events)
+            if (ev.kind == engine::InputEventKind::HandOver) pilot->hand_over(ev.a);
+    player.set_replay_frame(&f);
+}
+
+bool after_replay_frame(engine::Engine& e, const engine::RecordedFrame& f, ScriptPlayer& player,
+                        ReplayProgress& progress) {
+    ++progress.frames;
+    if (player.failed()) {
+        progress.diverged_at = e.time().frame;
+        return false;
+    }
+    if (f.poses) {
+        ++progress.checks;
+        if (pose_checksum(e) != *f.poses) {
+            progress.diverged_at = e.time().frame;
+            return false;
+        }
+    }
+    return true;
+}
+
+int finish_replay(engine::Engine& e, const Options& opts, const engine::Recording& rec, ScriptPlayer& player,
+                  const ReplayProgress& progress, const std::string& cut_short_by) {
+    const bool diverged = progress.diverged_at >= 0;
+    nlohmann::ordered_json extra;
+    auto& r = extra["replay"];
+    r["file"] = *opts.replay;
+    r["frames"] = rec.frames.size();
+    r["pose_checks"] = progress.checks;
+    r["result"] = diverged ? "diverged" : !cut_short_by.empty() ? "cut short" : "as recorded";
+    if (diverged) r["diverged_at_frame"] = progress.diverged_at;
+    const std::string stopped_by = diverged ? "replay diverged" : !cut_short_by.empty() ? cut_short_by : rec.stopped_by;
+    if (!write_report(e, opts, stopped_by, &extra)) return 2;
+    if (diverged)
+        return complain(*opts.replay + ": the replay diverged from the recording at frame " +
+                            std::to_string(progress.diverged_at) +
+                            (player.failed() ? " (" + player.failure() + ")" : " (the bodies' poses differ)"),
+                        4);
+    return 0;
+}
+
+void start_recording(engine::Engine& e, const Options& opts, const RunStart& start, const engine::Settings& settings,
+                     engine::Recording& rec) {
+    rec = engine::Recording{};
+    rec.game_version = kGameVersion;
+    rec.build_order_hash = engine::build_order_hash(e);
+    rec.start_scene = start.first_scene;
+    rec.autopilot = opts.autopilot;
+    rec.store = engine::prefs().all();
+    // What shapes play besides the input and the store: the bindings.
+    engine::Settings kept;
+    kept.bindings = settings.bindings;
+    rec.settings = engine::settings_to_json_text(kept);
+}
+
+bool finish_recording(engine::Engine& e, const Options& opts, const std::string& stopped_by, engine::Recording& rec) {
+    if (!rec.frames.empty() && !rec.frames.back().poses) rec.frames.back().poses = pose_checksum(e);
+    rec.stopped_by = stopped_by;
+    std::string err;
+    if (!engine::write_recording(*opts.record, rec, err)) {
+        complain(err, 2);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+int run_replay(const Options& opts, const char* argv0) {
+    engine::Recording rec;
+    engine::Settings settings;
+    if (int status = open_replay(opts, rec, settings)) return status;
+    engine::debug_log().set_echo(opts.log);
+    engine::set_platform(std::make_unique<engine::RecordingPlatform>());
+
+    engine::Engine e;
+    RunStart start;
+    if (int status = prepare_run(e, opts, argv0, start)) return status;
+    if (int status = check_replay_build_order(e, opts, rec)) return status;
+    ScriptPlayer* player = nullptr;
+    Autopilot* pilot = nullptr;
+    make_engine_services(e, rec.autopilot, player, pilot);
+    engine::player_devices().set_bindings(settings.bindings);
+    std::string err;
+    if (!e.load_scene_now(rec.start_scene, &err)) return complain(err, 2);
+
+    ReplayProgress progress;
+    for (const engine::RecordedFrame& f : rec.frames) {
+        before_replay_frame(e, f, *player);
+        e.step(f.dt);
+        if (!after_replay_frame(e, f, *player, progress)) break;
+    }
+    return finish_replay(e, opts, rec, *player, progress);
+}
+
+}  // namespace
+
 int run_headless(const Options& opts, const char* argv0) {
+    if (opts.replay) return run_replay(opts, argv0);
     engine::debug_log().set_echo(opts.log);
     if (int status = open_device_store(opts)) return status;
     engine::set_platform(std::make_unique<engine::RecordingPlatform>());
@@ -468,15 +772,18 @@ int run_headless(const Options& opts, const char* argv0) {
     engine::Engine e;
     RunStart start;
     if (int status = prepare_run(e, opts, argv0, start)) return status;
-    auto& player = e.subsystem<ScriptPlayer>();
-    player.set_steps(std::move(start.steps));
-    // Made after the script player, so a key step reaches the devices in the same frame.
-    engine::player_devices();
-    // After the devices: it sees this frame's keys, and its hands have the last word.
+    ScriptPlayer* player = nullptr;
     Autopilot* pilot = nullptr;
-    if (opts.autopilot) {
-        pilot = &e.subsystem<Autopilot>();
-        pilot->engage();
+    make_engine_services(e, opts.autopilot, player, pilot);
+    player->set_steps(std::move(start.steps));
+
+    engine::Recording rec;
+    std::optional<engine::RunRecorder> recorder;
+    std::optional<RecorderScope> noting;
+    if (opts.record) {
+        start_recording(e, opts, start, engine::Settings{}, rec);
+        recorder.emplace(rec);
+        noting.emplace(&*recorder);
     }
 
     UntilLog until(opts);
@@ -488,8 +795,10 @@ int run_headless(const Options& opts, const char* argv0) {
     const double dt = 1.0 / 60.0;
     std::string stopped_by = "seconds";
     while (e.time().unscaled_now + 1e-9 < limit) {
+        if (recorder) recorder->begin_frame(dt);
         e.step(dt);
-        if (player.failed()) {
+        if (recorder && rec.frames.size() % engine::kPoseCheckFrames == 0) recorder->set_poses(pose_checksum(e));
+        if (player->failed()) {
             stopped_by = "script error";
             break;
         }
@@ -506,8 +815,12 @@ int run_headless(const Options& opts, const char* argv0) {
             break;
         }
     }
+    if (recorder) {
+        noting.reset();
+        if (!finish_recording(e, opts, stopped_by, rec)) return 2;
+    }
     if (!write_report(e, opts, stopped_by)) return 2;
-    if (player.failed()) return complain(player.failure(), 1);
+    if (player->failed()) return complain(player->failure(), 1);
     if (opts.until_log && !until.seen()) return 3;
     return 0;
 }

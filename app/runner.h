@@ -25,8 +25,14 @@
 #include "app/options.h"
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
+#include "engine/core/recording.h"
+#include "engine/graphics/settings.h"
 
 namespace skyrun {
+
+// Written into every recording; a recording refuses to play on another. Raise it with any
+// change that makes the same input play differently.
+inline constexpr const char* kGameVersion = "1.0";
 
 struct ScriptStep {
     enum class Kind { Click, Call, Axis, Hold, Release, Key, Place, Scroll, KeyDown, KeyUp };
@@ -46,20 +52,37 @@ struct ScriptStep {
 bool parse_script(const std::string& text, const std::string& label, std::vector<ScriptStep>& out,
                   std::string& error, const std::vector<std::string>* known_paths = nullptr);
 
+// A script step as a recording holds it, and back (false when the event is no script step
+// or is malformed).
+engine::InputEvent step_event(const ScriptStep& s);
+bool event_step(const engine::InputEvent& e, ScriptStep& out);
+
 // Plays script steps during the input phase; a step that cannot be carried out stops the run.
+// Every step carried out is noted to the input recorder (key steps by the devices). In a
+// replay it plays a recorded frame's input instead: set_replay_frame() before each frame.
 class ScriptPlayer : public engine::Subsystem {
 public:
     void set_steps(std::vector<ScriptStep> steps) { steps_ = std::move(steps); }
+    void set_replay_frame(const engine::RecordedFrame* frame) { replay_ = frame; }
     void input_phase() override;
     const std::string& failure() const { return failure_; }
     bool failed() const { return !failure_.empty(); }
 
 private:
     bool apply(const ScriptStep& s);
+    void replay(const engine::RecordedFrame& f);
     std::vector<ScriptStep> steps_;
     size_t next_ = 0;
+    const engine::RecordedFrame* replay_ = nullptr;
     std::string failure_;
 };
+
+// FNV-1a over the bits of every rigid body's position, rotation and velocities, in scene order.
+std::uint32_t pose_checksum(engine::Engine& e);
+
+// Checks that every event of a recording can be played (kinds, names, values): false with
+// "FILE: frame N: ..." otherwise.
+bool check_recording(const engine::Recording& r, const std::string& label, std::string& error);
 
 // The folder holding build.json and the scene files.
 std::string resolve_scenes_dir(const Options& opts, const char* argv0);
@@ -102,14 +125,42 @@ nlohmann::ordered_json watch_entry(engine::Engine& e, const std::string& path);
 nlohmann::ordered_json visible_texts();
 
 // The JSON report of a run, to --report's file or to standard output. False when the file
+// cannot be written (the message is printed). `extra` (an object) is added at the end.
+bool write_report(engine::Engine& e, const Options& opts, const std::string& stopped_by,
+                  const nlohmann::ordered_json* extra = nullptr);
+
+// --record: the header as the run starts (after prepare_run, before the first scene loads),
+// and the file once it is over (the last frame's poses, what stopped it). False when the file
 // cannot be written (the message is printed).
-bool write_report(engine::Engine& e, const Options& opts, const std::string& stopped_by);
+void start_recording(engine::Engine& e, const Options& opts, const RunStart& start, const engine::Settings& settings,
+                     engine::Recording& rec);
+bool finish_recording(engine::Engine& e, const Options& opts, const std::string& stopped_by, engine::Recording& rec);
+
+// --replay, shared by the headless runner and the window: reads and checks the file and
+// installs a temporary store seeded from it (0, or 2 with the message printed; nothing has
+// run), checks the scenes' build order against it, plays each frame's input, checks the
+// bodies' poses where the recording has them, and reports.
+struct ReplayProgress {
+    size_t frames = 0;
+    size_t checks = 0;
+    long long diverged_at = -1;
+};
+int open_replay(const Options& opts, engine::Recording& rec, engine::Settings& settings);
+int check_replay_build_order(engine::Engine& e, const Options& opts, const engine::Recording& rec);
+void before_replay_frame(engine::Engine& e, const engine::RecordedFrame& f, ScriptPlayer& player);
+bool after_replay_frame(engine::Engine& e, const engine::RecordedFrame& f, ScriptPlayer& player,
+                        ReplayProgress& progress);
+// The report with its "replay" entry; 0, 2 (the report cannot be written) or 4 (diverged).
+// `cut_short_by` says what ended it before the recording's end (the window closed).
+int finish_replay(engine::Engine& e, const Options& opts, const engine::Recording& rec, ScriptPlayer& player,
+                  const ReplayProgress& progress, const std::string& cut_short_by = "");
 
 // Prints "skyrun: <message>" and gives back `code`.
 int complain(const std::string& message, int code);
 
 // Runs the headless mode; returns the process exit status
-// (0 done, 1 a scene or script step failed, 2 bad arguments or files, 3 --until-log never seen).
+// (0 done, 1 a scene or script step failed, 2 bad arguments or files, 3 --until-log never seen,
+// 4 a replay that did not play as it was recorded).
 int run_headless(const Options& opts, const char* argv0);
 
 }  // namespace skyrun

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/core/recording.h"
 #include "engine/core/registry.h"
 #include "engine/input/input.h"
 
@@ -56,22 +57,94 @@ PlayerDevices& player_devices() { return Engine::current().subsystem<PlayerDevic
 
 void PlayerDevices::set_bindings(const Bindings& b) { bindings_ = b; }
 
+namespace {
+bool same_pads(const std::vector<PadState>& x, const std::vector<PadState>& y) {
+    if (x.size() != y.size()) return false;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (x[i].buttons != y[i].buttons || x[i].axes != y[i].axes) return false;
+    return true;
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out(1);
+    for (char c : s) {
+        if (c == sep) out.emplace_back();
+        else out.back() += c;
+    }
+    return out;
+}
+}  // namespace
+
+void PlayerDevices::set_pads(std::vector<PadState> pads) {
+    if (InputRecorder* r = input_recorder(); r && !same_pads(pads, pads_)) r->note(pads_event(pads));
+    pads_ = std::move(pads);
+}
+
+void PlayerDevices::set_view_size(vec2 window) {
+    if (InputRecorder* r = input_recorder(); r && window != window_)
+        r->note({InputEventKind::ViewSize, {}, {}, {}, {window.x, window.y}});
+    window_ = window;
+}
+
+InputEvent pads_event(const std::vector<PadState>& pads) {
+    InputEvent e{InputEventKind::Pads, {}, {}, {}, {}};
+    for (size_t i = 0; i < pads.size(); ++i) {
+        if (i) e.a += ';', e.b += ';';
+        bool first = true;
+        for (const auto& [name, held] : pads[i].buttons)
+            if (held) e.a += (first ? "" : ",") + name, first = false;
+        first = true;
+        for (const auto& [name, v] : pads[i].axes) {
+            e.b += (first ? "" : ",") + name, first = false;
+            e.numbers.push_back(v);
+        }
+    }
+    // One pad and none: told apart by the count, not by the text.
+    e.arg = static_cast<int>(pads.size());
+    return e;
+}
+
+bool pads_from_event(const InputEvent& e, std::vector<PadState>& out) {
+    out.clear();
+    if (e.kind != InputEventKind::Pads || !e.arg || *e.arg < 0 || *e.arg > 16) return false;
+    if (*e.arg == 0) return e.a.empty() && e.b.empty() && e.numbers.empty();
+    const auto buttons = split(e.a, ';'), axes = split(e.b, ';');
+    if (buttons.size() != size_t(*e.arg) || axes.size() != size_t(*e.arg)) return false;
+    size_t v = 0;
+    for (int i = 0; i < *e.arg; ++i) {
+        PadState p;
+        if (!buttons[size_t(i)].empty())
+            for (auto& b : split(buttons[size_t(i)], ',')) p.buttons[b] = true;
+        if (!axes[size_t(i)].empty())
+            for (auto& a : split(axes[size_t(i)], ',')) {
+                if (v >= e.numbers.size()) return false;
+                p.axes[a] = e.numbers[v++];
+            }
+        out.push_back(std::move(p));
+    }
+    return v == e.numbers.size();
+}
+
 void PlayerDevices::key_down(std::string_view key_name) {
     const std::string n = canonical_key_name(key_name);
     if (n.empty() || held_.count(n)) return;
     held_.insert(n);
     tapped_.insert(n);
     went_down_.push_back(n);
+    if (InputRecorder* r = input_recorder()) r->note({InputEventKind::KeyDown, n, {}, {}, {}});
 }
 
 void PlayerDevices::key_up(std::string_view key_name) {
     const std::string n = canonical_key_name(key_name);
-    if (!n.empty()) held_.erase(n);
+    if (n.empty() || !held_.erase(n)) return;
+    if (InputRecorder* r = input_recorder()) r->note({InputEventKind::KeyUp, n, {}, {}, {}});
 }
 
 bool PlayerDevices::key_held(std::string_view key_name) const { return held_.count(canonical_key_name(key_name)) > 0; }
 
 void PlayerDevices::release_all_keys() {
+    if (InputRecorder* r = input_recorder(); r && !(held_.empty() && tapped_.empty() && went_down_.empty()))
+        r->note({InputEventKind::ReleaseAllKeys, {}, {}, {}, {}});
     held_.clear();
     tapped_.clear();
     went_down_.clear();

@@ -36,6 +36,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
+#include "engine/core/recording.h"
 #include "engine/graphics/bindings.h"
 #include "engine/graphics/ui_focus.h"
 
@@ -57,8 +58,8 @@ public:
     // Lets go of every key (the window lost focus); the releases count in the next frame.
     void release_all_keys();
 
-    void set_pads(std::vector<PadState> pads) { pads_ = std::move(pads); }
-    void set_view_size(vec2 window) { window_ = window; }
+    void set_pads(std::vector<PadState> pads);
+    void set_view_size(vec2 window);
     vec2 view_size() const { return window_; }
 
     void capture_next_key(std::function<void(const std::string& key_name)> fn) { capture_ = std::move(fn); }
@@ -101,6 +102,11 @@ private:
     std::vector<std::set<std::string>> stick_flicked_;  // per pad: "left"/"right"/"up"/"down" held past half
     std::function<void(const std::string&)> capture_;
 };
+
+// The pads as a recording holds them: a = each pad's held buttons ("a,start"), b = the names
+// of its axes off rest ("leftx,triggerleft"), pads apart by ';'; numbers = those axes' values.
+InputEvent pads_event(const std::vector<PadState>& pads);
+bool pads_from_event(const InputEvent& e, std::vector<PadState>& out);
 
 // The current engine's devices, made on first use (after the subsystems made before it).
 PlayerDevices& player_devices();

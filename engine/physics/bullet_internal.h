@@ -78,6 +78,7 @@ struct WheelRec {
     WheelCollider* comp = nullptr;
     Ref<WheelCollider> ref;
     BodyRec* body = nullptr;
+    std::uint64_t id = 0;            // order of adding: wheels new to a vehicle keep it
     int index = -1;                  // in the vehicle
     unsigned long long version = ~0ull;
     float spin = 0;                  // radians

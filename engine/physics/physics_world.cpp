@@ -908,7 +908,11 @@ struct PhysicsWorld::Impl {
                 rebuild_body(*b);
             }
             if (b->vehicle_dirty) {
-                std::sort(b->wheels.begin(), b->wheels.end(), [](WheelRec* x, WheelRec* y) { return x->index < y->index || (x->index == y->index && x < y); });
+                // By the order they were added, never by address: the solver applies the wheels'
+                // impulses in this order, and where the heap put them must not change a run.
+                std::sort(b->wheels.begin(), b->wheels.end(), [](WheelRec* x, WheelRec* y) {
+                    return x->index != y->index ? x->index < y->index : x->id < y->id;
+                });
                 rebuild_vehicle(*b);
             }
         }
@@ -1633,6 +1637,7 @@ void PhysicsWorld::add(WheelCollider& w) {
     rec->comp = &w;
     rec->ref = &w;
     rec->suspension_length = w.suspension_distance;
+    rec->id = impl_->next_id++;
     w.rec_ = rec.get();
     impl_->wheels.push_back(std::move(rec));
     impl_->dirty = true;

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/runner.h"
 #include "autopilot/Autopilot.h"
 #include "engine/core/engine.h"
+#include "engine/core/recording.h"
 #include "engine/graphics/live_settings.h"
 #include "engine/graphics/player_devices.h"
 #include "engine/graphics/settings.h"
@@ -78,7 +80,15 @@ int run_window(const Options& opts, const char* argv0) {
     engine::live_settings() = settings;
     engine::live_settings_path() = engine::settings_path();
 
-    if (int status = open_device_store(opts)) return status;
+    // A replay plays on a temporary store seeded from its file, with the bindings it was
+    // recorded with; everything about the file is checked before the window opens.
+    engine::Recording replay;
+    engine::Settings replay_settings;
+    if (opts.replay) {
+        if (int status = open_replay(opts, replay, replay_settings)) return status;
+    } else if (int status = open_device_store(opts)) {
+        return status;
+    }
     std::string err;
     engine::set_platform(std::make_unique<engine::DesktopPlatform>());
 
@@ -104,21 +114,38 @@ int run_window(const Options& opts, const char* argv0) {
         engine::Engine e;
         RunStart start;
         if (int code = prepare_run(e, opts, argv0, start)) return code;
+        if (opts.replay) {
+            if (int code = check_replay_build_order(e, opts, replay)) return code;
+            start.first_scene = replay.start_scene;
+        }
 
         // Devices first, then the script, so a script step has the last word in a frame.
         rt->attach(e);
         auto& player = e.subsystem<ScriptPlayer>();
         player.set_steps(std::move(start.steps));
         // The keyboard and pads after the script, so a key step counts in its own frame.
-        engine::player_devices().set_bindings(settings.bindings);
+        engine::player_devices().set_bindings(opts.replay ? replay_settings.bindings : settings.bindings);
         // The demo: after the devices, so its hands have the last word in a frame.
         Autopilot* pilot = nullptr;
         std::unique_ptr<PlayerWatch> watch;
-        if (opts.autopilot) {
+        if (opts.autopilot || (opts.replay && replay.autopilot)) {
             pilot = &e.subsystem<Autopilot>();
             pilot->engage();
-            watch = std::make_unique<PlayerWatch>();
+            // A replay hands over where the recording did, never on a key of this window.
+            if (!opts.replay) watch = std::make_unique<PlayerWatch>();
         }
+
+        // --record: every source of input notes what it changed, frame by frame.
+        engine::Recording rec;
+        std::optional<engine::RunRecorder> recorder;
+        if (opts.record) {
+            start_recording(e, opts, start, settings, rec);
+            recorder.emplace(rec);
+            engine::set_input_recorder(&*recorder);
+        }
+        struct StopNoting {
+            ~StopNoting() { engine::set_input_recorder(nullptr); }
+        } stop_noting;
 
         UntilLog until(opts);
         if (!e.load_scene_now(start.first_scene, &err)) {
@@ -126,44 +153,81 @@ int run_window(const Options& opts, const char* argv0) {
             return complain(err, 2);
         }
 
-        std::string stopped_by = "window closed";
-        rt->frame_time();
-        while (true) {
-            if (!rt->pump_events()) break;
-            if (watch)
-                if (const std::string what = watch->take(); !what.empty()) pilot->hand_over(what);
-            e.step(rt->frame_time());
-            rt->present();
+        if (opts.replay) {
+            // The recorded frames at their recorded time steps, shown as they play.
+            ReplayProgress progress;
+            std::string cut_short_by;
+            for (const engine::RecordedFrame& f : replay.frames) {
+                if (!rt->pump_events()) {
+                    cut_short_by = "window closed";
+                    break;
+                }
+                before_replay_frame(e, f, player);
+                e.step(f.dt);
+                rt->present();
+                if (!after_replay_frame(e, f, player, progress)) break;
+            }
+            bool shot = true;
+            if (opts.screenshot) {
+                rt->draw();
+                if (!rt->save_screenshot(*opts.screenshot, err)) shot = complain(err, 2) == 0;
+            }
+            status = finish_replay(e, opts, replay, player, progress, cut_short_by);
+            if (status == 0 && !shot) status = 2;
+        } else {
+            std::string stopped_by = "window closed";
+            rt->frame_time();
+            while (true) {
+                if (recorder) recorder->begin_frame(0);
+                if (!rt->pump_events()) {
+                    if (recorder) rec.frames.pop_back();  // the window closed: no frame ran
+                    break;
+                }
+                if (watch)
+                    if (const std::string what = watch->take(); !what.empty()) {
+                        if (recorder) recorder->note({engine::InputEventKind::HandOver, what, {}, {}, {}});
+                        pilot->hand_over(what);
+                    }
+                const double dt = rt->frame_time();
+                if (recorder) recorder->set_dt(dt);
+                e.step(dt);
+                if (recorder && rec.frames.size() % engine::kPoseCheckFrames == 0) recorder->set_poses(pose_checksum(e));
+                rt->present();
+                if (player.failed()) {
+                    stopped_by = "script error";
+                    break;
+                }
+                if (until.seen()) {
+                    stopped_by = "until-log";
+                    break;
+                }
+                if (engine::platform().quit_requested()) {
+                    stopped_by = "quit";
+                    break;
+                }
+                if (opts.seconds && e.time().unscaled_now + 1e-9 >= *opts.seconds) {
+                    stopped_by = "seconds";
+                    break;
+                }
+            }
+            if (opts.screenshot) {
+                rt->draw();
+                if (!rt->save_screenshot(*opts.screenshot, err)) {
+                    complain(err, 2);
+                    status = 2;
+                }
+            }
+            if (recorder) {
+                engine::set_input_recorder(nullptr);
+                if (!finish_recording(e, opts, stopped_by, rec)) status = 2;
+            }
+            if (opts.report && !write_report(e, opts, stopped_by)) status = 2;
             if (player.failed()) {
-                stopped_by = "script error";
-                break;
+                complain(player.failure(), 1);
+                status = 1;
+            } else if (opts.until_log && !until.seen() && status == 0) {
+                status = 3;
             }
-            if (until.seen()) {
-                stopped_by = "until-log";
-                break;
-            }
-            if (engine::platform().quit_requested()) {
-                stopped_by = "quit";
-                break;
-            }
-            if (opts.seconds && e.time().unscaled_now + 1e-9 >= *opts.seconds) {
-                stopped_by = "seconds";
-                break;
-            }
-        }
-        if (opts.screenshot) {
-            rt->draw();
-            if (!rt->save_screenshot(*opts.screenshot, err)) {
-                complain(err, 2);
-                status = 2;
-            }
-        }
-        if (opts.report && !write_report(e, opts, stopped_by)) status = 2;
-        if (player.failed()) {
-            complain(player.failure(), 1);
-            status = 1;
-        } else if (opts.until_log && !until.seen() && status == 0) {
-            status = 3;
         }
         rt->detach();
     }

@@ -77,6 +77,11 @@ TEST(BestTimesPlay, TheFirstCompletionIsANewBestOnDiskAndASlowerOneShowsIt) {
     ASSERT_TRUE(kept.has_value());
     EXPECT_NEAR(kept->seconds, taken, 1.0 / 60 + 1e-3);
     EXPECT_EQ(kept->points, 0);
+    // The report gives the same best.
+    ASSERT_TRUE(first.report.contains("bests")) << first.report.dump(1);
+    EXPECT_NEAR(first.report["bests"]["9"]["time"].get<double>(), kept->seconds, 1e-6);
+    EXPECT_EQ(first.report["bests"]["9"]["points"], 0);
+    EXPECT_FALSE(first.report["bests"].contains("8"));
 
     const Played slower = Play(dir, 4.0);
     ASSERT_EQ(slower.status, 0) << slower.err;

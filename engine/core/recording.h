@@ -1,0 +1,108 @@
+// A recorded run: where it started and, frame by frame, the time step and the input that
+// changed in it, so the run can be played again exactly.
+//
+// File: "SKYRUNRP", a 16-bit format version, then chunks of
+//   tag (1 byte), payload length (u32), payload, CRC-32 of tag, length and payload.
+// 'H' the header (first, once), 'F' a run of frames (any number), 'E' the end (last, once:
+// the frame count and what stopped the run). Integers are little endian or LEB128 varints.
+// A frame is one flags byte (1: a new time step follows, else the last one again; 2: input
+// events follow; 4: a checksum of the bodies' poses follows), so a frame with no input
+// takes one byte.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+
+enum class InputEventKind : std::uint8_t {
+    KeyDown = 1,     // a = the key's settings name
+    KeyUp,           // a = the key's settings name
+    ReleaseAllKeys,  // the window lost focus
+    Click,           // a = object path
+    Call,            // a = type, b = operation, arg
+    Axis,            // a = axis, numbers = {value}
+    Hold,            // a = button
+    Release,         // a = button
+    Key,             // a = key code name, tapped
+    Place,           // a = object path, numbers = position (+ rotation as Euler degrees)
+    Scroll,          // a = object path, numbers = {value}
+    HandOver,        // a = what took the controls from the autopilot
+    Pads,            // every game controller's state (see pads_event in player_devices.h)
+    ViewSize,        // numbers = the window's width and height
+    Last = ViewSize,
+};
+
+struct InputEvent {
+    InputEventKind kind = InputEventKind::KeyDown;
+    std::string a, b;
+    std::optional<int> arg;
+    std::vector<float> numbers;
+    bool operator==(const InputEvent&) const = default;
+};
+
+struct RecordedFrame {
+    double dt = 0;
+    std::vector<InputEvent> events;
+    std::optional<std::uint32_t> poses;  // a checksum of the bodies' poses after the frame
+};
+
+struct Recording {
+    static constexpr std::uint16_t kFormatVersion = 1;
+    std::string game_version;
+    std::string build_order_hash;
+    std::string start_scene;
+    bool autopilot = false;
+    std::map<std::string, int> store;  // the device store's values when the first frame ran
+    std::string settings;              // what else shapes play (JSON text)
+    std::vector<RecordedFrame> frames;
+    std::string stopped_by;
+};
+
+// Whole file in memory: false with "FILE: ... at byte N" when it is not a complete, intact
+// recording of this format.
+bool read_recording(const std::string& path, Recording& out, std::string& error);
+bool parse_recording(const std::string& bytes, const std::string& label, Recording& out, std::string& error);
+std::string encode_recording(const Recording& r);
+bool write_recording(const std::string& path, const Recording& r, std::string& error);
+
+// Where the input of a run is noted while a recording is made (none otherwise). Every source
+// of input (the player's devices, the script, the window) reports here what it changed.
+class InputRecorder {
+public:
+    virtual ~InputRecorder() = default;
+    virtual void note(InputEvent e) = 0;
+};
+InputRecorder* input_recorder();
+void set_input_recorder(InputRecorder* r);
+
+// Records into a Recording: begin_frame() before each frame's input arrives.
+class RunRecorder : public InputRecorder {
+public:
+    explicit RunRecorder(Recording& r) : rec_(r) {}
+    void begin_frame(double dt) { rec_.frames.push_back(RecordedFrame{dt, {}, {}}); }
+    void set_dt(double dt) { current().dt = dt; }
+    void note(InputEvent e) override { current().events.push_back(std::move(e)); }
+    void set_poses(std::uint32_t sum) { current().poses = sum; }
+
+private:
+    RecordedFrame& current() {
+        if (rec_.frames.empty()) begin_frame(0);
+        return rec_.frames.back();
+    }
+    Recording& rec_;
+};
+
+// How often the poses are checked: every this many frames, and at the last one.
+constexpr int kPoseCheckFrames = 10;
+
+// A stable fingerprint of the build order: each scene's name and file contents, in order
+// (never the folder's spelling).
+std::string build_order_hash(Engine& e);
+
+}  // namespace engine

@@ -1,0 +1,277 @@
+// Recording a run and playing it again: the same log, panels and body poses to the bit, and
+// every file that is not a whole recording of this game refused before anything runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "app/options.h"
+#include "app/runner.h"
+#include "engine/core/recording.h"
+#include "support/process.h"
+
+using nlohmann::json;
+using skyrun_test::read_text;
+using skyrun_test::run_process;
+using skyrun_test::temp_dir;
+using skyrun_test::write_text;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kGameScenes = SKYRUN_SCENES_DIR;
+const std::string kPlane = "Levels/Level04/Plane";
+
+// A report with what a replay adds taken out, and without the lines the real store logs as
+// it opens (a replay never opens it).
+json comparable(json report) {
+    report.erase("replay");
+    json log = json::array();
+    for (auto& l : report["log"])
+        if (l["text"].get<std::string>().rfind("platform: ", 0) != 0) log.push_back(l);
+    report["log"] = log;
+    return report;
+}
+
+class Replay : public ::testing::Test {
+protected:
+    std::string dir = temp_dir("replay");
+    void TearDown() override { fs::remove_all(dir); }
+
+    skyrun_test::ProcessResult skyrun(std::vector<std::string> args) {
+        args.insert(args.begin(), {SKYRUN_BINARY, "--headless"});
+        return run_process(args);
+    }
+    json report(const std::string& name) { return json::parse(read_text(dir + "/" + name)); }
+
+    // Level 4 flown by the autopilot, keys from a script taking over part way.
+    void record_level_4(const std::string& file, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--scenes", kGameScenes, "--data-dir", dir + "/data", "--level", "4",
+                                         "--watch", kPlane, "--record", file, "--report", dir + "/recorded.json"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto r = skyrun(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    skyrun_test::ProcessResult replay(const std::string& file, const std::string& report_name = "replayed.json",
+                                      const std::string& scenes = kGameScenes) {
+        return skyrun({"--scenes", scenes, "--data-dir", dir + "/other", "--replay", file, "--watch", kPlane,
+                       "--report", dir + "/" + report_name});
+    }
+};
+
+TEST_F(Replay, KeyStepsReplayToTheSameReportAndPoses) {
+    write_text(dir + "/keys.json", R"({"steps": [
+        {"at": 2.0, "down": "Up"}, {"at": 2.5, "down": "Left"}, {"at": 3.0, "up": "Up"},
+        {"at": 3.2, "axis": "Horizontal", "value": 0.5}, {"at": 3.5, "up": "Left"},
+        {"at": 3.6, "down": "Space"}, {"at": 3.7, "up": "Space"}]})");
+    record_level_4(dir + "/run.rec", {"--script", dir + "/keys.json", "--seconds", "6"});
+
+    engine::Recording rec;
+    std::string err;
+    ASSERT_TRUE(engine::read_recording(dir + "/run.rec", rec, err)) << err;
+    EXPECT_EQ(rec.frames.size(), 360u);
+    EXPECT_EQ(rec.store.at("level"), 4);
+    int keys = 0, axes = 0;
+    for (auto& f : rec.frames)
+        for (auto& e : f.events) {
+            keys += e.kind == engine::InputEventKind::KeyDown || e.kind == engine::InputEventKind::KeyUp;
+            axes += e.kind == engine::InputEventKind::Axis;
+        }
+    EXPECT_EQ(keys, 6);
+    EXPECT_EQ(axes, 1);
+
+    auto r = replay(dir + "/run.rec");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json replayed = report("replayed.json");
+    EXPECT_EQ(replayed["replay"]["result"], "as recorded");
+    EXPECT_EQ(replayed["replay"]["frames"], 360);
+    EXPECT_EQ(replayed["replay"]["pose_checks"], 36);
+    const json recorded = report("recorded.json");
+    ASSERT_TRUE(recorded["objects"][kPlane].value("found", true)) << "the plane must be there to compare";
+    EXPECT_EQ(comparable(replayed), comparable(recorded));
+}
+
+TEST_F(Replay, AutopilotRunReplaysUnderAnyScenesSpelling) {
+    record_level_4(dir + "/run.rec", {"--autopilot"});
+    const json recorded = report("recorded.json");
+    ASSERT_EQ(recorded["autopilot"]["result"], "complete");
+
+    // The same scenes folder spelled three ways: the same build order, the same run.
+    const std::string relative = fs::relative(kGameScenes).string();
+    const std::string winding = kGameScenes + "/../" + fs::path(kGameScenes).filename().string();
+    int n = 0;
+    for (const std::string& scenes : {kGameScenes, relative, winding}) {
+        const std::string name = "replayed" + std::to_string(n++) + ".json";
+        auto r = replay(dir + "/run.rec", name, scenes);
+        ASSERT_EQ(r.status, 0) << scenes << ": " << r.err;
+        EXPECT_EQ(comparable(report(name)), comparable(recorded)) << scenes;
+    }
+}
+
+TEST_F(Replay, SameRunGivesTheSameResultWhateverTheScenesPath) {
+    const std::string relative = fs::relative(kGameScenes).string();
+    const std::string winding = kGameScenes + "/./../" + fs::path(kGameScenes).filename().string() + "/";
+    std::vector<json> reports;
+    int n = 0;
+    for (const std::string& scenes : {kGameScenes, relative, winding}) {
+        const std::string data = dir + "/data" + std::to_string(n++);
+        auto r = skyrun({"--scenes", scenes, "--data-dir", data, "--autopilot", "--level", "4", "--watch", kPlane,
+                         "--report", dir + "/r.json"});
+        ASSERT_EQ(r.status, 0) << scenes << ": " << r.err;
+        reports.push_back(comparable(report("r.json")));
+    }
+    ASSERT_EQ(reports[0]["autopilot"]["result"], "complete");
+    EXPECT_EQ(reports[1], reports[0]) << relative;
+    EXPECT_EQ(reports[2], reports[0]) << winding;
+}
+
+TEST_F(Replay, ReplayLeavesTheDeviceStoreAlone) {
+    record_level_4(dir + "/run.rec", {"--seconds", "2"});
+    fs::create_directories(dir + "/other");
+    // A store of the player's own, with values the recording never had.
+    auto seed = skyrun({"--scenes", kGameScenes, "--data-dir", dir + "/other", "--level", "7", "--seconds", "0.1"});
+    ASSERT_EQ(seed.status, 0) << seed.err;
+    std::map<std::string, std::string> before;
+    for (auto& f : fs::directory_iterator(dir + "/other")) before[f.path().string()] = read_text(f.path().string());
+    ASSERT_FALSE(before.empty());
+
+    auto r = replay(dir + "/run.rec");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(report("replayed.json")["prefs"]["level"], 4) << "the replay plays on the store it was recorded with";
+    std::map<std::string, std::string> after;
+    for (auto& f : fs::directory_iterator(dir + "/other")) after[f.path().string()] = read_text(f.path().string());
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(Replay, OtherGameVersionOrBuildOrderIsRefusedNamingBoth) {
+    record_level_4(dir + "/run.rec", {"--seconds", "1"});
+    engine::Recording rec;
+    std::string err;
+    ASSERT_TRUE(engine::read_recording(dir + "/run.rec", rec, err)) << err;
+    rec.game_version = "0.9-old";
+    ASSERT_TRUE(engine::write_recording(dir + "/old.rec", rec, err)) << err;
+
+    auto old = replay(dir + "/old.rec");
+    EXPECT_EQ(old.status, 2);
+    EXPECT_NE(old.err.find("0.9-old"), std::string::npos) << old.err;
+    EXPECT_NE(old.err.find(std::string("version ") + skyrun::kGameVersion), std::string::npos) << old.err;
+    EXPECT_TRUE(read_text(dir + "/replayed.json").empty()) << "nothing ran";
+
+    // The runner's small fixture scenes are another build order.
+    auto other = replay(dir + "/run.rec", "other.json", std::string(SKYRUN_FIXTURES_DIR) + "/runner");
+    EXPECT_EQ(other.status, 2);
+    EXPECT_NE(other.err.find("build order " + rec.build_order_hash), std::string::npos) << other.err;
+    EXPECT_NE(other.err.find("the scenes here are build order "), std::string::npos) << other.err;
+    EXPECT_TRUE(read_text(dir + "/other.json").empty());
+}
+
+TEST_F(Replay, DamagedFilesAreRefusedWithTheirByteOffset) {
+    record_level_4(dir + "/run.rec", {"--seconds", "1"});
+    const std::string good = read_text(dir + "/run.rec");
+    ASSERT_GT(good.size(), 40u);
+    std::string flipped = good;
+    flipped[good.size() / 2] ^= 0x20;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"truncated", good.substr(0, good.size() - 7), "truncated"},
+        {"cut in the header", good.substr(0, 14), "truncated"},
+        {"corrupted", flipped, "corrupted"},
+        {"foreign", R"({"steps": []})", "not a skyrun recording at byte 0"},
+        {"empty", "", "not a skyrun recording at byte 0"},
+        {"trailing bytes", good + "x", "bytes after the end"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = dir + "/bad.rec";
+        write_text(file, c.bytes);
+        fs::remove(dir + "/replayed.json");
+        auto r = replay(file);
+        EXPECT_EQ(r.status, 2) << c.name;
+        EXPECT_NE(r.err.find(file + ": "), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.fault), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(" at byte "), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_TRUE(read_text(dir + "/replayed.json").empty()) << c.name << ": nothing ran";
+    }
+}
+
+TEST_F(Replay, TamperedInputStopsAtTheFirstFrameThatDiffers) {
+    record_level_4(dir + "/run.rec", {"--autopilot", "--seconds", "12"});
+    engine::Recording rec;
+    std::string err;
+    ASSERT_TRUE(engine::read_recording(dir + "/run.rec", rec, err)) << err;
+    // A key the player never pressed, at frame 301: the autopilot hands over there.
+    rec.frames[300].events.push_back({engine::InputEventKind::KeyDown, "Down", {}, {}, {}});
+    ASSERT_TRUE(engine::write_recording(dir + "/tampered.rec", rec, err)) << err;
+
+    auto r = replay(dir + "/tampered.rec");
+    EXPECT_EQ(r.status, 4) << r.err;
+    const json rep = report("replayed.json");
+    EXPECT_EQ(rep["replay"]["result"], "diverged");
+    const int at = rep["replay"]["diverged_at_frame"].get<int>();
+    EXPECT_GE(at, 301);
+    EXPECT_LE(at, 301 + 3 * engine::kPoseCheckFrames) << "caught within a few checks";
+    EXPECT_EQ(rep["frames"], at) << "stopped there";
+    EXPECT_NE(r.err.find("diverged from the recording at frame " + std::to_string(at)), std::string::npos) << r.err;
+}
+
+TEST(RecordingFile, EveryEventKindRoundTripsAndEveryCutIsRefused) {
+    using K = engine::InputEventKind;
+    engine::Recording rec;
+    rec.game_version = "v";
+    rec.build_order_hash = "h";
+    rec.start_scene = "GamePlay";
+    rec.autopilot = true;
+    rec.store = {{"level", 4}, {"coins", -3}};
+    rec.settings = "{}";
+    rec.stopped_by = "seconds";
+    rec.frames.resize(1300, engine::RecordedFrame{1.0 / 60, {}, {}});  // more than one chunk
+    rec.frames[5].dt = 0.021;
+    rec.frames[5].poses = 0xDEADBEEF;
+    rec.frames[7].events = {{K::KeyDown, "Left Ctrl", {}, {}, {}}, {K::Call, "LevelSelection", "btnSelectLevel", -2, {}},
+                            {K::Place, "Box", {}, {}, {1.5f, -0.0f, 3, 0, 90, 0}}, {K::Scroll, "Canvas/T", {}, {}, {0.25f}},
+                            {K::ReleaseAllKeys, {}, {}, {}, {}}, {K::HandOver, "a key", {}, {}, {}}};
+    rec.frames[1299].events = {{K::Axis, "Vertical", {}, {}, {-1}}};
+    const std::string bytes = engine::encode_recording(rec);
+
+    engine::Recording back;
+    std::string err;
+    ASSERT_TRUE(engine::parse_recording(bytes, "r", back, err)) << err;
+    EXPECT_EQ(back.store, rec.store);
+    EXPECT_EQ(back.start_scene, rec.start_scene);
+    EXPECT_TRUE(back.autopilot);
+    EXPECT_EQ(back.stopped_by, "seconds");
+    ASSERT_EQ(back.frames.size(), rec.frames.size());
+    for (size_t i = 0; i < rec.frames.size(); ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(back.frames[i].dt), std::bit_cast<std::uint64_t>(rec.frames[i].dt)) << i;
+        EXPECT_EQ(back.frames[i].events, rec.frames[i].events) << i;
+        EXPECT_EQ(back.frames[i].poses, rec.frames[i].poses) << i;
+    }
+    EXPECT_TRUE(std::signbit(back.frames[7].events[2].numbers[1])) << "values kept to the bit";
+    EXPECT_LT(bytes.size(), 1300u + 300u) << "a frame without input takes about a byte";
+
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        engine::Recording part;
+        ASSERT_FALSE(engine::parse_recording(bytes.substr(0, cut), "r", part, err)) << cut;
+        EXPECT_NE(err.find(" at byte "), std::string::npos) << cut << ": " << err;
+    }
+}
+
+TEST(ReplayOptions, AReplayTakesNoOtherStart) {
+    for (const char* flag : {"--level", "--scene", "--script", "--seconds", "--until-log", "--record"}) {
+        skyrun::Options o;
+        std::string err;
+        const char* argv[] = {"skyrun", "--replay", "r.rec", flag, "4"};
+        EXPECT_FALSE(skyrun::parse_options(5, const_cast<char**>(argv), o, err)) << flag;
+        EXPECT_NE(err.find(std::string("takes no ") + flag), std::string::npos) << err;
+    }
+    skyrun::Options o;
+    std::string err;
+    const char* argv[] = {"skyrun", "--headless", "--replay", "r.rec", "--watch", "Box", "--report", "-"};
+    ASSERT_TRUE(skyrun::parse_options(8, const_cast<char**>(argv), o, err)) << err;
+    EXPECT_EQ(o.replay, "r.rec");
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// A run played in a real window (keys from xdotool, under Xvfb) and recorded there plays again
+// headless to the same log, panels and poses; a headless recording plays so in a window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace replay_window {
+namespace {
+
+using nlohmann::json;
+
+struct TempDir {
+    std::string path;
+    explicit TempDir(const std::string& stem) : path(skyrun_test::temp_dir(stem)) {}
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+// Without what only one side has: the real store opening and the window's sound device in
+// the log, the headless platform's record of URLs and quitting.
+json comparable(json report) {
+    for (const char* key : {"replay", "opened_urls", "quit"}) report.erase(key);
+    json log = json::array();
+    for (auto& l : report["log"]) {
+        const std::string t = l["text"];
+        if (t.rfind("platform: ", 0) != 0 && t.rfind("audio: ", 0) != 0) log.push_back(l);
+    }
+    report["log"] = log;
+    return report;
+}
+
+TEST(ReplayWindow, AWindowRunWithRealKeysReplaysHeadlessExactly) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "xvfb-run and xdotool are needed (Debian: xvfb xauth xdotool)";
+    TempDir dir("replay-window");
+    const std::string plane = "Levels/Level04/Plane";
+    // The autopilot flies until a real key takes over; the player then holds Up a while.
+    const std::string game = std::string(SKYRUN_BINARY) + " --autopilot --level 4 --seconds 4 --data-dir " + dir.path +
+                             "/data --record " + dir.path + "/w.rec --watch " + plane + " --report " + dir.path +
+                             "/window.json";
+    const std::string script = game +
+                               " & game=$!; xdotool search --sync --name '^Skyrun$' windowfocus --sync sleep 1 "
+                               "keydown Up sleep 0.5 keyup Up; wait $game";
+    const auto w = skyrun_test::run_process({"/usr/bin/env", "XDG_CONFIG_HOME=" + dir.path + "/config",
+                                             "XDG_DATA_HOME=" + dir.path + "/xdg", "SDL_AUDIODRIVER=dummy",
+                                             "/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x720x24", "/bin/sh",
+                                             "-c", script});
+    if (w.err.find("window mode is not built") != std::string::npos) GTEST_SKIP() << "this skyrun has no window mode";
+    ASSERT_EQ(w.status, 0) << w.err;
+    const json window = json::parse(skyrun_test::read_text(dir.path + "/window.json"), nullptr, false);
+    ASSERT_FALSE(window.is_discarded()) << "no report";
+    ASSERT_EQ(window["autopilot"]["state"], "handed over") << "the key reached the game";
+
+    const auto r = skyrun_test::run_process({SKYRUN_BINARY, "--headless", "--replay", dir.path + "/w.rec", "--watch",
+                                             plane, "--data-dir", dir.path + "/other", "--report",
+                                             dir.path + "/replayed.json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json replayed = json::parse(skyrun_test::read_text(dir.path + "/replayed.json"));
+    EXPECT_EQ(replayed["replay"]["result"], "as recorded");
+    EXPECT_EQ(comparable(replayed), comparable(window));
+    EXPECT_FALSE(std::filesystem::exists(dir.path + "/other")) << "a replay opens no store of its own";
+}
+
+// The game under Xvfb, with its own config and data folders.
+skyrun_test::ProcessResult in_window(const TempDir& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"/usr/bin/env", "XDG_CONFIG_HOME=" + dir.path + "/config",
+                                     "XDG_DATA_HOME=" + dir.path + "/xdg", "SDL_AUDIODRIVER=dummy",
+                                     "/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x720x24", SKYRUN_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return skyrun_test::run_process(argv);
+}
+
+TEST(ReplayWindow, AHeadlessRecordingReplaysInAWindowExactly) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is needed (Debian: xvfb xauth)";
+    TempDir dir("replay-in-window");
+    const std::string plane = "Levels/Level04/Plane";
+    skyrun_test::write_text(dir.path + "/keys.json",
+                            R"({"steps": [{"at": 3.0, "down": "Up"}, {"at": 3.5, "up": "Up"}]})");
+    const auto h = skyrun_test::run_process({SKYRUN_BINARY, "--headless", "--autopilot", "--level", "4", "--seconds", "6",
+                                             "--script", dir.path + "/keys.json", "--data-dir", dir.path + "/data",
+                                             "--record", dir.path + "/h.rec", "--watch", plane, "--report",
+                                             dir.path + "/headless.json"});
+    ASSERT_EQ(h.status, 0) << h.err;
+    const json headless = json::parse(skyrun_test::read_text(dir.path + "/headless.json"));
+    ASSERT_GT(headless["objects"][plane]["speed"].get<double>(), 1.0) << "the plane must be flying to compare";
+
+    const auto w = in_window(dir, {"--replay", dir.path + "/h.rec", "--watch", plane, "--report", dir.path + "/window.json"});
+    if (w.err.find("window mode is not built") != std::string::npos) GTEST_SKIP() << "this skyrun has no window mode";
+    ASSERT_EQ(w.status, 0) << w.err;
+    const json window = json::parse(skyrun_test::read_text(dir.path + "/window.json"));
+    EXPECT_EQ(window["replay"]["result"], "as recorded");
+    EXPECT_EQ(comparable(window), comparable(headless));
+}
+
+TEST(ReplayWindow, ADamagedRecordingIsRefusedBeforeTheWindowOpens) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is needed (Debian: xvfb xauth)";
+    TempDir dir("replay-window-refused");
+    skyrun_test::write_text(dir.path + "/bad.rec", "SKYRUNRP\x01");
+    const auto r = in_window(dir, {"--replay", dir.path + "/bad.rec", "--report", dir.path + "/report.json"});
+    if (r.err.find("window mode is not built") != std::string::npos) GTEST_SKIP() << "this skyrun has no window mode";
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(dir.path + "/bad.rec: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" at byte "), std::string::npos) << r.err;
+    EXPECT_TRUE(skyrun_test::read_text(dir.path + "/report.json").empty()) << "nothing ran";
+}
+
+}  // namespace
+}  // namespace replay_window

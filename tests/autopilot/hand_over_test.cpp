@@ -28,15 +28,7 @@ namespace {
 
 using nlohmann::json;
 
-// A folder of a test's own, gone with the test.
-struct TempDir {
-    std::string path;
-    explicit TempDir(const std::string& stem) : path(skyrun_test::temp_dir(stem)) {}
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
+using skyrun_test::TempDir;
 
 class HandOverTest : public skyrun_test::EngineTest {
 protected:

@@ -13,15 +13,7 @@ namespace {
 
 using nlohmann::json;
 
-// A folder of the test's own, gone with the test.
-struct TempDir {
-    std::string path;
-    explicit TempDir(const std::string& stem) : path(skyrun_test::temp_dir(stem)) {}
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
+using skyrun_test::TempDir;
 
 TEST(AutopilotWindow, ARealKeyOnTheWindowEndsTheDemo) {
     if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))

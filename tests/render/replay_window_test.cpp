@@ -14,14 +14,7 @@ namespace {
 
 using nlohmann::json;
 
-struct TempDir {
-    std::string path;
-    explicit TempDir(const std::string& stem) : path(skyrun_test::temp_dir(stem)) {}
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
+using skyrun_test::TempDir;
 
 // Without what only one side has: the real store opening and the window's sound device in
 // the log, the headless platform's record of URLs and quitting.

@@ -69,4 +69,11 @@ void write_text(const std::string& path, const std::string& text) {
     out << text;
 }
 
+TempDir::TempDir(const std::string& stem) : path(temp_dir(stem)) {}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
 }  // namespace skyrun_test

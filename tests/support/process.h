@@ -17,6 +17,15 @@ ProcessResult run_process(const std::vector<std::string>& argv);
 // A fresh empty folder under the test temp dir.
 std::string temp_dir(const std::string& stem);
 
+// A fresh folder that goes, with all in it, when the test's object does.
+struct TempDir {
+    std::string path;
+    explicit TempDir(const std::string& stem);
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+};
+
 std::string read_text(const std::string& path);
 void write_text(const std::string& path, const std::string& text);
 

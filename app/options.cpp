@@ -10,7 +10,7 @@ const char* usage_text() {
     return "usage: skyrun [--headless] [--scene NAME] [--level N] [--script FILE] [--seconds S]\n"
            "              [--until-log TEXT] [--watch PATH]... [--data-dir DIR] [--report FILE|-]\n"
            "              [--screenshot FILE] [--scenes DIR] [--log] [--autopilot]\n"
-           "              [--record FILE] [--replay FILE]\n"
+           "              [--record FILE] [--replay FILE|best:N]\n"
            "\n"
            "  --headless        run frames of 1/60 s with no display and write a JSON report\n"
            "  --scene NAME      start at this scene of the build order instead of the first\n"
@@ -36,7 +36,8 @@ const char* usage_text() {
            "                    file (yours is not touched), with the recorded key bindings;\n"
            "                    the report's \"replay\" tells whether it played exactly as recorded\n"
            "                    (exit 4 at the first frame that does not). Takes no --scene,\n"
-           "                    --level, --script, --autopilot, --seconds or --until-log\n";
+           "                    --level, --script, --autopilot, --seconds or --until-log.\n"
+           "                    best:N as FILE plays level N's best run, kept in the data folder\n";
 }
 
 bool parse_options(int argc, char** argv, Options& out, std::string& error) {

@@ -636,16 +636,16 @@ public:
 int open_replay(const Options& opts, engine::Recording& rec, engine::Settings& settings) {
     // Everything about the file is checked before a frame runs.
     std::string err;
-    if (!engine::read_recording(*opts.replay, rec, err)) return complain(err, 2);
-    if (!check_recording(rec, *opts.replay, err)) return complain(err, 2);
+    if (!engine::read_recording(replay_file(opts), rec, err)) return complain(err, 2);
+    if (!check_recording(rec, replay_file(opts), err)) return complain(err, 2);
     if (rec.game_version != kGameVersion)
-        return complain(*opts.replay + ": recorded on game version " + rec.game_version + ", this is version " +
+        return complain(replay_file(opts) + ": recorded on game version " + rec.game_version + ", this is version " +
                             kGameVersion + "; it cannot be replayed here",
                         2);
     // The recorded run's bindings, whatever this machine's settings say.
     settings = engine::Settings{};
     if (!engine::parse_settings(rec.settings, settings, err))
-        return complain(*opts.replay + ": the recorded settings cannot be used: " + err, 2);
+        return complain(replay_file(opts) + ": the recorded settings cannot be used: " + err, 2);
     // A store of its own, seeded as the recorded run found it: the player's is never opened.
     auto store = std::make_unique<engine::MemoryPrefStore>();
     for (const auto& [k, v] : rec.store) store->set_int(k, v);
@@ -654,10 +654,47 @@ int open_replay(const Options& opts, engine::Recording& rec, engine::Settings& s
     return 0;
 }
 
+std::string replay_file(const Options& opts) {
+    const std::string& r = *opts.replay;
+    if (r.rfind("best:", 0) != 0) return r;
+    int level = 0;
+    const std::string n = r.substr(5);
+    if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string::npos ||
+        (level = std::stoi(n)) < 1)
+        return r;  // not a level number: read as a file name, and refused as such
+    return best_run_path(opts, level);
+}
+
+std::string best_run_path(const Options& opts, int level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level_%02d.skyrun-run", level);
+    const std::string data_dir = opts.data_dir ? *opts.data_dir : engine::default_data_dir();
+    return data_dir + "/best_runs/" + name;
+}
+
+void keep_best_run(engine::Engine& e, const Options& opts, const engine::Recording& rec) {
+    const int level = BestTimes::take_new_best();
+    if (level <= 0 || rec.frames.empty()) return;
+    engine::Recording run = rec;
+    if (!run.frames.back().poses) run.frames.back().poses = pose_checksum(e);
+    run.stopped_by = "best of level " + std::to_string(level);
+    // Written beside and renamed over the old one: a best run is whole, old or new.
+    const std::string path = best_run_path(opts, level);
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    std::string err;
+    if (!engine::write_recording(path + ".new", run, err)) {
+        engine::log_error("best run of level " + std::to_string(level) + " not kept: " + err);
+        return;
+    }
+    fs::rename(path + ".new", path, ec);
+    if (ec) engine::log_error("best run of level " + std::to_string(level) + " not kept: " + path + ": " + ec.message());
+}
+
 int check_replay_build_order(engine::Engine& e, const Options& opts, const engine::Recording& rec) {
     const std::string hash = engine::build_order_hash(e);
     if (hash == rec.build_order_hash) return 0;
-    return complain(*opts.replay + ": recorded on build order " + rec.build_order_hash +
+    return complain(replay_file(opts) + ": recorded on build order " + rec.build_order_hash +
                         ", the scenes here are build order " + hash + "; it cannot be replayed here",
                     2);
 }
@@ -692,7 +729,7 @@ int finish_replay(engine::Engine& e, const Options& opts, const engine::Recordin
     const bool diverged = progress.diverged_at >= 0;
     nlohmann::ordered_json extra;
     auto& r = extra["replay"];
-    r["file"] = *opts.replay;
+    r["file"] = replay_file(opts);
     r["frames"] = rec.frames.size();
     r["pose_checks"] = progress.checks;
     r["result"] = diverged ? "diverged" : !cut_short_by.empty() ? "cut short" : "as recorded";
@@ -700,7 +737,7 @@ int finish_replay(engine::Engine& e, const Options& opts, const engine::Recordin
     const std::string stopped_by = diverged ? "replay diverged" : !cut_short_by.empty() ? cut_short_by : rec.stopped_by;
     if (!write_report(e, opts, stopped_by, &extra)) return 2;
     if (diverged)
-        return complain(*opts.replay + ": the replay diverged from the recording at frame " +
+        return complain(replay_file(opts) + ": the replay diverged from the recording at frame " +
                             std::to_string(progress.diverged_at) +
                             (player.failed() ? " (" + player.failure() + ")" : " (the bodies' poses differ)"),
                         4);
@@ -777,14 +814,13 @@ int run_headless(const Options& opts, const char* argv0) {
     make_engine_services(e, opts.autopilot, player, pilot);
     player->set_steps(std::move(start.steps));
 
+    // Recorded for --record, and always for a level's best run.
     engine::Recording rec;
     std::optional<engine::RunRecorder> recorder;
     std::optional<RecorderScope> noting;
-    if (opts.record) {
-        start_recording(e, opts, start, engine::Settings{}, rec);
-        recorder.emplace(rec);
-        noting.emplace(&*recorder);
-    }
+    start_recording(e, opts, start, engine::Settings{}, rec);
+    recorder.emplace(rec);
+    noting.emplace(&*recorder);
 
     UntilLog until(opts);
     std::string err;
@@ -798,6 +834,7 @@ int run_headless(const Options& opts, const char* argv0) {
         if (recorder) recorder->begin_frame(dt);
         e.step(dt);
         if (recorder && rec.frames.size() % engine::kPoseCheckFrames == 0) recorder->set_poses(pose_checksum(e));
+        keep_best_run(e, opts, rec);
         if (player->failed()) {
             stopped_by = "script error";
             break;
@@ -815,10 +852,8 @@ int run_headless(const Options& opts, const char* argv0) {
             break;
         }
     }
-    if (recorder) {
-        noting.reset();
-        if (!finish_recording(e, opts, stopped_by, rec)) return 2;
-    }
+    noting.reset();
+    if (opts.record && !finish_recording(e, opts, stopped_by, rec)) return 2;
     if (!write_report(e, opts, stopped_by)) return 2;
     if (player->failed()) return complain(player->failure(), 1);
     if (opts.until_log && !until.seen()) return 3;

@@ -146,6 +146,14 @@ struct ReplayProgress {
     long long diverged_at = -1;
 };
 int open_replay(const Options& opts, engine::Recording& rec, engine::Settings& settings);
+// The file --replay names: FILE, or for "best:N" level N's best run in the data folder.
+std::string replay_file(const Options& opts);
+
+// Best runs: a run that is not a replay is recorded as it goes; when a level gets a new best,
+// the run so far is kept as that level's best run (best_run_path, replaced when beaten), which
+// `--replay best:N` plays. Call after each frame.
+std::string best_run_path(const Options& opts, int level);
+void keep_best_run(engine::Engine& e, const Options& opts, const engine::Recording& rec);
 int check_replay_build_order(engine::Engine& e, const Options& opts, const engine::Recording& rec);
 void before_replay_frame(engine::Engine& e, const engine::RecordedFrame& f, ScriptPlayer& player);
 bool after_replay_frame(engine::Engine& e, const engine::RecordedFrame& f, ScriptPlayer& player,

@@ -21,6 +21,16 @@ bool BestTimes::beats(const engine::BestTime& play, const engine::BestTime& best
 
 std::optional<engine::BestTime> BestTimes::of(int level) { return engine::prefs().best(level); }
 
+namespace {
+int g_new_best_level = 0;  // the last new best's level, until the run that set it is kept
+}
+
+int BestTimes::take_new_best() {
+    const int level = g_new_best_level;
+    g_new_best_level = 0;
+    return level;
+}
+
 BestTimes::Offered BestTimes::offer(int level, double seconds, int points) {
     const engine::BestTime play{kept_seconds(seconds), points};
     Offered out;
@@ -38,6 +48,7 @@ BestTimes::Offered BestTimes::offer(int level, double seconds, int points) {
     if (of(level) == play) {
         out.best = play;
         out.newBest = true;
+        g_new_best_level = level;
     }
     return out;
 }

@@ -5,6 +5,8 @@
 //   BestTimes::of(level)                      the best kept for a level, if any
 //   BestTimes::beats(play, best)              less time wins; on equal time more points
 //   BestTimes::clear_all()                    forgets every best (only when asked for)
+//   BestTimes::take_new_best()                the level of a new best set since the last
+//                                             call (0: none), for keeping its run
 //   bests_report()                            {"3": {"time": 83.417, "points": 40}, ...}
 //
 // Times are game seconds from the briefing's first close to the completion, cut to the
@@ -32,6 +34,7 @@ public:
     static std::optional<engine::BestTime> of(int level);
     static bool beats(const engine::BestTime& play, const engine::BestTime& best);
     static void clear_all();
+    static int take_new_best();
     // Seconds cut down to the millisecond, as they are kept.
     static double kept_seconds(double seconds);
 };

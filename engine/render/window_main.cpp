@@ -135,10 +135,11 @@ int run_window(const Options& opts, const char* argv0) {
             if (!opts.replay) watch = std::make_unique<PlayerWatch>();
         }
 
-        // --record: every source of input notes what it changed, frame by frame.
+        // Every source of input notes what it changed, frame by frame: for --record, and for
+        // a level's best run (not in a replay).
         engine::Recording rec;
         std::optional<engine::RunRecorder> recorder;
-        if (opts.record) {
+        if (!opts.replay) {
             start_recording(e, opts, start, settings, rec);
             recorder.emplace(rec);
             engine::set_input_recorder(&*recorder);
@@ -192,6 +193,7 @@ int run_window(const Options& opts, const char* argv0) {
                 if (recorder) recorder->set_dt(dt);
                 e.step(dt);
                 if (recorder && rec.frames.size() % engine::kPoseCheckFrames == 0) recorder->set_poses(pose_checksum(e));
+                keep_best_run(e, opts, rec);
                 rt->present();
                 if (player.failed()) {
                     stopped_by = "script error";
@@ -217,10 +219,8 @@ int run_window(const Options& opts, const char* argv0) {
                     status = 2;
                 }
             }
-            if (recorder) {
-                engine::set_input_recorder(nullptr);
-                if (!finish_recording(e, opts, stopped_by, rec)) status = 2;
-            }
+            engine::set_input_recorder(nullptr);
+            if (opts.record && !finish_recording(e, opts, stopped_by, rec)) status = 2;
             if (opts.report && !write_report(e, opts, stopped_by)) status = 2;
             if (player.failed()) {
                 complain(player.failure(), 1);

@@ -126,7 +126,9 @@ TEST(HandOverRun, AKeyInAHeadlessRunHandsOverAndTheRunGoesOnToItsEnd) {
     // It pressed the briefing's Start before, and nothing after.
     for (const auto& l : r["log"]) {
         const std::string text = l["text"];
-        if (text.rfind("autopilot: presses", 0) == 0) EXPECT_LT(l["time"].get<double>(), handed) << text;
+        if (text.rfind("autopilot: presses", 0) == 0) {
+            EXPECT_LT(l["time"].get<double>(), handed) << text;
+        }
     }
 }
 

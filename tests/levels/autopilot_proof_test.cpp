@@ -30,7 +30,7 @@ const char* const kNext = "Canvas/pnLevelComplete/Card/nextButton";
 struct Proof {
     int level;
     std::vector<std::string> vehicles;  // the kinds of the legs, in the order taken
-    std::string fuel_gauge;             // the aeroplane's fuel gauge, where it has one
+    std::string fuel_gauge = {};        // the aeroplane's fuel gauge, where it has one
 };
 
 void PrintTo(const Proof& p, std::ostream* os) { *os << "level " << p.level; }
@@ -75,7 +75,9 @@ TEST_P(AutopilotProof, CompletesTheLevelAndUnlocksTheNextInsideTheCountdown) {
     // Lost first, never; a countdown step in the moment after the completion still calls
     // the game over, which then changes nothing.
     const double lost = skyrun_test::LoggedAt(r, "Game Over Fun");
-    if (lost >= 0) EXPECT_GE(lost, complete) << "lost before it was complete";
+    if (lost >= 0) {
+        EXPECT_GE(lost, complete) << "lost before it was complete";
+    }
     EXPECT_EQ(r["objects"]["Canvas/pnLevelComplete"]["active"], true);
     EXPECT_EQ(r["objects"]["Canvas/pnGameOver"]["active"], false);
 
@@ -92,7 +94,9 @@ TEST_P(AutopilotProof, CompletesTheLevelAndUnlocksTheNextInsideTheCountdown) {
     EXPECT_EQ(r["prefs"]["levelUnlock"], next);
     EXPECT_EQ(skyrun_test::StoredInt(dir, "levelUnlock"), next);
     EXPECT_EQ(skyrun_test::StoredInt(dir, "level"), p.level);
-    if (p.level == kLevels) EXPECT_EQ(r["objects"][kNext]["active"], false) << "the last level has no next";
+    if (p.level == kLevels) {
+        EXPECT_EQ(r["objects"][kNext]["active"], false) << "the last level has no next";
+    }
 
     // Inside the countdown and on the fuel there was.
     // The countdown runs from the briefing's close, as the play clock does.

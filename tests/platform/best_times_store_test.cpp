@@ -304,27 +304,10 @@ TEST_F(BestsStoreTest, AKilledGameLeavesTheOldBestOrTheNewOneAndTheProgressWhole
     int on_disk = 0;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            keep_bests_forever(path_.string(), fds[1]);
-        }
-        close(fds[1]);
-        int reported = 0;
-        if (round % 2 == 1) {  // every other round is sure to see a write land first
-            ASSERT_EQ(read(fds[0], &reported, sizeof reported), static_cast<ssize_t>(sizeof reported));
-        }
-        usleep(static_cast<useconds_t>((round * 1777) % 9000 + (round % 3) * 400));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped on its own";
-        int n = 0;
-        while (read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) reported = n;
-        close(fds[0]);
+        const std::optional<int> last = skyrun_test::kill_writer_mid_write(
+            round, [&](int fd) { keep_bests_forever(path_.string(), fd); });
+        ASSERT_TRUE(last.has_value());
+        const int reported = *last;
 
         engine::debug_log().clear();
         SqlitePrefStore s(path_.string());

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/process.h"
+
 #include "engine/core/log.h"
 #include "engine/platform/prefs.h"
 #include "progress/Preferences.h"
@@ -216,31 +218,11 @@ TEST(PreferencesDurability, AKilledGameLeavesOneWholeEarlierSaveOnDisk) {
     int rounds_waited = 0;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            save_forever(path, fds[1]);
-        }
-        close(fds[1]);
-
-        // Every other round waits for one save first, so progress is certain; the rest may
-        // kill the child before it has even opened the file.
-        int reported = 0;
-        if (round % 2 == 1) {
-            ASSERT_EQ(read(fds[0], &reported, sizeof reported), static_cast<ssize_t>(sizeof reported));
-            ++rounds_waited;
-        }
-        usleep(static_cast<useconds_t>((round * 1777) % 9000 + (round % 3) * 400));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped on its own";
-        int n = 0;
-        while (read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) reported = n;
-        close(fds[0]);
+        const std::optional<int> last =
+            skyrun_test::kill_writer_mid_write(round, [&](int fd) { save_forever(path, fd); });
+        ASSERT_TRUE(last.has_value());
+        const int reported = *last;
+        if (round % 2 == 1) ++rounds_waited;
 
         const Snapshot snap = reopen(path);
         ASSERT_TRUE(snap.opened_cleanly);

@@ -1,5 +1,8 @@
 #include "support/process.h"
 
+#include <gtest/gtest.h>
+#include <signal.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -74,6 +77,42 @@ TempDir::TempDir(const std::string& stem) : path(temp_dir(stem)) {}
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
+}
+
+std::optional<int> kill_writer_mid_write(int round, const std::function<void(int fd)>& writer) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return std::nullopt;
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        ADD_FAILURE() << "no fork";
+        return std::nullopt;
+    }
+    if (child == 0) {
+        close(fds[0]);
+        writer(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    // Every other round waits for one write first, so progress is certain; the rest may kill
+    // the writer before it has even opened its file.
+    int reported = 0;
+    if (round % 2 == 1 && read(fds[0], &reported, sizeof reported) != static_cast<ssize_t>(sizeof reported))
+        ADD_FAILURE() << "the writer reported nothing";
+    usleep(static_cast<useconds_t>((round * 1777) % 9000 + (round % 3) * 400));
+    kill(child, SIGKILL);
+    int status = 0;
+    const bool reaped = waitpid(child, &status, 0) == child;
+    int n = 0;
+    while (read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) reported = n;
+    close(fds[0]);
+    if (!reaped || !WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+        ADD_FAILURE() << "the writer stopped on its own";
+        return std::nullopt;
+    }
+    return reported;
 }
 
 }  // namespace skyrun_test

@@ -1,6 +1,8 @@
 // Runs a child process (the skyrun executable) and collects its exit status and output.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,12 @@ struct TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 };
+
+// One round of a writer killed mid-write: forks `writer(fd)`, which never returns and writes
+// an int to `fd` after each write it completes; on odd rounds waits for its first report, lets
+// it run a while that varies with `round`, then kills it with SIGKILL. The last number it
+// reported (0: none), or nothing (with the test failed) when the round went wrong.
+std::optional<int> kill_writer_mid_write(int round, const std::function<void(int fd)>& writer);
 
 std::string read_text(const std::string& path);
 void write_text(const std::string& path, const std::string& text);

@@ -2,9 +2,11 @@
 
 #include <optional>
 
+#include "ads/HouseAdLayout.h"
 #include "ads/HouseAds.h"
 #include "engine/graphics/ui_focus.h"
 #include "engine/graphics/ui_layout.h"
+#include "engine/graphics/ui_pointer.h"
 
 namespace ads {
 
@@ -24,6 +26,12 @@ const bool kAdvertTakesKeys = [] {
                              [] {
                                  if (HouseAds* h = house_ads()) h->press_close();
                              }});
+    return true;
+}();
+
+// And every pointer: a press on its close button presses close.
+const bool kAdvertTakesPointers = [] {
+    engine::set_pointer_overlay(house_ad_pointer_down);
     return true;
 }();
 

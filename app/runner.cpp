@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "engine/graphics/ui_items.h"
 #include "engine/input/input.h"
 #include "engine/physics/character_controller.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
@@ -277,7 +279,13 @@ bool check_recording(const engine::Recording& r, const std::string& label, std::
             if (e.kind == K::KeyDown || e.kind == K::KeyUp) ok = !engine::canonical_key_name(e.a).empty();
             else if (e.kind == K::ReleaseAllKeys) ok = e.a.empty();
             else if (e.kind == K::HandOver) ok = r.autopilot;
-            else if (e.kind == K::ViewSize) ok = e.numbers.size() == 2 && e.numbers[0] > 0 && e.numbers[1] > 0;
+            else if (e.kind == K::ViewSize)
+                ok = e.numbers.size() == 2 && e.numbers[0] > 0 && e.numbers[1] > 0 && std::isfinite(e.numbers[0]) &&
+                     std::isfinite(e.numbers[1]);
+            else if (e.kind == K::PointerDown || e.kind == K::PointerMove || e.kind == K::PointerUp)
+                ok = e.arg && e.numbers.size() == 2 && std::isfinite(e.numbers[0]) && std::isfinite(e.numbers[1]);
+            else if (e.kind == K::CancelPointers || e.kind == K::FocusRegained) ok = true;
+            else if (e.kind == K::FocusLost) ok = e.arg && (*e.arg == 0 || *e.arg == 1);
             else if (e.kind == K::Pads) {
                 std::vector<engine::PadState> pads;
                 ok = engine::pads_from_event(e, pads);
@@ -323,6 +331,12 @@ void ScriptPlayer::replay(const engine::RecordedFrame& f) {
             case K::ReleaseAllKeys: engine::player_devices().release_all_keys(); break;
             case K::HandOver: break;  // between frames, as the window does it (run_replay)
             case K::ViewSize: engine::player_devices().set_view_size({e.numbers[0], e.numbers[1]}); break;
+            case K::PointerDown: engine::player_devices().pointer_down(*e.arg, {e.numbers[0], e.numbers[1]}); break;
+            case K::PointerMove: engine::player_devices().pointer_move(*e.arg, {e.numbers[0], e.numbers[1]}); break;
+            case K::PointerUp: engine::player_devices().pointer_up(*e.arg, {e.numbers[0], e.numbers[1]}); break;
+            case K::CancelPointers: engine::player_devices().cancel_pointers(); break;
+            case K::FocusLost: engine::player_devices().focus_lost(*e.arg == 1); break;
+            case K::FocusRegained: engine::player_devices().focus_regained(); break;
             case K::Pads: {
                 std::vector<engine::PadState> pads;
                 engine::pads_from_event(e, pads);
@@ -596,9 +610,11 @@ std::uint32_t pose_checksum(engine::Engine& e) {
         for (int i = 0; i < 4; ++i) h = (h ^ ((bits >> (8 * i)) & 0xFF)) * 16777619u;
     };
     auto mix3 = [&](const engine::vec3& v) { mix(v.x), mix(v.y), mix(v.z); };
-    for (engine::Component* c : e.scene_components()) {
-        auto* rb = dynamic_cast<engine::Rigidbody*>(c);
-        if (!rb || rb->is_destroyed()) continue;
+    // The bodies the world moves: a still one off the world cannot differ.
+    engine::PhysicsWorld* world = e.find_subsystem<engine::PhysicsWorld>();
+    if (!world) return h;
+    for (engine::Rigidbody* rb : world->bodies_in_world()) {
+        if (rb->is_destroyed()) continue;
         const engine::Transform& t = rb->game_object().transform();
         mix3(t.position());
         const engine::quat q = t.rotation();

@@ -35,7 +35,13 @@ enum class InputEventKind : std::uint8_t {
     HandOver,        // a = what took the controls from the autopilot
     Pads,            // every game controller's state (see pads_event in player_devices.h)
     ViewSize,        // numbers = the window's width and height
-    Last = ViewSize,
+    PointerDown,     // arg = pointer (the mouse, a finger), numbers = where, in window pixels
+    PointerMove,     // arg = pointer, numbers = where
+    PointerUp,       // arg = pointer, numbers = where
+    CancelPointers,  // the window lost focus: every pointer lets go, with no clicks
+    FocusLost,       // arg = 1 when the game paused for it
+    FocusRegained,
+    Last = FocusRegained,
 };
 
 struct InputEvent {
@@ -53,7 +59,7 @@ struct RecordedFrame {
 };
 
 struct Recording {
-    static constexpr std::uint16_t kFormatVersion = 1;
+    static constexpr std::uint16_t kFormatVersion = 2;  // 2: poses summed over the world's bodies
     std::string game_version;
     std::string build_order_hash;
     std::string start_scene;

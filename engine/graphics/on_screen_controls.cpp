@@ -50,17 +50,20 @@ void OnScreenStick::release() {
 
 #include "engine/core/engine.h"
 #include "engine/graphics/bindings.h"
+#include "engine/graphics/ui_pointer.h"
 
 namespace engine {
 
-void feed_on_screen_controls(InputMixer& mixer) {
-    for (OnScreenStick* s : find_all<OnScreenStick>()) {
-        if (!s->enabled() || !s->held()) continue;
-        if (!s->horizontal_axis.empty()) mixer.add_axis(InputMixer::Device::Touch, s->horizontal_axis, s->value().x);
-        if (!s->vertical_axis.empty()) mixer.add_axis(InputMixer::Device::Touch, s->vertical_axis, s->value().y);
+void feed_on_screen_controls(const UiPointers& pointers, InputMixer& mixer) {
+    for (Component* w : pointers.held()) {
+        if (auto* s = dynamic_cast<OnScreenStick*>(w)) {
+            if (!s->enabled() || !s->held()) continue;
+            if (!s->horizontal_axis.empty()) mixer.add_axis(InputMixer::Device::Touch, s->horizontal_axis, s->value().x);
+            if (!s->vertical_axis.empty()) mixer.add_axis(InputMixer::Device::Touch, s->vertical_axis, s->value().y);
+        } else if (auto* b = dynamic_cast<OnScreenButton*>(w)) {
+            if (b->enabled() && b->held() && !b->button.empty()) mixer.add_button(b->button);
+        }
     }
-    for (OnScreenButton* b : find_all<OnScreenButton>())
-        if (b->enabled() && b->held() && !b->button.empty()) mixer.add_button(b->button);
 }
 
 }  // namespace engine

@@ -63,8 +63,10 @@ private:
 namespace engine {
 
 class InputMixer;
+class UiPointers;
 
-// Adds what every active on-screen stick and button holds to the mixer (the touch device).
-void feed_on_screen_controls(InputMixer& mixer);
+// Adds what the on-screen sticks and buttons the pointers hold give to the mixer (the touch
+// device). Only pointers count: a stick the autopilot shows held is its picture, not input.
+void feed_on_screen_controls(const UiPointers& pointers, InputMixer& mixer);
 
 }  // namespace engine

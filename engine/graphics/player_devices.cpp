@@ -6,6 +6,7 @@
 
 #include "engine/core/recording.h"
 #include "engine/core/registry.h"
+#include "engine/graphics/on_screen_controls.h"
 #include "engine/input/input.h"
 
 namespace engine {
@@ -86,6 +87,36 @@ void PlayerDevices::set_view_size(vec2 window) {
     window_ = window;
 }
 
+namespace {
+void note_pointer(InputEventKind kind, int id, vec2 p) {
+    if (InputRecorder* r = input_recorder()) r->note({kind, {}, {}, id, {p.x, p.y}});
+}
+}  // namespace
+
+void PlayerDevices::pointer_down(int id, vec2 p) {
+    note_pointer(InputEventKind::PointerDown, id, p);
+    pointers_.down(id, p, window_);
+}
+
+// A pointer that holds nothing moves nothing: hovering is not noted.
+void PlayerDevices::pointer_move(int id, vec2 p) {
+    if (!pointers_.active(id)) return;
+    note_pointer(InputEventKind::PointerMove, id, p);
+    pointers_.move(id, p, window_);
+}
+
+void PlayerDevices::pointer_up(int id, vec2 p) {
+    if (!pointers_.active(id)) return;
+    note_pointer(InputEventKind::PointerUp, id, p);
+    pointers_.up(id, p, window_);
+}
+
+void PlayerDevices::cancel_pointers() {
+    if (!pointers_.any()) return;
+    if (InputRecorder* r = input_recorder()) r->note({InputEventKind::CancelPointers, {}, {}, {}, {}});
+    pointers_.cancel_all();
+}
+
 InputEvent pads_event(const std::vector<PadState>& pads) {
     InputEvent e{InputEventKind::Pads, {}, {}, {}, {}};
     for (size_t i = 0; i < pads.size(); ++i) {
@@ -148,6 +179,28 @@ void PlayerDevices::release_all_keys() {
     held_.clear();
     tapped_.clear();
     went_down_.clear();
+}
+
+void PlayerDevices::focus_lost(bool pause_game) {
+    if (InputRecorder* r = input_recorder()) r->note({InputEventKind::FocusLost, {}, {}, pause_game ? 1 : 0, {}});
+    release_all_keys();
+    if (!pause_game || paused_by_focus_) return;
+    Engine& e = Engine::current();
+    saved_scale_ = e.time().scale;
+    saved_audio_paused_ = e.audio_paused();
+    e.set_time_scale(0);
+    e.set_audio_paused(true);
+    paused_by_focus_ = true;
+}
+
+void PlayerDevices::focus_regained() {
+    if (!paused_by_focus_) return;
+    if (InputRecorder* r = input_recorder()) r->note({InputEventKind::FocusRegained, {}, {}, {}, {}});
+    paused_by_focus_ = false;
+    // Something in the game may have changed them meanwhile; then its word stands.
+    Engine& e = Engine::current();
+    if (e.time().scale == 0) e.set_time_scale(saved_scale_);
+    if (e.audio_paused()) e.set_audio_paused(saved_audio_paused_);
 }
 
 std::string PlayerDevices::find_control_kind() {
@@ -300,6 +353,7 @@ void PlayerDevices::input_phase() {
     ui_actions();
     feed_keys();
     feed_pads();
+    if (pointers_.any()) feed_on_screen_controls(pointers_, mixer_);
     last_pads_ = pads_;
     mixer_.set_ramp(bindings_.ramp_rise, bindings_.ramp_fall);
     mixer_.commit(Engine::current().input(), static_cast<float>(Engine::current().time().unscaled_delta));

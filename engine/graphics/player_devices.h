@@ -6,6 +6,9 @@
 //                                   "Return", "Escape", "Left Shift"); unknown names do nothing
 //   set_pads(states)                every game controller's buttons and axes this frame
 //   set_view_size(window)           the window the UI is laid out on (1280x720 headless)
+//   focus_lost(pause) / focus_regained()   the window's focus (pauses the game if asked)
+//   pointer_down/move/up(id, p)     the mouse or a finger on the UI, in window pixels
+//                                   (ui_pointer.h); cancel_pointers() lets all go unclicked
 //   capture_next_key(fn)            the next key that goes down goes to `fn` and nowhere
 //                                   else (rebinding: "press a key"); cancel_capture()
 //   input_phase()                   each frame, in this order: a full-screen overlay takes
@@ -39,6 +42,7 @@
 #include "engine/core/recording.h"
 #include "engine/graphics/bindings.h"
 #include "engine/graphics/ui_focus.h"
+#include "engine/graphics/ui_pointer.h"
 
 namespace engine {
 
@@ -57,6 +61,17 @@ public:
     bool key_held(std::string_view key_name) const;
     // Lets go of every key (the window lost focus); the releases count in the next frame.
     void release_all_keys();
+    // The window lost the player's focus: every key lets go and, with `pause_game`, the game
+    // pauses (time scale 0, sound paused) until the focus comes back.
+    void focus_lost(bool pause_game);
+    void focus_regained();
+    bool paused_by_focus() const { return paused_by_focus_; }
+
+    void pointer_down(int id, vec2 p);
+    void pointer_move(int id, vec2 p);
+    void pointer_up(int id, vec2 p);
+    void cancel_pointers();
+    const UiPointers& pointers() const { return pointers_; }
 
     void set_pads(std::vector<PadState> pads);
     void set_view_size(vec2 window);
@@ -90,6 +105,7 @@ private:
     Bindings bindings_ = default_bindings();
     InputMixer mixer_;
     UiFocus focus_;
+    UiPointers pointers_;
     vec2 window_{1280, 720};
     std::string kind_;
     bool follow_focus_ = false;
@@ -101,6 +117,9 @@ private:
     std::vector<PadState> last_pads_;
     std::vector<std::set<std::string>> stick_flicked_;  // per pad: "left"/"right"/"up"/"down" held past half
     std::function<void(const std::string&)> capture_;
+    bool paused_by_focus_ = false;
+    double saved_scale_ = 1;
+    bool saved_audio_paused_ = false;
 };
 
 // The pads as a recording holds them: a = each pad's held buttons ("a,start"), b = the names

@@ -15,9 +15,17 @@ const UiItem* item_of(const std::vector<UiItem>& items, const Component& w) {
     return nullptr;
 }
 
+PointerOverlay& overlay_slot() {
+    static PointerOverlay o;
+    return o;
+}
+
 }  // namespace
 
+void set_pointer_overlay(PointerOverlay overlay) { overlay_slot() = std::move(overlay); }
+
 bool UiPointers::down(int id, vec2 p, vec2 window) {
+    if (const PointerOverlay& o = overlay_slot(); o && o(p, window)) return true;
     if (sessions_.count(id)) up(id, p, window);
     const auto items = collect_ui_items(window);
     const PointerTarget t = find_pointer_target(items, p);
@@ -89,6 +97,13 @@ void UiPointers::cancel_all() {
         else if (auto* st = dynamic_cast<OnScreenStick*>(w)) st->release();
     }
     sessions_.clear();
+}
+
+std::vector<Component*> UiPointers::held() const {
+    std::vector<Component*> out;
+    for (auto& [id, s] : sessions_)
+        if (Component* w = s.widget.get()) out.push_back(w);
+    return out;
 }
 
 bool UiPointers::holds(const Component* widget) const {

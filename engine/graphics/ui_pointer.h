@@ -10,9 +10,15 @@
 //                         over it; sticks and on-screen buttons let go
 //   cancel_all()          lets go of everything with no clicks (the window lost focus)
 //   holds(widget)         whether some pointer is pressing it now (to draw it pressed)
+//
+//   set_pointer_overlay(fn)   something drawn over every canvas (the house adverts): each
+//                         press goes to fn(p, window) first; when it returns true it took the
+//                         press and the UI under it sees nothing
 #pragma once
 
+#include <functional>
 #include <map>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
@@ -20,6 +26,9 @@
 namespace engine {
 
 class Component;
+
+using PointerOverlay = std::function<bool(vec2 p, vec2 window)>;
+void set_pointer_overlay(PointerOverlay overlay);
 
 class UiPointers {
 public:
@@ -29,6 +38,9 @@ public:
     void cancel_all();
     bool holds(const Component* widget) const;
     bool any() const { return !sessions_.empty(); }
+    bool active(int id) const { return sessions_.count(id) > 0; }
+    // What the pointers press now, in the order of the pointers' ids.
+    std::vector<Component*> held() const;
 
 private:
     void drag(Component& w, vec2 p, vec2 window);

@@ -1586,6 +1586,15 @@ std::vector<Rigidbody*> PhysicsWorld::dynamic_bodies() {
     return out;
 }
 
+std::vector<Rigidbody*> PhysicsWorld::bodies_in_world() const {
+    std::vector<Rigidbody*> out;
+    out.reserve(impl_->bodies.size());
+    for (auto& b : impl_->bodies)
+        if (b->in_world)
+            if (Rigidbody* rb = b->ref.get()) out.push_back(rb);
+    return out;
+}
+
 void PhysicsWorld::add(Rigidbody& rb) {
     if (rb.rec_) return;
     auto rec = std::make_unique<BodyRec>();

@@ -80,6 +80,9 @@ public:
     // enabled since the last step included; a copy, safe to walk while scripts add or
     // remove bodies.
     std::vector<Rigidbody*> dynamic_bodies();
+    // Every body in the world now, kinematic ones too, in the order they were added; read
+    // only (no pending body is added for it), so looking does not change the run.
+    std::vector<Rigidbody*> bodies_in_world() const;
 
     // --- used by the physics components --------------------------------------------
     void add(Rigidbody& rb);

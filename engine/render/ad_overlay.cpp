@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ads/AdSdks.h"
+#include "ads/HouseAdLayout.h"
 #include "ads/HouseAds.h"
 #include "engine/graphics/ui_layout.h"
 #include "engine/render/draw2d.h"
@@ -14,16 +15,8 @@ namespace engine::render {
 
 namespace {
 
-float ui_scale(vec2 window) { return canvas_scale({1280, 720}, window); }
-
-UiRect card_rect(vec2 window) {
-    const float s = ui_scale(window);
-    const vec2 size = glm::min(vec2(900, 560) * s, window * 0.92f);
-    UiRect r;
-    r.min = (window - size) * 0.5f;
-    r.max = r.min + size;
-    return r;
-}
+float ui_scale(vec2 window) { return ads::house_ad_scale(window); }
+UiRect card_rect(vec2 window) { return ads::house_ad_card(window); }
 
 // A stylised aeroplane, the house adverts' picture.
 void plane_picture(ImDrawList* dl, ImVec2 c, float s, ImU32 col) {
@@ -41,32 +34,7 @@ bool ad_overlay_up() {
     return h && h->overlay() != ads::HouseAdKind::None;
 }
 
-UiRect ad_close_rect(vec2 window) {
-    const float s = ui_scale(window);
-    const ads::HouseAds* h = ads::house_ads();
-    const float side = 64 * s;
-    UiRect r;
-    if (h && h->overlay() == ads::HouseAdKind::Interstitial) {
-        const UiRect card = card_rect(window);
-        r.min = {card.max.x - side * 0.7f, card.min.y - side * 0.3f};
-    } else {
-        r.min = {window.x - side - 24 * s, 24 * s};
-    }
-    r.max = r.min + vec2(side);
-    return r;
-}
-
-bool ad_overlay_pointer_down(vec2 p, vec2 window) {
-    ads::HouseAds* h = ads::house_ads();
-    if (!h || h->overlay() == ads::HouseAdKind::None) return false;
-    // The close button's hit area is a little larger than its picture, as on a phone.
-    UiRect r = ad_close_rect(window);
-    const float pad = 10 * ui_scale(window);
-    r.min -= vec2(pad);
-    r.max += vec2(pad);
-    if (r.contains(p)) h->press_close();
-    return true;
-}
+UiRect ad_close_rect(vec2 window) { return ads::house_ad_close(window); }
 
 void paint_ad_overlay(ImDrawList* dl, const Fonts& fonts, vec2 window, double now) {
     const ads::HouseAds* h = ads::house_ads();

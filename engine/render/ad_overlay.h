@@ -21,9 +21,6 @@ inline constexpr float kBannerHeight = ads::kHouseBannerHeight;
 bool ad_overlay_up();
 // The close button of the advert on screen, in window pixels (top-left origin).
 UiRect ad_close_rect(vec2 window);
-// A pointer went down at `p`: true when the advert took it (it always does while one is up);
-// a press on an enabled close button closes the advert.
-bool ad_overlay_pointer_down(vec2 p, vec2 window);
 
 void paint_ad_overlay(ImDrawList* dl, const Fonts& fonts, vec2 window, double now);
 

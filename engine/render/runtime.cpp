@@ -71,7 +71,6 @@ struct WindowRuntime::Impl {
     Settings settings;
     std::unique_ptr<SceneRenderer> scene = std::make_unique<SceneRenderer>();
     UiPainter painter;
-    UiPointers pointers;
     bool devices_ready = false;
     std::unique_ptr<SoundOutput> sound;
     Engine* engine = nullptr;
@@ -83,10 +82,8 @@ struct WindowRuntime::Impl {
     int next_finger = 1;
 
     bool focused = true;
-    bool paused_by_focus = false;
     bool cancel_pointers = false;
-    double saved_scale = 1;
-    bool saved_audio_paused = false;
+    bool replaying = false;
     int sleep_timeout = kScreenSleepSystemSetting - 1;
 
     const Scene* indicator_scene = nullptr;  // where the running activity indicator was first seen
@@ -126,27 +123,17 @@ struct WindowRuntime::Impl {
     // The window changed size (a resize, fullscreen on or off): the keyboard's focus moves on
     // the new layout from now, not from the next input phase.
     void size_changed() {
-        if (engine_alive()) player_devices().set_view_size(window_size());
+        if (engine_alive() && !replaying) player_devices().set_view_size(window_size());
     }
 
     void pause_for_focus() {
         // Let go of what the player held; the releases fire in the next input phase.
         cancel_pointers = true;
-        if (engine_alive()) player_devices().release_all_keys();
-        if (!engine || !settings.window.pause_when_unfocused || paused_by_focus) return;
-        saved_scale = engine->time().scale;
-        saved_audio_paused = engine->audio_paused();
-        engine->set_time_scale(0);
-        engine->set_audio_paused(true);
-        paused_by_focus = true;
+        if (engine_alive() && !replaying) player_devices().focus_lost(settings.window.pause_when_unfocused);
     }
 
     void resume_from_focus() {
-        if (!engine || !paused_by_focus) return;
-        paused_by_focus = false;
-        // Something in the game may have changed them meanwhile; then its word stands.
-        if (engine->time().scale == 0) engine->set_time_scale(saved_scale);
-        if (engine->audio_paused()) engine->set_audio_paused(saved_audio_paused);
+        if (engine_alive() && !replaying) player_devices().focus_regained();
     }
 
     void apply_input();
@@ -173,7 +160,7 @@ void WindowRuntime::Impl::apply(const Settings& next) {
         }
     }
     // Unfocused pauses follow the flag from the next focus change on.
-    if (!next.window.pause_when_unfocused && paused_by_focus) resume_from_focus();
+    if (!next.window.pause_when_unfocused) resume_from_focus();
     devices_ready = false;
 }
 
@@ -192,15 +179,25 @@ void WindowRuntime::Impl::apply_input() {
         devices.set_bindings(settings.bindings);
         devices_ready = true;
     }
+    devices.set_follow_focus(true);
+    // A replay plays its recorded input; this window's keys, pointers and pads do nothing.
+    if (replaying) {
+        pending.clear();
+        cancel_pointers = false;
+        fingers.clear();
+        return;
+    }
+    // First, so pointers land on this frame's layout.
+    devices.set_view_size(win);
     if (cancel_pointers) {
-        pointers.cancel_all();
+        devices.cancel_pointers();
         fingers.clear();
         cancel_pointers = false;
     }
     // Pointer motion is only needed where it ends up; drags read the latest place.
     std::map<int, vec2> moved;
     auto flush_moves = [&] {
-        for (auto& [id, p] : moved) pointers.move(id, p, win);
+        for (auto& [id, p] : moved) devices.pointer_move(id, p);
         moved.clear();
     };
     for (const SDL_Event& ev : pending) {
@@ -208,13 +205,12 @@ void WindowRuntime::Impl::apply_input() {
             case SDL_MOUSEBUTTONDOWN:
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
                 flush_moves();
-                if (!ad_overlay_pointer_down({static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)}, win))
-                    pointers.down(kMousePointer, {static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)}, win);
+                devices.pointer_down(kMousePointer, {static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)});
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
                 flush_moves();
-                pointers.up(kMousePointer, {static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)}, win);
+                devices.pointer_up(kMousePointer, {static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)});
                 break;
             case SDL_MOUSEMOTION:
                 if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -224,8 +220,7 @@ void WindowRuntime::Impl::apply_input() {
                 flush_moves();
                 const int id = next_finger++;
                 fingers[ev.tfinger.fingerId] = id;
-                const vec2 p{ev.tfinger.x * win.x, ev.tfinger.y * win.y};
-                if (!ad_overlay_pointer_down(p, win)) pointers.down(id, p, win);
+                devices.pointer_down(id, {ev.tfinger.x * win.x, ev.tfinger.y * win.y});
                 break;
             }
             case SDL_FINGERMOTION: {
@@ -237,7 +232,7 @@ void WindowRuntime::Impl::apply_input() {
                 flush_moves();
                 auto it = fingers.find(ev.tfinger.fingerId);
                 if (it == fingers.end()) break;
-                pointers.up(it->second, {ev.tfinger.x * win.x, ev.tfinger.y * win.y}, win);
+                devices.pointer_up(it->second, {ev.tfinger.x * win.x, ev.tfinger.y * win.y});
                 fingers.erase(it);
                 break;
             }
@@ -275,10 +270,6 @@ void WindowRuntime::Impl::apply_input() {
         states.push_back(std::move(st));
     }
     devices.set_pads(std::move(states));
-    devices.set_view_size(win);
-    devices.set_follow_focus(true);
-    // The on-screen stick and buttons are the touch device, committed with the rest.
-    feed_on_screen_controls(devices.mixer());
 }
 
 // --- drawing -------------------------------------------------------------------------------------
@@ -331,11 +322,11 @@ void WindowRuntime::Impl::draw() {
         painter.paint_mini_map(dl, win);
         // Where Enter would press; not over an advert, which takes the keys while up.
         const Component* focused = key_overlay_up() ? nullptr : player_devices().focus().focused();
-        painter.paint(dl, win, pointers, {static_cast<float>(mx), static_cast<float>(my)}, mouse_in, focused);
+        painter.paint(dl, win, player_devices().pointers(), {static_cast<float>(mx), static_cast<float>(my)}, mouse_in, focused);
         painter.paint_activity_indicator(dl, win, engine->time().unscaled_now);
         paint_ad_overlay(dl, painter.fonts(), win, engine->time().unscaled_now);
         // Over everything, adverts too: the player sees why nothing moves.
-        if (paused_by_focus) painter.paint_focus_pause(dl, win);
+        if (player_devices().paused_by_focus()) painter.paint_focus_pause(dl, win);
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -467,7 +458,7 @@ void WindowRuntime::detach() {
     // Only an engine that is still there is told; its subsystem goes with it.
     const bool alive = s.engine_alive();
     if (alive && s.subsystem) s.subsystem->rt = nullptr;
-    if (alive && s.paused_by_focus) s.resume_from_focus();
+    if (alive) s.resume_from_focus();
     s.subsystem = nullptr;
     s.engine = nullptr;
 }
@@ -603,7 +594,8 @@ void WindowRuntime::set_size_source(std::shared_ptr<const WindowSizeSource> sour
 
 void WindowRuntime::set_window_size(int width, int height) { SDL_SetWindowSize(impl_->window, width, height); }
 bool WindowRuntime::focused() const { return impl_->focused; }
-bool WindowRuntime::paused_by_focus() const { return impl_->paused_by_focus; }
+bool WindowRuntime::paused_by_focus() const { return impl_->engine_alive() && player_devices().paused_by_focus(); }
+void WindowRuntime::set_replaying(bool on) { impl_->replaying = on; }
 const SceneStats& WindowRuntime::scene_stats() const { return impl_->scene->stats(); }
 SoundOutput* WindowRuntime::sound() const { return impl_->sound.get(); }
 

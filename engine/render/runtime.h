@@ -55,6 +55,9 @@ public:
     // Reads the window's events (input is applied in the engine's next input phase). False
     // once the player has closed the window.
     bool pump_events();
+    // A replay: the window shows the recorded input playing; its own keys, pointers, pads,
+    // size and focus reach nothing (closing it still stops the replay).
+    void set_replaying(bool on);
     // Seconds since the previous call (the first call gives 1/60).
     double frame_time();
     // Shows the frame drawn in the draw phase; waits out the rest of a display refresh when

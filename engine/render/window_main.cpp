@@ -121,6 +121,7 @@ int run_window(const Options& opts, const char* argv0) {
 
         // Devices first, then the script, so a script step has the last word in a frame.
         rt->attach(e);
+        rt->set_replaying(opts.replay.has_value());
         auto& player = e.subsystem<ScriptPlayer>();
         player.set_steps(std::move(start.steps));
         // The keyboard and pads after the script, so a key step counts in its own frame.

@@ -103,12 +103,20 @@ TEST_F(PadTest, EachVehicleReadsThePadThroughItsOwnTable) {
         SCOPED_TRACE(row.type);
         open(row.type, false);
         pad(row.state);
-        if (row.axis) EXPECT_NEAR(in().axis(row.axis), row.value, 1e-4) << row.axis;
-        if (row.button) EXPECT_TRUE(in().button(row.button)) << row.button;
+        if (row.axis) {
+            EXPECT_NEAR(in().axis(row.axis), row.value, 1e-4) << row.axis;
+        }
+        if (row.button) {
+            EXPECT_TRUE(in().button(row.button)) << row.button;
+        }
         // Let go: back to rest.
         pad({});
-        if (row.axis) EXPECT_FLOAT_EQ(in().axis(row.axis), 0);
-        if (row.button) EXPECT_FALSE(in().button(row.button));
+        if (row.axis) {
+            EXPECT_FLOAT_EQ(in().axis(row.axis), 0);
+        }
+        if (row.button) {
+            EXPECT_FALSE(in().button(row.button));
+        }
     }
 }
 

@@ -61,6 +61,60 @@ TEST(ReplayWindow, AWindowRunWithRealKeysReplaysHeadlessExactly) {
     EXPECT_FALSE(std::filesystem::exists(dir.path + "/other")) << "a replay opens no store of its own";
 }
 
+// The mouse alone: the briefing's Start clicked, the throttle dragged up, the on-screen stick
+// held aside a while. Replayed headless it flies the same; replayed in a window while keys are
+// pressed and the mouse clicks on it, the window's own input changes nothing.
+TEST(ReplayWindow, MouseDragsOnTheControlsReplayExactlyAndAReplayIgnoresTheWindowsInput) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "xvfb-run and xdotool are needed (Debian: xvfb xauth xdotool)";
+    TempDir dir("replay-window-mouse");
+    const std::string plane = "Levels/Level01/Plane";
+    const std::string game = std::string(SKYRUN_BINARY) + " --level 1 --seconds 8 --data-dir " + dir.path +
+                             "/data --record " + dir.path + "/m.rec --watch " + plane +
+                             " --report " + dir.path + "/window.json";
+    // Start (centre, 510 down), the throttle's handle (90, 490) up its bar, the stick (1060,
+    // 500) pushed up and right for half a second.
+    const std::string mouse =
+        "xdotool search --sync --name '^Skyrun$' windowfocus --sync sleep 1.5 "
+        "mousemove --sync 640 510 click 1 sleep 0.5 "
+        "mousemove --sync 90 490 mousedown 1 mousemove --sync 90 420 sleep 0.2 mousemove --sync 90 330 sleep 0.2 "
+        "mouseup 1 sleep 0.5 "
+        "mousemove --sync 1060 500 mousedown 1 mousemove --sync 1110 440 sleep 0.5 mouseup 1";
+    const auto w = skyrun_test::run_process({"/usr/bin/env", "XDG_CONFIG_HOME=" + dir.path + "/config",
+                                             "XDG_DATA_HOME=" + dir.path + "/xdg", "SDL_AUDIODRIVER=dummy",
+                                             "/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x720x24", "/bin/sh",
+                                             "-c", game + " & game=$!; " + mouse + "; wait $game"});
+    if (w.err.find("window mode is not built") != std::string::npos) GTEST_SKIP() << "this skyrun has no window mode";
+    ASSERT_EQ(w.status, 0) << w.err;
+    const json window = json::parse(skyrun_test::read_text(dir.path + "/window.json"), nullptr, false);
+    ASSERT_FALSE(window.is_discarded()) << "no report";
+    ASSERT_GT(window["objects"][plane]["speed"].get<double>(), 1.0) << "the dragged throttle moved the plane";
+
+    const auto r = skyrun_test::run_process({SKYRUN_BINARY, "--headless", "--replay", dir.path + "/m.rec", "--watch",
+                                             plane, "--data-dir", dir.path + "/other",
+                                             "--report", dir.path + "/replayed.json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json replayed = json::parse(skyrun_test::read_text(dir.path + "/replayed.json"));
+    EXPECT_EQ(replayed["replay"]["result"], "as recorded");
+    EXPECT_EQ(comparable(replayed), comparable(window));
+
+    // In a window, with a player pressing keys and clicking all over it meanwhile.
+    const std::string replay = std::string(SKYRUN_BINARY) + " --replay " + dir.path + "/m.rec --watch " + plane +
+                               " --report " + dir.path + "/rewatched.json";
+    const std::string meddle =
+        "xdotool search --sync --name '^Skyrun$' windowfocus --sync sleep 1 "
+        "mousemove --sync 640 510 click 1 keydown space sleep 1 keyup space "
+        "mousemove --sync 90 490 mousedown 1 mousemove --sync 90 600 sleep 0.3 mouseup 1 key Escape key Return";
+    const auto again = skyrun_test::run_process({"/usr/bin/env", "XDG_CONFIG_HOME=" + dir.path + "/config",
+                                                 "XDG_DATA_HOME=" + dir.path + "/xdg", "SDL_AUDIODRIVER=dummy",
+                                                 "/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x720x24", "/bin/sh",
+                                                 "-c", replay + " & game=$!; " + meddle + "; wait $game"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    const json rewatched = json::parse(skyrun_test::read_text(dir.path + "/rewatched.json"));
+    EXPECT_EQ(rewatched["replay"]["result"], "as recorded");
+    EXPECT_EQ(comparable(rewatched), comparable(window));
+}
+
 // The game under Xvfb, with its own config and data folders.
 skyrun_test::ProcessResult in_window(const TempDir& dir, const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"/usr/bin/env", "XDG_CONFIG_HOME=" + dir.path + "/config",

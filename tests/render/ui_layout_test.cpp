@@ -246,12 +246,12 @@ TEST_F(UiItemsTest, StickTurnsTheDragIntoAxes) {
     EXPECT_NEAR(stick->value().y, 1, 1e-5f);
 
     InputMixer mixer;
-    feed_on_screen_controls(mixer);
+    feed_on_screen_controls(pointers, mixer);
     mixer.commit(eng().input());
     EXPECT_NEAR(eng().input().axis("Mouse Y"), 1, 1e-5f);
     EXPECT_NEAR(eng().input().axis("Mouse X"), 0, 1e-5f);
     pointers.up(-1, px(-500, 100), window);
-    feed_on_screen_controls(mixer);
+    feed_on_screen_controls(pointers, mixer);
     mixer.commit(eng().input());
     EXPECT_FLOAT_EQ(eng().input().axis("Mouse Y"), 0);
 }
@@ -260,12 +260,12 @@ TEST_F(UiItemsTest, OnScreenButtonHoldsItsVirtualButton) {
     InputMixer mixer;
     pointers.down(-1, px(-250, -200), window);
     eng().input().begin_frame();
-    feed_on_screen_controls(mixer);
+    feed_on_screen_controls(pointers, mixer);
     mixer.commit(eng().input());
     EXPECT_TRUE(eng().input().button_down("Fire1"));
     pointers.up(-1, px(-250, -200), window);
     eng().input().begin_frame();
-    feed_on_screen_controls(mixer);
+    feed_on_screen_controls(pointers, mixer);
     mixer.commit(eng().input());
     EXPECT_TRUE(eng().input().button_up("Fire1"));
 }

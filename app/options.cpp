@@ -10,7 +10,7 @@ const char* usage_text() {
     return "usage: skyrun [--headless] [--scene NAME] [--level N] [--script FILE] [--seconds S]\n"
            "              [--until-log TEXT] [--watch PATH]... [--data-dir DIR] [--report FILE|-]\n"
            "              [--screenshot FILE] [--scenes DIR] [--log] [--autopilot]\n"
-           "              [--record FILE] [--replay FILE|best:N]\n"
+           "              [--record FILE] [--replay FILE|best:N] [--offline]\n"
            "\n"
            "  --headless        run frames of 1/60 s with no display and write a JSON report\n"
            "  --scene NAME      start at this scene of the build order instead of the first\n"
@@ -29,6 +29,8 @@ const char* usage_text() {
            "                    with the player's controls; any key or pad button takes over.\n"
            "                    Headless, the run ends with the level (or after --seconds,\n"
            "                    300 by default) and the report tells how it went\n"
+           "  --offline         no download reaches the network: each fails at once (the promos\n"
+           "                    stay hidden), so two runs of the same input give the same log\n"
            "  --record FILE     write the run to FILE as it is played: where it started, the\n"
            "                    device store's values then, and each frame's time step and input\n"
            "  --replay FILE     play the run FILE holds again, frame by frame, to where it ended\n"
@@ -36,7 +38,9 @@ const char* usage_text() {
            "                    file (yours is not touched), with the recorded key bindings;\n"
            "                    the report's \"replay\" tells whether it played exactly as recorded\n"
            "                    (exit 4 at the first frame that does not). Takes no --scene,\n"
-           "                    --level, --script, --autopilot, --seconds or --until-log.\n"
+           "                    --level, --script, --autopilot, --seconds, --until-log or\n"
+           "                    --offline (a run recorded offline replays offline), and the\n"
+           "                    downloads arrive in the frames they arrived in when recorded.\n"
            "                    best:N as FILE plays level N's best run, kept in the data folder\n";
 }
 
@@ -57,6 +61,8 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             out.log = true;
         } else if (a == "--autopilot") {
             out.autopilot = true;
+        } else if (a == "--offline") {
+            out.offline = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else if (a == "--scene") {
@@ -118,7 +124,7 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             {out.scene.has_value(), "--scene"},   {out.level.has_value(), "--level"},
             {out.script.has_value(), "--script"}, {out.autopilot, "--autopilot"},
             {out.seconds.has_value(), "--seconds"}, {out.until_log.has_value(), "--until-log"},
-            {out.record.has_value(), "--record"},
+            {out.record.has_value(), "--record"}, {out.offline, "--offline"},
         };
         for (const auto& [set, flag] : clashes)
             if (set) {

@@ -12,6 +12,7 @@ struct Options {
     bool log = false;                 // echo the debug log to standard error
     bool help = false;
     bool autopilot = false;           // the game plays itself until a key or pad button is pressed
+    bool offline = false;             // no download reaches the network: each fails at once
     std::optional<std::string> scene;
     std::optional<int> level;
     std::optional<std::string> script;

@@ -20,12 +20,15 @@
 #include "engine/graphics/ui_items.h"
 #include "engine/input/input.h"
 #include "engine/physics/character_controller.h"
+#include "engine/net/arrivals.h"
+#include "engine/net/download.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/ui.h"
 #include "progress/BestTimes.h"
+#include "promo/PromoFeed.h"
 #include "progress/Preferences.h"
 
 namespace skyrun {
@@ -286,6 +289,10 @@ bool check_recording(const engine::Recording& r, const std::string& label, std::
                 ok = e.arg && e.numbers.size() == 2 && std::isfinite(e.numbers[0]) && std::isfinite(e.numbers[1]);
             else if (e.kind == K::CancelPointers || e.kind == K::FocusRegained) ok = true;
             else if (e.kind == K::FocusLost) ok = e.arg && (*e.arg == 0 || *e.arg == 1);
+            else if (e.kind == K::NetArrived) {
+                engine::net::Arrival a;
+                ok = engine::net::arrival_from_event(e, a);
+            }
             else if (e.kind == K::Pads) {
                 std::vector<engine::PadState> pads;
                 ok = engine::pads_from_event(e, pads);
@@ -330,6 +337,7 @@ void ScriptPlayer::replay(const engine::RecordedFrame& f) {
             case K::KeyUp: engine::player_devices().key_up(e.a); break;
             case K::ReleaseAllKeys: engine::player_devices().release_all_keys(); break;
             case K::HandOver: break;  // between frames, as the window does it (run_replay)
+            case K::NetArrived: break;  // the arrivals take them (before_replay_frame)
             case K::ViewSize: engine::player_devices().set_view_size({e.numbers[0], e.numbers[1]}); break;
             case K::PointerDown: engine::player_devices().pointer_down(*e.arg, {e.numbers[0], e.numbers[1]}); break;
             case K::PointerMove: engine::player_devices().pointer_move(*e.arg, {e.numbers[0], e.numbers[1]}); break;
@@ -463,6 +471,19 @@ int prepare_run(engine::Engine& e, const Options& opts, const char* argv0, RunSt
     return 0;
 }
 
+void apply_promo_feed(const engine::Settings* settings, const engine::Recording* replay) {
+    // A replay reads the feed its run read, whatever this machine says.
+    if (replay) {
+        promo::set_feed_address(replay->promo_feed, "the recording");
+        return;
+    }
+    if (const char* env = std::getenv("SKYRUN_PROMO_FEED"); env && *env) {
+        promo::set_feed_address(env, "SKYRUN_PROMO_FEED");
+        return;
+    }
+    if (settings && !settings->promo.feed.empty()) promo::set_feed_address(settings->promo.feed, "settings.json");
+}
+
 namespace {
 
 // The UI is what lies on a canvas; a widget without a rect of its own still sits on one.
@@ -482,9 +503,6 @@ engine::vec3 carried_velocity(const engine::GameObject& go) {
     }
     return engine::vec3(0.0f);
 }
-
-// The painter leaves out what is this faint.
-constexpr float kUnseenAlpha = 0.002f;
 
 }  // namespace
 
@@ -519,7 +537,7 @@ nlohmann::ordered_json visible_texts() {
         const std::string path = item.object->path();
         if (texts.contains(path)) continue;
         for (engine::Text* t : item.object->get_components<engine::Text>()) {
-            if (!t->enabled() || t->text.empty() || t->color.w * item.alpha <= kUnseenAlpha) continue;
+            if (!t->enabled() || t->text.empty() || t->color.w * item.alpha <= engine::kFadedOut) continue;
             texts[path] = t->text;
             break;
         }
@@ -629,6 +647,8 @@ namespace {
 
 
 void make_engine_services(engine::Engine& e, bool autopilot, ScriptPlayer*& player, Autopilot*& pilot) {
+    // First: downloads arrive before anything of a frame looks at them.
+    e.subsystem<engine::net::Arrivals>();
     player = &e.subsystem<ScriptPlayer>();
     // Made after the script player, so a key step reaches the devices in the same frame.
     engine::player_devices();
@@ -662,6 +682,8 @@ int open_replay(const Options& opts, engine::Recording& rec, engine::Settings& s
     settings = engine::Settings{};
     if (!engine::parse_settings(rec.settings, settings, err))
         return complain(replay_file(opts) + ": the recorded settings cannot be used: " + err, 2);
+    // Offline when recorded so: the downloads must fail as they did.
+    engine::net::settings().offline = rec.offline;
     // A store of its own, seeded as the recorded run found it: the player's is never opened.
     auto store = std::make_unique<engine::MemoryPrefStore>();
     for (const auto& [k, v] : rec.store) store->set_int(k, v);
@@ -720,13 +742,21 @@ void before_replay_frame(engine::Engine& e, const engine::RecordedFrame& f, Scri
     if (Autopilot* pilot = e.find_subsystem<Autopilot>())
         for (const auto& ev : f.events)
             if (ev.kind == engine::InputEventKind::HandOver) pilot->hand_over(ev.a);
+    // Downloads arrive in the frames they arrived in when recorded, and in no other.
+    std::vector<engine::net::Arrival> arrivals;
+    for (const auto& ev : f.events) {
+        engine::net::Arrival a;
+        if (engine::net::arrival_from_event(ev, a)) arrivals.push_back(std::move(a));
+    }
+    e.subsystem<engine::net::Arrivals>().replay(std::move(arrivals));
     player.set_replay_frame(&f);
 }
 
 bool after_replay_frame(engine::Engine& e, const engine::RecordedFrame& f, ScriptPlayer& player,
                         ReplayProgress& progress) {
     ++progress.frames;
-    if (player.failed()) {
+    const engine::net::Arrivals* arrivals = e.find_subsystem<engine::net::Arrivals>();
+    if (player.failed() || (arrivals && !arrivals->failure().empty())) {
         progress.diverged_at = e.time().frame;
         return false;
     }
@@ -743,6 +773,7 @@ bool after_replay_frame(engine::Engine& e, const engine::RecordedFrame& f, Scrip
 int finish_replay(engine::Engine& e, const Options& opts, const engine::Recording& rec, ScriptPlayer& player,
                   const ReplayProgress& progress, const std::string& cut_short_by) {
     const bool diverged = progress.diverged_at >= 0;
+    const engine::net::Arrivals* arrivals = e.find_subsystem<engine::net::Arrivals>();
     nlohmann::ordered_json extra;
     auto& r = extra["replay"];
     r["file"] = replay_file(opts);
@@ -755,7 +786,9 @@ int finish_replay(engine::Engine& e, const Options& opts, const engine::Recordin
     if (diverged)
         return complain(replay_file(opts) + ": the replay diverged from the recording at frame " +
                             std::to_string(progress.diverged_at) +
-                            (player.failed() ? " (" + player.failure() + ")" : " (the bodies' poses differ)"),
+                            (player.failed() ? " (" + player.failure() + ")"
+                             : arrivals && !arrivals->failure().empty() ? " (" + arrivals->failure() + ")"
+                                                                         : " (the bodies' poses differ)"),
                         4);
     return 0;
 }
@@ -767,6 +800,8 @@ void start_recording(engine::Engine& e, const Options& opts, const RunStart& sta
     rec.build_order_hash = engine::build_order_hash(e);
     rec.start_scene = start.first_scene;
     rec.autopilot = opts.autopilot;
+    rec.offline = opts.offline;
+    rec.promo_feed = promo::feed_address();
     rec.store = engine::prefs().all();
     // What shapes play besides the input and the store: the bindings.
     engine::Settings kept;
@@ -798,6 +833,7 @@ int run_replay(const Options& opts, const char* argv0) {
     RunStart start;
     if (int status = prepare_run(e, opts, argv0, start)) return status;
     if (int status = check_replay_build_order(e, opts, rec)) return status;
+    apply_promo_feed(nullptr, &rec);
     ScriptPlayer* player = nullptr;
     Autopilot* pilot = nullptr;
     make_engine_services(e, rec.autopilot, player, pilot);
@@ -818,6 +854,7 @@ int run_replay(const Options& opts, const char* argv0) {
 
 int run_headless(const Options& opts, const char* argv0) {
     if (opts.replay) return run_replay(opts, argv0);
+    engine::net::settings().offline = opts.offline;
     engine::debug_log().set_echo(opts.log);
     if (int status = open_device_store(opts)) return status;
     engine::set_platform(std::make_unique<engine::RecordingPlatform>());
@@ -825,6 +862,7 @@ int run_headless(const Options& opts, const char* argv0) {
     engine::Engine e;
     RunStart start;
     if (int status = prepare_run(e, opts, argv0, start)) return status;
+    apply_promo_feed(nullptr, nullptr);
     ScriptPlayer* player = nullptr;
     Autopilot* pilot = nullptr;
     make_engine_services(e, opts.autopilot, player, pilot);

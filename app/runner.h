@@ -105,6 +105,11 @@ struct RunStart {
 // 0, or the exit status (2) with the message printed; nothing has run yet either way.
 int prepare_run(engine::Engine& e, const Options& opts, const char* argv0, RunStart& out);
 
+// The promo feed every promo of the run reads instead of its scene's address: the
+// environment's SKYRUN_PROMO_FEED, else `settings`' promo.feed (the window passes the player's
+// settings; a headless run, which never reads them, passes null); a replay's, the recorded one.
+void apply_promo_feed(const engine::Settings* settings, const engine::Recording* replay);
+
 // Watches the log for --until-log's text while it lives.
 class UntilLog {
 public:

@@ -206,7 +206,11 @@ void SettingsScreen::Back() {
 
 void SettingsScreen::Reset() {
     stop_capture();
-    engine::apply_settings(engine::Settings{});
+    // What this screen shows goes back to the defaults; the promo feed, which it does not
+    // show, stays.
+    engine::Settings defaults;
+    defaults.promo = engine::live_settings().promo;
+    engine::apply_settings(defaults);
     fill();
     show_status("Defaults restored");
 }

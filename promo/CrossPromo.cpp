@@ -124,9 +124,9 @@ bool CrossPromo::ProcessGames(const pugi::xml_document& doc, int ownAppMatches) 
 engine::Routine CrossPromo::setThumb() {
     auto picture = engine::net::get(thumbURL, engine::net::Kind::Image);
     www = picture;
-    if (txtTitle) txtTitle->text = promoText;
+    if (txtTitle) txtTitle->text = promo::shown_title(promoText);
     co_await engine::until_done(picture);
-    // Decoded now, so a bad picture is reported when it arrives; showing reuses it.
+    // A bad picture is reported when it arrives (it was decoded on the way in).
     if (!picture->image()) engine::log_error(std::string(kErrorPrefix) + "promo image " + picture->url() + ": " +
                                              picture->image_error());
 }

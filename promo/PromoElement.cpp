@@ -83,7 +83,7 @@ engine::Routine PromoElement::setThumb() {
         co_return;
     }
     if (promoImage) promoImage->texture = engine::make_texture(*image, picture->url());
-    if (engine::Text* text = label()) text->text = title;
+    if (engine::Text* text = label()) text->text = promo::shown_title(title);
     if (auto* g = group()) g->set_alpha(1);
 }
 

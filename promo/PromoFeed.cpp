@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include "engine/core/log.h"
+
 namespace promo {
 
 namespace {
@@ -64,8 +66,43 @@ const pugi::xpath_query& games_query() {
 std::string google_feed_url() { return std::string(kMakerWebHost) + std::string(kGoogleFeedPath); }
 std::string apple_feed_url() { return std::string(kMakerWebHost) + std::string(kAppleFeedPath); }
 
+namespace {
+std::string& run_feed_address() {
+    static std::string a;
+    return a;
+}
+}  // namespace
+
+bool set_feed_address(const std::string& url, const std::string& from) {
+    if (url.empty()) {
+        run_feed_address().clear();
+        return true;
+    }
+    if (!engine::Platform::is_openable_url(url)) {
+        engine::log_error("promo: the feed address from " + from + " \"" + engine::escape_for_log(url) +
+                          "\" is not an http or https address; the scenes' own addresses are used");
+        return false;
+    }
+    run_feed_address() = url;
+    engine::log("promo: feed " + url);
+    return true;
+}
+
+const std::string& feed_address() { return run_feed_address(); }
+
+std::string shown_title(std::string_view text) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        // A character starts at every byte that does not continue one.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (chars++ == kMaxTitleChars) return std::string(text.substr(0, i)) + "\u2026";
+    }
+    return std::string(text);
+}
+
 const std::string& feed_url(engine::RuntimePlatform platform, const std::string& android,
                             const std::string& ios, const std::string& web) {
+    if (!run_feed_address().empty()) return run_feed_address();
     switch (platform) {
         case engine::RuntimePlatform::Android: return android;
         case engine::RuntimePlatform::IPhone: return ios;

@@ -3,7 +3,11 @@
 //
 //   kMakerWebHost                         the maker's web host, for all three promos (https)
 //   google_feed_url() / apple_feed_url()  the default feed addresses on that host
-//   feed_url(android, ios, web)           the address for the platform the game runs on
+//   feed_url(android, ios, web)           the address for the platform the game runs on,
+//                                         unless the run's feed address replaces it
+//   set_feed_address(url, from)           the run's feed address, for every promo (from
+//                                         SKYRUN_PROMO_FEED or settings.json's promo.feed)
+//   shown_title(text)                     a game's title as a label shows it (cut at 200)
 //   parse_feed(text, doc, fault)          the downloaded text as an XML document
 //   read_counts(doc, countAds, fault)     the "games/count" elements, in document order
 //   pick_games(doc, countAds, pickGame, app, fault)   advances the pick; the games with it
@@ -41,9 +45,21 @@ inline constexpr std::string_view kAppleFeedPath = "/Int_Feat_Apple.xml";
 std::string google_feed_url();  // Android and every other platform
 std::string apple_feed_url();   // iPhone
 
-// Android reads `android`, iPhone `ios`, the desktop and anything else `web`.
+// Android reads `android`, iPhone `ios`, the desktop and anything else `web`; all of them
+// read the run's feed address instead when one is set.
 const std::string& feed_url(engine::RuntimePlatform platform, const std::string& android,
                             const std::string& ios, const std::string& web);
+
+// The run's feed address: "" puts the scenes' own addresses back. Only http and https
+// addresses are taken; anything else is refused with a log line naming `from` (where it came
+// from) and the scenes' addresses stay. True when taken.
+bool set_feed_address(const std::string& url, const std::string& from);
+const std::string& feed_address();
+
+// Titles come from the feed's sender: longer than kMaxTitleChars characters (UTF-8), a label
+// shows the first ones and an ellipsis.
+inline constexpr size_t kMaxTitleChars = 200;
+std::string shown_title(std::string_view text);
 
 // A game of the feed that carries the picked number.
 struct FeedGame {

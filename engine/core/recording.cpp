@@ -177,6 +177,8 @@ std::string encode_recording(const Recording& r) {
     h.str(r.build_order_hash);
     h.str(r.start_scene);
     h.u8(r.autopilot ? 1 : 0);
+    h.u8(r.offline ? 1 : 0);
+    h.str(r.promo_feed);
     h.var(r.store.size());
     for (const auto& [k, v] : r.store) {
         h.str(k);
@@ -247,6 +249,8 @@ bool parse_recording(const std::string& bytes, const std::string& label, Recordi
                 out.build_order_hash = in.str();
                 out.start_scene = in.str();
                 out.autopilot = in.u8() != 0;
+                out.offline = in.u8() != 0;
+                out.promo_feed = in.str();
                 const std::size_t n = in.count(2);
                 for (std::size_t i = 0; i < n; ++i) {
                     std::string k = in.str();

@@ -41,7 +41,8 @@ enum class InputEventKind : std::uint8_t {
     CancelPointers,  // the window lost focus: every pointer lets go, with no clicks
     FocusLost,       // arg = 1 when the game paused for it
     FocusRegained,
-    Last = FocusRegained,
+    NetArrived,      // arg = the download's number, a = its address, b = its outcome (arrivals.h)
+    Last = NetArrived,
 };
 
 struct InputEvent {
@@ -64,6 +65,8 @@ struct Recording {
     std::string build_order_hash;
     std::string start_scene;
     bool autopilot = false;
+    bool offline = false;              // downloads failed at once (--offline)
+    std::string promo_feed;            // the run's promo feed address ("" for the scenes' own)
     std::map<std::string, int> store;  // the device store's values when the first frame ran
     std::string settings;              // what else shapes play (JSON text)
     std::vector<RecordedFrame> frames;

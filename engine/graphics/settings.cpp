@@ -143,7 +143,7 @@ bool parse_settings(const std::string& text, Settings& out, std::string& error) 
         } catch (const json::parse_error& e) {
             fault("file", std::string("malformed JSON (") + e.what() + ")");
         }
-        only_keys(doc, "settings", {"audio", "window", "keys", "gamepad", "vehicles", "keyboard_ramp"});
+        only_keys(doc, "settings", {"audio", "window", "keys", "gamepad", "vehicles", "keyboard_ramp", "promo"});
         if (doc.contains("audio")) {
             const json& a = doc["audio"];
             only_keys(a, "audio", {"master", "music", "effects"});
@@ -173,6 +173,14 @@ bool parse_settings(const std::string& text, Settings& out, std::string& error) 
             only_keys(r, "keyboard_ramp", {"rise", "fall"});
             s.bindings.ramp_rise = number(r, "rise", s.bindings.ramp_rise, 0, 100, "keyboard_ramp");
             s.bindings.ramp_fall = number(r, "fall", s.bindings.ramp_fall, 0, 100, "keyboard_ramp");
+        }
+        if (doc.contains("promo")) {
+            const json& p = doc["promo"];
+            only_keys(p, "promo", {"feed"});
+            if (p.contains("feed")) {
+                if (!p["feed"].is_string()) fault("promo.feed", "expected a text (the feed's address)");
+                s.promo.feed = p["feed"].get<std::string>();
+            }
         }
     } catch (const Fault& f) {
         error = f.message;
@@ -358,6 +366,7 @@ std::string settings_to_json_text(const Settings& s) {
                       {"dead_zone", number_value(b.pad_dead_zone)}};
     doc["vehicles"] = vehicle_changes(b, defaults);
     doc["keyboard_ramp"] = {{"rise", number_value(b.ramp_rise)}, {"fall", number_value(b.ramp_fall)}};
+    if (!s.promo.feed.empty()) doc["promo"] = {{"feed", s.promo.feed}};
     std::string out;
     write_pretty(doc, 0, out);
     out += '\n';

@@ -9,12 +9,16 @@
 //                "dead_zone": 0.2},
 //    "vehicles": {"helicopter": {"keys": {"Up": ["W"]},
 //                                "gamepad": {"buttons": {"dpup": ["W"]}, "axes": {"+lefty": ["S"]}}}},
-//    "keyboard_ramp": {"rise": 3, "fall": 3}}
+//    "keyboard_ramp": {"rise": 3, "fall": 3},
+//    "promo":   {"feed": "http://127.0.0.1:8000/feed.xml"}}
 //
 // Every part is optional; a key, button or axis listed replaces its default targets (an
 // empty list unbinds it) and the rest keep theirs. Targets are written as bindings.h says.
 // A vehicle kind's tables (control_kinds()) work the same over that kind's defaults. An axis
-// may be named by one half ("+leftx", "-lefty").
+// may be named by one half ("+leftx", "-lefty"). "promo.feed" is the cross-promotion feed
+// every promo reads instead of its scene's address ("" or absent: the scenes' own); whether
+// it is an address the game fetches is decided where it is used, so a bad one never costs the
+// player the rest of the file.
 // A file that cannot be used (malformed JSON, an unknown entry, a value out of range) is
 // named in one log line and the defaults are used instead; a missing file means defaults.
 #pragma once
@@ -39,10 +43,15 @@ struct WindowSettings {
     bool pause_when_unfocused = true;
 };
 
+struct PromoSettings {
+    std::string feed;
+};
+
 struct Settings {
     AudioSettings audio;
     WindowSettings window;
     Bindings bindings = default_bindings();
+    PromoSettings promo;
 };
 
 // Reads `text` over the defaults. False, with the fault and where it is in `error`, when the
@@ -59,7 +68,7 @@ Settings load_settings(const std::string& path);
 
 // The text save_settings writes: audio, window and keyboard_ramp in full; of the key, pad and
 // vehicle tables only what differs from default_bindings() (an unbound entry, or a default
-// entry missing from `s`, as []). parse_settings reads it back as `s`.
+// entry missing from `s`, as []); promo when a feed is set. parse_settings reads it back as `s`.
 std::string settings_to_json_text(const Settings& s);
 
 // Writes `s` to `path` so that a crash or a full disk never leaves a half-written file: the

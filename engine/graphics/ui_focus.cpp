@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/graphics/ui_items.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/ui.h"
 
 namespace engine {
@@ -40,8 +41,12 @@ bool within(const GameObject& go, const GameObject& root) {
 
 void collect(const GameObject& go, const GameObject& root, std::vector<Component*>& out) {
     if (!go.active_in_hierarchy() || go.is_destroyed()) return;
-    if (&go != &root)
+    if (&go != &root) {
         if (auto* g = go.get_component<FocusGroup>(); g && g->enabled()) return;
+        // Faded out of sight: the keys pass over it as the pointer does.
+        for (CanvasGroup* cg : go.get_components<CanvasGroup>())
+            if (cg->enabled() && cg->alpha <= kFadedOut) return;
+    }
     if (Component* w = widget_of(go); w && w->enabled()) out.push_back(w);
     for (auto& c : go.children()) collect(*c, root, out);
 }
@@ -99,7 +104,7 @@ void UiFocus::refresh(vec2 window) {
     FocusGroup* top = nullptr;
     for (const UiItem& it : collect_ui_items(window)) {
         // A panel faded out of sight (a tip waiting its turn) does not take the keys.
-        if (it.alpha <= 0.002f) continue;
+        if (it.alpha <= kFadedOut) continue;
         if (auto* g = it.object->get_component<FocusGroup>(); g && g->enabled()) top = g;
     }
     if (top != group_.get()) {

@@ -96,7 +96,8 @@ Component* widget_on(const GameObject& go) {
 PointerTarget find_pointer_target(const std::vector<UiItem>& items, vec2 window_point) {
     PointerTarget t;
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if (!it->catches_pointer || !it->blocks_raycasts) continue;
+        // What is faded out of sight (a promo waiting for its picture) is not there to press.
+        if (!it->catches_pointer || !it->blocks_raycasts || it->alpha <= kFadedOut) continue;
         const vec2 p = it->layout.to_canvas(window_point);
         if (!it->rect.contains(p)) continue;
         // The nearest widget on the object or above it, within its canvas.

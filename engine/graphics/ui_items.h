@@ -23,6 +23,10 @@ class Canvas;
 class Component;
 class GameObject;
 
+// Drawn this faint or fainter, UI is out of sight: the painter leaves it out, and neither
+// pointers nor the keyboard's focus find it.
+inline constexpr float kFadedOut = 0.002f;
+
 struct UiItem {
     GameObject* object = nullptr;
     Canvas* canvas = nullptr;        // the root canvas it is drawn on

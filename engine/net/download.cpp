@@ -1,27 +1,33 @@
 #include "engine/net/download.h"
 
 #include <curl/curl.h>
-#include <stb_image.h>
 
 #include <algorithm>
-#include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#include "engine/core/engine.h"
+#include "engine/net/arrivals.h"
 
 namespace engine::net {
 
 namespace detail {
 
-// The worker's side of one download. Everything above `done` is fixed before the worker
-// sees it; the results are written by the worker only, then published by `done`.
+// The background side of one download. Everything above `done` is fixed before the
+// worker sees it; the results are written by the worker (then, for a picture, by the
+// decoder) only, then published by `done`.
 struct Transfer {
     std::string url;
+    Kind kind = Kind::Text;
     size_t cap = 0;
     long connect_timeout_ms = 0;
     long total_timeout_ms = 0;
     long max_redirects = 0;
+    PictureLimits limits;
 
     std::atomic<bool> done{false};       // release-stored last, after the results
     std::atomic<bool> abandoned{false};  // the owner dropped it: stop as soon as possible
@@ -31,14 +37,30 @@ struct Transfer {
     long status = 0;
     std::vector<unsigned char> body;
     size_t received = 0;
+    std::shared_ptr<const Image> image;  // Kind::Image: set by the decoder
+    std::string image_error;
+    std::thread::id decoded_on;
 
-    void finish(std::string why, long http_status, bool ok) {
+    // The transfer's outcome, not yet visible to the owner.
+    void record(std::string why, long http_status, bool ok) {
         error = std::move(why);
         status = http_status;
-        if (!ok) std::vector<unsigned char>().swap(body);  // never hand out half a body
+        if (!ok) {
+            std::vector<unsigned char>().swap(body);  // never hand out half a body
+            image.reset();
+            image_error = error;
+        } else if (kind == Kind::Text) {
+            image_error = "not fetched as a picture";
+        }
         progress.store(ok ? 1.0f : std::min(progress.load(std::memory_order_relaxed), 0.999f),
                        std::memory_order_relaxed);
-        done.store(true, std::memory_order_release);
+    }
+
+    void publish() { done.store(true, std::memory_order_release); }
+
+    void finish(std::string why, long http_status, bool ok) {
+        record(std::move(why), http_status, ok);
+        publish();
     }
 };
 
@@ -186,7 +208,7 @@ public:
     }
 
     void shutdown(bool exiting) {
-        std::thread worker;
+        std::thread worker, decoder;
         {
             std::lock_guard lock(mutex_);
             if (exiting) exiting_ = true;
@@ -194,14 +216,26 @@ public:
             stopping_ = true;
             curl_multi_wakeup(multi_);
             worker = std::move(worker_);
+            decoder = std::move(decoder_);
         }
+        // The worker first: once it is gone nothing more joins the decoder's queue.
         worker.join();
+        {
+            std::lock_guard lock(decode_mutex_);
+            decode_stopping_ = true;
+        }
+        decode_wake_.notify_all();
+        decoder.join();
         CURLM* multi = nullptr;
         {
             std::lock_guard lock(mutex_);
             running_ = false;
             stopping_ = false;
             multi = std::exchange(multi_, nullptr);
+        }
+        {
+            std::lock_guard lock(decode_mutex_);
+            decode_stopping_ = false;
         }
         curl_multi_cleanup(multi);
     }
@@ -222,7 +256,44 @@ private:
         if (!multi_) return false;
         running_ = true;
         worker_ = std::thread([this] { run(); });
+        decoder_ = std::thread([this] { decode_pictures(); });
         return true;
+    }
+
+    // Picture bodies that arrived whole wait here for the decoder thread.
+    void hand_to_decoder(std::shared_ptr<Transfer> t) {
+        {
+            std::lock_guard lock(decode_mutex_);
+            decode_queue_.push_back(std::move(t));
+        }
+        decode_wake_.notify_one();
+    }
+
+    void decode_pictures() {
+        for (;;) {
+            std::shared_ptr<Transfer> t;
+            {
+                std::unique_lock lock(decode_mutex_);
+                decode_wake_.wait(lock, [&] { return decode_stopping_ || !decode_queue_.empty(); });
+                if (decode_stopping_) {
+                    // Shut down before their turn came: cancelled like any other download in flight.
+                    for (auto& waiting : decode_queue_) waiting->finish("cancelled", 0, false);
+                    decode_queue_.clear();
+                    return;
+                }
+                t = std::move(decode_queue_.front());
+                decode_queue_.pop_front();
+            }
+            if (t->abandoned.load(std::memory_order_relaxed)) {
+                t->finish("cancelled", 0, false);  // nobody would look at the picture
+                continue;
+            }
+            PictureResult r = decode_picture(t->body, t->limits);
+            t->image = std::move(r.image);
+            t->image_error = std::move(r.error);
+            t->decoded_on = std::this_thread::get_id();
+            t->publish();
+        }
     }
 
     void run() {
@@ -314,20 +385,32 @@ private:
         else end(a, describe(rc, a, status), false, status);
     }
 
-    // Takes the transfer off the multi handle, then publishes its result.
+    // Takes the transfer off the multi handle, then publishes its result; a picture that
+    // arrived whole goes to the decoder first, which publishes it once decoded.
     void end(Active& a, std::string why, bool ok, long status = 0) {
         curl_multi_remove_handle(multi_, a.easy.get());
         a.easy.reset();
-        a.t->finish(std::move(why), status, ok);
+        if (ok && a.t->kind == Kind::Image) {
+            a.t->record(std::move(why), status, ok);
+            hand_to_decoder(std::move(a.t));
+        } else {
+            a.t->finish(std::move(why), status, ok);
+        }
     }
 
     std::mutex mutex_;
     std::vector<std::shared_ptr<Transfer>> queue_;  // waiting for the worker to pick them up
     std::thread worker_;
+    std::thread decoder_;
     CURLM* multi_ = nullptr;  // valid while running_
     bool running_ = false;
     bool stopping_ = false;
     bool exiting_ = false;
+
+    std::mutex decode_mutex_;  // guards the two below
+    std::deque<std::shared_ptr<Transfer>> decode_queue_;
+    bool decode_stopping_ = false;
+    std::condition_variable decode_wake_;
 };
 
 Service& service() {
@@ -338,53 +421,6 @@ Service& service() {
 Service::ExitGuard::~ExitGuard() {
     service().shutdown(true);
     curl_global_cleanup();
-}
-
-bool has_png_signature(const std::vector<unsigned char>& b) {
-    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    return b.size() >= 8 && std::memcmp(b.data(), sig, 8) == 0;
-}
-
-bool has_jpeg_signature(const std::vector<unsigned char>& b) {
-    return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
-}
-
-struct StbiFree {
-    void operator()(unsigned char* p) const { stbi_image_free(p); }
-};
-
-// PNG and JPEG only, told by their signature, so no other stb decoder ever sees a body.
-std::shared_ptr<const Image> decode_picture(const std::vector<unsigned char>& b, int max_side,
-                                            std::string& why) {
-    if (!has_png_signature(b) && !has_jpeg_signature(b)) {
-        why = "not a PNG or JPEG image";
-        return nullptr;
-    }
-    if (b.size() > static_cast<size_t>(INT_MAX)) {
-        why = "image file too large to decode";
-        return nullptr;
-    }
-    const int len = static_cast<int>(b.size());
-    int w = 0, h = 0, comp = 0;
-    if (!stbi_info_from_memory(b.data(), len, &w, &h, &comp)) {
-        why = std::string("unreadable image header (") + stbi_failure_reason() + ")";
-        return nullptr;
-    }
-    if (w <= 0 || h <= 0 || w > max_side || h > max_side) {
-        why = "image " + std::to_string(w) + "x" + std::to_string(h) + " larger than " +
-              std::to_string(max_side) + "x" + std::to_string(max_side);
-        return nullptr;
-    }
-    std::unique_ptr<unsigned char, StbiFree> px(stbi_load_from_memory(b.data(), len, &w, &h, &comp, 4));
-    if (!px) {
-        why = std::string("could not decode image (") + stbi_failure_reason() + ")";
-        return nullptr;
-    }
-    auto img = std::make_shared<Image>();
-    img->width = w;
-    img->height = h;
-    img->rgba.assign(px.get(), px.get() + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    return img;
 }
 
 }  // namespace
@@ -403,7 +439,9 @@ Download::~Download() {
     }
 }
 
-bool Download::is_done() const { return transfer_->done.load(std::memory_order_acquire); }
+bool Download::ended() const { return transfer_->done.load(std::memory_order_acquire); }
+
+bool Download::is_done() const { return held_ ? published_ : ended(); }
 
 float Download::progress() const {
     if (is_done()) return transfer_->progress.load(std::memory_order_relaxed);
@@ -412,7 +450,10 @@ float Download::progress() const {
 
 const std::string& Download::url() const { return transfer_->url; }
 
-const std::string& Download::error() const { return is_done() ? transfer_->error : kEmptyText; }
+const std::string& Download::error() const {
+    if (!is_done()) return kEmptyText;
+    return error_told_ ? *error_told_ : transfer_->error;
+}
 
 long Download::status() const { return is_done() ? transfer_->status : 0; }
 
@@ -431,31 +472,37 @@ const std::string& Download::text() const {
     return text_;
 }
 
-std::shared_ptr<const Image> Download::image() const {
-    if (!is_done()) {
-        image_error_ = "download not complete";
-        return nullptr;
-    }
-    if (!image_tried_) {
-        image_tried_ = true;
-        if (!transfer_->error.empty()) image_error_ = transfer_->error;
-        else image_ = decode_picture(transfer_->body, settings().max_image_side, image_error_);
-    }
-    return image_;
+std::shared_ptr<const Image> Download::image() const { return is_done() ? transfer_->image : nullptr; }
+
+const std::string& Download::image_error() const {
+    static const std::string not_yet = "download not complete";
+    if (!is_done()) return not_yet;
+    // A failed transfer's picture error is its error, told as the replay tells it.
+    if (error_told_ && !transfer_->error.empty()) return *error_told_;
+    return transfer_->image_error;
 }
 
-const std::string& Download::image_error() const { return image_error_; }
+std::thread::id detail::decoded_on(const Download& d) {
+    return d.is_done() ? d.transfer_->decoded_on : std::thread::id();
+}
 
 std::shared_ptr<Download> get(const std::string& url, Kind kind) {
     const Settings& s = settings();
     auto t = std::make_shared<Transfer>();
     t->url = url;
+    t->kind = kind;
     t->cap = kind == Kind::Image ? s.max_image_bytes : s.max_text_bytes;
+    t->limits.max_side = s.max_image_side;
+    t->limits.max_pixels = s.max_image_pixels;
+    t->limits.max_kept_side = s.max_kept_side;
     t->connect_timeout_ms = s.connect_timeout_ms;
     t->total_timeout_ms = s.total_timeout_ms;
     t->max_redirects = s.max_redirects;
     auto d = std::make_shared<Download>(t);
-    if (std::string why = check_address(url); !why.empty()) t->finish(std::move(why), 0, false);
+    // While a game runs, what arrives reaches it at the start of a frame.
+    if (engine::Engine::exists()) engine::Engine::current().subsystem<Arrivals>().add(d);
+    if (s.offline) t->finish("offline (the run was started with --offline)", 0, false);
+    else if (std::string why = check_address(url); !why.empty()) t->finish(std::move(why), 0, false);
     else service().submit(std::move(t));
     return d;
 }

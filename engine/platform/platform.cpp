@@ -16,18 +16,6 @@ std::string_view runtime_platform_name(RuntimePlatform p) {
     return "other";
 }
 
-namespace {
-
-std::string_view style_name(ActivityIndicatorStyle s) {
-    switch (s) {
-        case ActivityIndicatorStyle::Large: return "large";
-        case ActivityIndicatorStyle::Small: return "small";
-        case ActivityIndicatorStyle::White: break;
-    }
-    return "white";
-}
-
-// Refused urls come from outside (the promo feed); keep their bytes from garbling the log.
 std::string escape_for_log(std::string_view text) {
     std::string out;
     for (unsigned char c : text) {
@@ -40,6 +28,17 @@ std::string escape_for_log(std::string_view text) {
         }
     }
     return out;
+}
+
+namespace {
+
+std::string_view style_name(ActivityIndicatorStyle s) {
+    switch (s) {
+        case ActivityIndicatorStyle::Large: return "large";
+        case ActivityIndicatorStyle::Small: return "small";
+        case ActivityIndicatorStyle::White: break;
+    }
+    return "white";
 }
 
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {

@@ -24,6 +24,10 @@ enum class ActivityIndicatorStyle { Large, Small, White };
 // "android", "iphone" or "other" (the headless report and log lines use these).
 std::string_view runtime_platform_name(RuntimePlatform p);
 
+// Text from outside (a url the promo feed sent) made safe for one log line: control
+// characters, quotes and backslashes as \xNN.
+std::string escape_for_log(std::string_view text);
+
 inline constexpr int kScreenNeverSleep = -1;
 // The timeout a platform starts with: whatever the desktop itself is set to.
 inline constexpr int kScreenSleepSystemSetting = -2;

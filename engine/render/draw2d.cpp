@@ -1,6 +1,8 @@
 #include "engine/render/draw2d.h"
 
 #include <filesystem>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -8,13 +10,23 @@
 namespace engine::render {
 
 namespace {
+// Latin-1, and the dashes, quotes, bullet and ellipsis that titles from the promo feed use
+// (a cut title ends with the ellipsis).
+const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x2013, 0x2014, 0x2018, 0x201D, 0x2022, 0x2022, 0x2026, 0x2026, 0};
+
 const char* kFontPaths[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
     "/usr/share/fonts/TTF/DejaVuSans.ttf",
 };
 }  // namespace
 
+namespace {
+void forget_layouts();
+}  // namespace
+
 void Fonts::load() {
+    // Layouts are kept per font; a new atlas may reuse an old font's address.
+    forget_layouts();
     ImGuiIO& io = ImGui::GetIO();
     const char* path = nullptr;
     std::error_code ec;
@@ -35,7 +47,7 @@ void Fonts::load() {
         cfg.OversampleH = 2;
         cfg.OversampleV = 1;
         cfg.PixelSnapH = false;
-        ImFont* f = io.Fonts->AddFontFromFileTTF(path, px, &cfg, io.Fonts->GetGlyphRangesDefault());
+        ImFont* f = io.Fonts->AddFontFromFileTTF(path, px, &cfg, kGlyphs);
         if (f) sizes_[count_++] = f;
     }
     if (!count_) {
@@ -50,19 +62,68 @@ ImFont* Fonts::pick(float pixel_size) const {
     return count_ ? sizes_[count_ - 1] : ImGui::GetFont();
 }
 
-void draw_text_box(ImDrawList* dl, const Fonts& fonts, std::string_view text, float px, ImVec2 min, ImVec2 max,
-                   HAlign align, ImU32 color, bool wrap) {
-    if (text.empty() || px <= 0.5f) return;
-    ImFont* font = fonts.pick(px);
+namespace {
+
+// Where each line of a text box breaks, and how wide it is: worked out once per text, size
+// and box width, not every frame (a long promo title would cost a frame's time otherwise).
+struct LaidLine {
+    size_t begin, end;  // bytes of the text, trailing blanks left out
+    float width;
+};
+
+struct LayoutKey {
+    std::string text;
+    const ImFont* font;
+    float px, width;
+    bool wrap;
+};
+struct LayoutKeyView {
+    std::string_view text;
+    const ImFont* font;
+    float px, width;
+    bool wrap;
+};
+
+struct LayoutHash {
+    using is_transparent = void;
+    size_t operator()(const LayoutKeyView& k) const {
+        size_t h = std::hash<std::string_view>{}(k.text);
+        auto mix = [&](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+        mix(std::hash<const void*>{}(k.font));
+        mix(std::hash<float>{}(k.px));
+        mix(std::hash<float>{}(k.width));
+        mix(k.wrap);
+        return h;
+    }
+    size_t operator()(const LayoutKey& k) const { return (*this)(LayoutKeyView{k.text, k.font, k.px, k.width, k.wrap}); }
+};
+struct LayoutEq {
+    using is_transparent = void;
+    static LayoutKeyView view(const LayoutKey& k) { return {k.text, k.font, k.px, k.width, k.wrap}; }
+    static const LayoutKeyView& view(const LayoutKeyView& k) { return k; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        const LayoutKeyView x = view(a), y = view(b);
+        return x.font == y.font && x.px == y.px && x.width == y.width && x.wrap == y.wrap && x.text == y.text;
+    }
+};
+
+// Bounded: a screen holds a few hundred texts at most; a changing one (the countdown) leaves
+// old entries behind, which go all at once when there are too many.
+constexpr size_t kMaxLayouts = 1024;
+std::unordered_map<LayoutKey, std::vector<LaidLine>, LayoutHash, LayoutEq>& layouts() {
+    static std::unordered_map<LayoutKey, std::vector<LaidLine>, LayoutHash, LayoutEq> cache;
+    return cache;
+}
+
+void forget_layouts() { layouts().clear(); }
+
+std::vector<LaidLine> lay_out(ImFont* font, std::string_view text, float px, float width, bool wrap) {
+    std::vector<LaidLine> lines;
     const float scale = px / font->FontSize;
-    const float width = max.x - min.x;
-    struct Line {
-        const char* b;
-        const char* e;
-    };
-    std::vector<Line> lines;
-    const char* p = text.data();
-    const char* end = text.data() + text.size();
+    const char* start = text.data();
+    const char* p = start;
+    const char* end = start + text.size();
     while (p <= end) {
         const char* nl = p;
         while (nl < end && *nl != '\n') ++nl;
@@ -71,7 +132,10 @@ void draw_text_box(ImDrawList* dl, const Fonts& fonts, std::string_view text, fl
         while (true) {
             const char* brk = (wrap && width > 0) ? font->CalcWordWrapPositionA(scale, q, nl, width) : nl;
             if (brk <= q) brk = nl;  // a single word wider than the box stays whole
-            lines.push_back({q, brk});
+            const char* e = brk;
+            while (e > q && (e[-1] == ' ' || e[-1] == '\t')) --e;
+            lines.push_back({static_cast<size_t>(q - start), static_cast<size_t>(e - start),
+                             font->CalcTextSizeA(px, FLT_MAX, 0, q, e).x});
             q = brk;
             while (q < nl && (*q == ' ' || *q == '\t')) ++q;
             if (q >= nl) break;
@@ -79,17 +143,34 @@ void draw_text_box(ImDrawList* dl, const Fonts& fonts, std::string_view text, fl
         if (nl >= end) break;
         p = nl + 1;
     }
+    return lines;
+}
+
+const std::vector<LaidLine>& laid_out(ImFont* font, std::string_view text, float px, float width, bool wrap) {
+    auto& cache = layouts();
+    const LayoutKeyView key{text, font, px, width, wrap};
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    if (cache.size() >= kMaxLayouts) cache.clear();
+    return cache.emplace(LayoutKey{std::string(text), font, px, width, wrap}, lay_out(font, text, px, width, wrap))
+        .first->second;
+}
+
+}  // namespace
+
+void draw_text_box(ImDrawList* dl, const Fonts& fonts, std::string_view text, float px, ImVec2 min, ImVec2 max,
+                   HAlign align, ImU32 color, bool wrap) {
+    if (text.empty() || px <= 0.5f) return;
+    ImFont* font = fonts.pick(px);
+    const float width = max.x - min.x;
+    const std::vector<LaidLine>& lines = laid_out(font, text, px, width, wrap);
     const float line_h = px * 1.15f;
     const float block = line_h * static_cast<float>(lines.size());
     float y = min.y + ((max.y - min.y) - block) * 0.5f + (line_h - px) * 0.5f;
-    for (const Line& l : lines) {
-        const char* e = l.e;
-        while (e > l.b && (e[-1] == ' ' || e[-1] == '\t')) --e;
-        const ImVec2 sz = font->CalcTextSizeA(px, FLT_MAX, 0, l.b, e);
+    for (const LaidLine& l : lines) {
         float x = min.x;
-        if (align == HAlign::Center) x = min.x + (width - sz.x) * 0.5f;
-        else if (align == HAlign::Right) x = max.x - sz.x;
-        dl->AddText(font, px, ImVec2(x, y), color, l.b, e);
+        if (align == HAlign::Center) x = min.x + (width - l.width) * 0.5f;
+        else if (align == HAlign::Right) x = max.x - l.width;
+        dl->AddText(font, px, ImVec2(x, y), color, text.data() + l.begin, text.data() + l.end);
         y += line_h;
     }
 }

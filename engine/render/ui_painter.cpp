@@ -101,7 +101,7 @@ void UiPainter::paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, v
     const std::vector<UiItem> items = collect_ui_items(window);
     const PointerTarget hover = mouse_in_window && !pointers.any() ? find_pointer_target(items, mouse) : PointerTarget{};
     for (const UiItem& it : items) {
-        if (it.alpha <= 0.002f) continue;
+        if (it.alpha <= kFadedOut) continue;
         const GameObject& go = *it.object;
         const UiRect wr = it.layout.to_window(it.rect);
         const ImVec2 a = iv(wr.min), b = iv(wr.max);
@@ -114,7 +114,7 @@ void UiPainter::paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, v
                 vec4 tint = img->color;
                 if (button && button->enabled()) tint *= button_tint(*button, pointers, hover.widget == button);
                 tint.w *= it.alpha;
-                if (tint.w <= 0.002f) continue;
+                if (tint.w <= kFadedOut) continue;
                 const bool clip = img->filled && img->fill_amount() < 1.0f;
                 if (clip) {
                     const float f = img->fill_amount();

@@ -16,6 +16,8 @@
 #include "engine/graphics/live_settings.h"
 #include "engine/graphics/player_devices.h"
 #include "engine/graphics/settings.h"
+#include "engine/net/arrivals.h"
+#include "engine/net/download.h"
 #include "engine/platform/platform.h"
 #include "engine/render/runtime.h"
 
@@ -88,6 +90,8 @@ int run_window(const Options& opts, const char* argv0) {
         if (int status = open_replay(opts, replay, replay_settings)) return status;
     } else if (int status = open_device_store(opts)) {
         return status;
+    } else {
+        engine::net::settings().offline = opts.offline;
     }
     std::string err;
     engine::set_platform(std::make_unique<engine::DesktopPlatform>());
@@ -114,12 +118,15 @@ int run_window(const Options& opts, const char* argv0) {
         engine::Engine e;
         RunStart start;
         if (int code = prepare_run(e, opts, argv0, start)) return code;
+        apply_promo_feed(&settings, opts.replay ? &replay : nullptr);
         if (opts.replay) {
             if (int code = check_replay_build_order(e, opts, replay)) return code;
             start.first_scene = replay.start_scene;
         }
 
-        // Devices first, then the script, so a script step has the last word in a frame.
+        // Downloads arrive first, before anything of a frame looks at them; then the devices,
+        // then the script, so a script step has the last word in a frame.
+        e.subsystem<engine::net::Arrivals>();
         rt->attach(e);
         rt->set_replaying(opts.replay.has_value());
         auto& player = e.subsystem<ScriptPlayer>();

@@ -115,8 +115,9 @@ TEST_F(Replay, SameRunGivesTheSameResultWhateverTheScenesPath) {
     int n = 0;
     for (const std::string& scenes : {kGameScenes, relative, winding}) {
         const std::string data = dir + "/data" + std::to_string(n++);
+        // Offline: when the network answers is not the game's to repeat between two runs.
         auto r = skyrun({"--scenes", scenes, "--data-dir", data, "--autopilot", "--level", "4", "--watch", kPlane,
-                         "--report", dir + "/r.json"});
+                         "--offline", "--report", dir + "/r.json"});
         ASSERT_EQ(r.status, 0) << scenes << ": " << r.err;
         reports.push_back(comparable(report("r.json")));
     }

@@ -95,7 +95,7 @@ TEST(Settings, BadFilesAreRefusedWithWhereAndWhat) {
         {R"({"gamepad": {"buttons": {"z": ["Fire1"]}}})", "unknown name \"z\""},
         {R"({"gamepad": {"axes": {"leftz": ["+Horizontal"]}}})", "unknown name \"leftz\""},
         {R"({"gamepad": {"dead_zone": -0.1}})", "gamepad.dead_zone"},
-        {R"({"sound": {}})", "(known: audio, window, keys, gamepad, vehicles, keyboard_ramp)"},
+        {R"({"sound": {}})", "(known: audio, window, keys, gamepad, vehicles, keyboard_ramp, promo)"},
         {R"({"gamepad": {"axes": {"+": ["W"]}}})", "gamepad.axes: unknown name \"+\""},
         {R"({"gamepad": {"axes": {"leftx+": ["W"]}}})", "gamepad.axes: unknown name \"leftx+\""},
         {R"({"gamepad": {"buttons": {"+a": ["W"]}}})", "gamepad.buttons: unknown name \"+a\""},  // no halves of a button
@@ -119,6 +119,8 @@ TEST(Settings, BadFilesAreRefusedWithWhereAndWhat) {
          "vehicles.helicopter.gamepad.buttons: unknown name \"z\""},
         {R"({"vehicles": {"car": {"gamepad": {"axes": {"lefty": "+Vertical"}}}}})",
          "vehicles.car.gamepad.axes.lefty: expected a list of targets"},
+        {R"({"promo": {"feed": 7}})", "promo.feed: expected a text"},
+        {R"({"promo": {"url": "http://x/"}})", "promo: unknown entry \"url\" (known: feed)"},
     };
     for (const Case& c : cases) {
         Settings s;
@@ -242,6 +244,7 @@ void expect_same(const Settings& a, const Settings& b, const std::string& what) 
     EXPECT_EQ(a.bindings.pad_dead_zone, b.bindings.pad_dead_zone) << what;
     EXPECT_EQ(a.bindings.ramp_rise, b.bindings.ramp_rise) << what;
     EXPECT_EQ(a.bindings.ramp_fall, b.bindings.ramp_fall) << what;
+    EXPECT_EQ(a.promo.feed, b.promo.feed) << what;
     ASSERT_EQ(a.bindings.kinds.size(), b.bindings.kinds.size()) << what;
     for (const auto& [kind, set] : a.bindings.kinds) {
         ASSERT_EQ(b.bindings.kinds.count(kind), 1u) << what << ": " << kind;
@@ -283,6 +286,7 @@ const std::vector<Change>& changed_settings() {
              k["diver"].keys["Q"] = targets({"Fire1"});
              k["aeroplane"].pad_axes["righty"] = targets({"+Mouse Y"});
          }},
+        {"promo feed", [](Settings& s) { s.promo.feed = "http://127.0.0.1:8000/feed \"x\".xml"; }},
     };
     return changes;
 }

@@ -113,7 +113,7 @@ def hud():
     complete = obj("pnLevelComplete", [full_rect(), image([0, 0, 0, 0.5]), focus(
         ["Canvas/pnLevelComplete/Card/nextButton", "Canvas/pnLevelComplete/Card/btnReplay"]),
         sting("level_complete")], [
-        obj("Card", [rect((0, 0), (900, 460)), image(dark, sprite="ui_panel")], [
+        obj("Card", [rect((0, 0), (900, 540)), image(dark, sprite="ui_panel")], [
             obj("WinText", [rect((0, -80), (800, 90), (0.5, 1)), text("Level Complete!", 60, [0.5, 1, 0.5, 1])]),
             # This play's figures, filled by the level controller as the panel shows.
             obj("Figures", [full_rect()], [
@@ -126,16 +126,18 @@ def hud():
             ui_button("btnMainMenu", "Menu", (-280, 90), (240, 90), (0.5, 0), (G, G, "btn_MainMenu")),
             ui_button("btnReplay", "Replay", (0, 90), (240, 90), (0.5, 0), (G, G, "btn_Replay")),
             ui_button("nextButton", "Next", (280, 90), (240, 90), (0.5, 0), (G, G, "btn_Next")),
+            more_games_button(),
         ]),
     ], active=False)
     over = obj("pnGameOver", [full_rect(), image([0.2, 0, 0, 0.5]), focus(["Canvas/pnGameOver/Card/btnReplay"]),
                               sting("game_over")], [
-        obj("Card", [rect((0, 0), (900, 460)), image(dark, sprite="ui_panel")], [
+        obj("Card", [rect((0, 0), (900, 540)), image(dark, sprite="ui_panel")], [
             obj("LossText", [rect((0, -80), (800, 90), (0.5, 1)), text("Game Over", 60, [1, 0.35, 0.3, 1])]),
             # Why it was lost, filled by the level controller as the panel shows.
             obj("Cause", [rect((0, -185), (800, 60), (0.5, 1)), text("", 42, [1, 0.88, 0.7, 1])]),
             ui_button("btnMainMenu", "Menu", (-150, 90), (260, 90), (0.5, 0), (G, G, "btn_MainMenu")),
             ui_button("btnReplay", "Replay", (150, 90), (260, 90), (0.5, 0), (G, G, "btn_Replay")),
+            more_games_button(),
         ]),
     ], active=False)
     pause = obj("pnPause", [full_rect(), image([0, 0, 0, 0.55]),
@@ -260,6 +262,36 @@ def update_main_menu():
         f.write("\n")
 
 
+# --- the promo interstitial ------------------------------------------------------------------
+PROMO = "PromoCanvas/CrossPromo"
+
+
+def more_games_button():
+    """On the end panels, between their figures and their bottom row: shows the promo."""
+    return ui_button("btnMoreGames", "More games like this", (0, 184), (440, 64), (0.5, 0),
+                     (PROMO, "CrossPromo", "showQuendaAds"), color=[0.2, 0.55, 0.35, 0.9])
+
+
+def promo_canvas():
+    """The interstitial on a canvas of its own; it raises itself over every other as it reads
+    the feed, and stays hidden (canvas off, opacity 0) until shown."""
+    card_dark = [0.08, 0.1, 0.16, 0.97]
+    return obj("PromoCanvas", [comp("Canvas", {"sorting_order": 30})], [
+        obj("CrossPromo", [full_rect(), comp("CanvasGroup", {"alpha": 0}), image([0, 0, 0, 0.7]),
+                           comp("CrossPromo"),
+                           focus([PROMO + "/Card/btnPlay"], PROMO + "/Card/btnClose")], [
+            obj("Card", [rect((0, 0), (900, 600)), image(card_dark, sprite="ui_panel")], [
+                obj("Heading", [rect((0, -40), (800, 44), (0.5, 1)), text("MORE GAMES LIKE THIS", 30, GOLD)]),
+                obj("_promo512", [rect((0, 35), (380, 380)), comp("RawImage")]),
+                obj("_t8t_title", [rect((0, 130), (820, 60), (0.5, 0)), text("", 30)]),
+                ui_button("btnPlay", "Play it", (-150, 60), (260, 80), (0.5, 0), (PROMO, "CrossPromo", "goPromoGame"),
+                          color=[0.2, 0.55, 0.35, 0.9]),
+                ui_button("btnClose", "Close", (150, 60), (260, 80), (0.5, 0), (PROMO, "CrossPromo", "closePromoGame")),
+            ]),
+        ]),
+    ])
+
+
 def skeleton():
     return [
         obj(G, [comp(G, {
@@ -286,6 +318,7 @@ def skeleton():
         hud(),
         # Over the pause panel (the HUD canvas is at 10); Space flies here, so it presses nothing.
         settings_canvas(space_presses=False),
+        promo_canvas(),
         obj("Levels", None, [include(f"GamePlay/level_{n:02d}.json") for n in range(1, LEVELS + 1)]),
         # Found after the levels: a level that brings its own Environment or camera wins.
         obj("Environment", [comp("Environment", {

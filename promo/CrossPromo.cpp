@@ -69,6 +69,8 @@ engine::Routine CrossPromo::FetchFeed(int ownAppMatches) {
     RaiseCanvas();
     if (thisCanv) thisCanv->set_enabled(false);
     if (auto* g = group()) g->set_alpha(0);
+    // Hidden, the picture is not needed: the next show makes its own.
+    if (imgPromo512) imgPromo512->texture.reset();
 
     const std::string url = promo::feed_url(engine::platform().runtime_platform(), crossPromoXMLUrlAndroid,
                                             crossPromoXMLUrlIOS, crossPromoXMLUrlWeb);

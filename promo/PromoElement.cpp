@@ -20,6 +20,8 @@ engine::CanvasGroup* PromoElement::group() const { return get_component<engine::
 
 engine::Routine PromoElement::FetchFeed(int ownAppMatches) {
     if (auto* g = group()) g->set_alpha(0);
+    // Hidden until the next game's picture is in: this one's pixels can go now.
+    if (promoImage) promoImage->texture.reset();
 
     const std::string url = promo::feed_url(engine::platform().runtime_platform(), crossPromoXMLUrlAndroid,
                                             crossPromoXMLUrlIOS, crossPromoXMLUrlWeb);

@@ -66,8 +66,9 @@ protected:
 };
 
 TEST_F(ReplayNetwork, DownloadsArriveInTheFramesTheyArrivedInWhenRecordedEvenOverASlowerNetwork) {
-    // Long enough in game time for the local server to answer many times over.
-    auto r = skyrun({"--scene", "MainMenu", "--seconds", "120", "--data-dir", dir.path + "/data", "--record",
+    // A headless run goes as fast as it can: an hour of menu in game time gives the local
+    // server many times what it needs, even on a loaded machine.
+    auto r = skyrun({"--scene", "MainMenu", "--seconds", "3600", "--data-dir", dir.path + "/data", "--record",
                      dir.path + "/menu.rec", "--report", dir.path + "/recorded.json"});
     ASSERT_EQ(r.status, 0) << r.err;
     const json recorded = report("recorded.json");

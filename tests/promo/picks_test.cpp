@@ -72,19 +72,21 @@ TEST_P(OwnAppTest, ThisAppIsSkippedWithItsLineAndOneMoreFetch) {
     EXPECT_EQ(srv.hits("/feed.xml"), 3);
     EXPECT_EQ(pick(kind), 3);
 
-    // Game 3 is what is shown, and what a tap opens: never this app's own page.
+    // Game 3 is what is shown, and what a tap opens: never this app's own page. (Tapped,
+    // the promo moves on and lets its picture go.)
     if (kind == PromoKind::Interstitial) {
         ASSERT_TRUE(until([&] {
             cross().showQuendaAds();
             return shown(kind);
         }));
-        cross().goPromoGame();
     } else {
         ASSERT_TRUE(until([&] { return shown(kind); }));
-        next_read(kind);
     }
     EXPECT_EQ(title(kind), "Game 3");
     EXPECT_NE(picture_url(kind).find("/img/3.png"), std::string::npos);
+    if (kind == PromoKind::Interstitial) cross().goPromoGame();
+    else next_read(kind);
+    EXPECT_EQ(picture_url(kind), "") << "the hidden promo keeps no picture";
     EXPECT_EQ(platform->opened_urls().back(), game_link(3));
 }
 

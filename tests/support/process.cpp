@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <fstream>
 #include <sstream>
 #include <spawn.h>
@@ -49,6 +50,59 @@ ProcessResult run_process(const std::vector<std::string>& argv) {
     return r;
 }
 
+namespace {
+
+// Every folder temp_dir() makes goes when the test that made it ends (or, made outside any
+// test, when the program does), whether or not the test cleans up after itself.
+class TempDirSweeper : public ::testing::EmptyTestEventListener {
+public:
+    void add(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        (in_test_ ? test_dirs_ : program_dirs_).push_back(path);
+    }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        std::lock_guard lock(mutex_);
+        in_test_ = true;
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        std::lock_guard lock(mutex_);
+        remove(test_dirs_);
+        in_test_ = false;
+    }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override {
+        std::lock_guard lock(mutex_);
+        remove(test_dirs_);
+        remove(program_dirs_);
+    }
+
+private:
+    static void remove(std::vector<std::string>& dirs) {
+        for (const std::string& d : dirs) {
+            std::error_code ec;
+            std::filesystem::remove_all(d, ec);
+        }
+        dirs.clear();
+    }
+    std::mutex mutex_;
+    bool in_test_ = false;
+    std::vector<std::string> test_dirs_, program_dirs_;
+};
+
+TempDirSweeper& sweeper() {
+    // Owned by gtest once appended; made on first use, so before any test can make a folder.
+    static TempDirSweeper* s = [] {
+        auto* created = new TempDirSweeper;
+        ::testing::UnitTest::GetInstance()->listeners().Append(created);
+        return created;
+    }();
+    return *s;
+}
+
+// Made when the program starts, so a test's first folder already counts as that test's.
+const bool kSweeperReady = (sweeper(), true);
+
+}  // namespace
+
 std::string temp_dir(const std::string& stem) {
     static std::atomic<int> counter{0};
     const char* base = std::getenv("TMPDIR");
@@ -57,6 +111,7 @@ std::string temp_dir(const std::string& stem) {
                                std::to_string(counter++));
     std::filesystem::remove_all(p);
     std::filesystem::create_directories(p);
+    sweeper().add(p.string());
     return p.string();
 }
 

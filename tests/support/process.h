@@ -16,7 +16,8 @@ struct ProcessResult {
 
 ProcessResult run_process(const std::vector<std::string>& argv);
 
-// A fresh empty folder under the test temp dir.
+// A fresh empty folder under the test temp dir. It goes, with all in it, when the test that
+// made it ends (made outside a test: when the test program ends).
 std::string temp_dir(const std::string& stem);
 
 // A fresh folder that goes, with all in it, when the test's object does.

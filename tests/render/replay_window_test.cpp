@@ -29,6 +29,15 @@ json comparable(json report) {
     return report;
 }
 
+// A shell command under Xvfb (the game started in it, xdotool beside it), with the test's own
+// config and data folders.
+skyrun_test::ProcessResult shell_in_xvfb(const TempDir& dir, const std::string& command) {
+    return skyrun_test::run_process({"/usr/bin/env", "XDG_CONFIG_HOME=" + dir.path + "/config",
+                                     "XDG_DATA_HOME=" + dir.path + "/xdg", "SDL_AUDIODRIVER=dummy",
+                                     "/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x720x24", "/bin/sh", "-c",
+                                     command});
+}
+
 TEST(ReplayWindow, AWindowRunWithRealKeysReplaysHeadlessExactly) {
     if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/xdotool"))
         GTEST_SKIP() << "xvfb-run and xdotool are needed (Debian: xvfb xauth xdotool)";
@@ -41,10 +50,7 @@ TEST(ReplayWindow, AWindowRunWithRealKeysReplaysHeadlessExactly) {
     const std::string script = game +
                                " & game=$!; xdotool search --sync --name '^Skyrun$' windowfocus --sync sleep 1 "
                                "keydown Up sleep 0.5 keyup Up; wait $game";
-    const auto w = skyrun_test::run_process({"/usr/bin/env", "XDG_CONFIG_HOME=" + dir.path + "/config",
-                                             "XDG_DATA_HOME=" + dir.path + "/xdg", "SDL_AUDIODRIVER=dummy",
-                                             "/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x720x24", "/bin/sh",
-                                             "-c", script});
+    const auto w = shell_in_xvfb(dir, script);
     if (w.err.find("window mode is not built") != std::string::npos) GTEST_SKIP() << "this skyrun has no window mode";
     ASSERT_EQ(w.status, 0) << w.err;
     const json window = json::parse(skyrun_test::read_text(dir.path + "/window.json"), nullptr, false);
@@ -80,10 +86,7 @@ TEST(ReplayWindow, MouseDragsOnTheControlsReplayExactlyAndAReplayIgnoresTheWindo
         "mousemove --sync 90 490 mousedown 1 mousemove --sync 90 420 sleep 0.2 mousemove --sync 90 330 sleep 0.2 "
         "mouseup 1 sleep 0.5 "
         "mousemove --sync 1060 500 mousedown 1 mousemove --sync 1110 440 sleep 0.5 mouseup 1";
-    const auto w = skyrun_test::run_process({"/usr/bin/env", "XDG_CONFIG_HOME=" + dir.path + "/config",
-                                             "XDG_DATA_HOME=" + dir.path + "/xdg", "SDL_AUDIODRIVER=dummy",
-                                             "/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x720x24", "/bin/sh",
-                                             "-c", game + " & game=$!; " + mouse + "; wait $game"});
+    const auto w = shell_in_xvfb(dir, game + " & game=$!; " + mouse + "; wait $game");
     if (w.err.find("window mode is not built") != std::string::npos) GTEST_SKIP() << "this skyrun has no window mode";
     ASSERT_EQ(w.status, 0) << w.err;
     const json window = json::parse(skyrun_test::read_text(dir.path + "/window.json"), nullptr, false);
@@ -105,10 +108,7 @@ TEST(ReplayWindow, MouseDragsOnTheControlsReplayExactlyAndAReplayIgnoresTheWindo
         "xdotool search --sync --name '^Skyrun$' windowfocus --sync sleep 1 "
         "mousemove --sync 640 510 click 1 keydown space sleep 1 keyup space "
         "mousemove --sync 90 490 mousedown 1 mousemove --sync 90 600 sleep 0.3 mouseup 1 key Escape key Return";
-    const auto again = skyrun_test::run_process({"/usr/bin/env", "XDG_CONFIG_HOME=" + dir.path + "/config",
-                                                 "XDG_DATA_HOME=" + dir.path + "/xdg", "SDL_AUDIODRIVER=dummy",
-                                                 "/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x720x24", "/bin/sh",
-                                                 "-c", replay + " & game=$!; " + meddle + "; wait $game"});
+    const auto again = shell_in_xvfb(dir, replay + " & game=$!; " + meddle + "; wait $game");
     ASSERT_EQ(again.status, 0) << again.err;
     const json rewatched = json::parse(skyrun_test::read_text(dir.path + "/rewatched.json"));
     EXPECT_EQ(rewatched["replay"]["result"], "as recorded");

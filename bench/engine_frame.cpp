@@ -1,6 +1,7 @@
 // Engine overhead: hook calls per frame, waiting routines, and scene-file loading.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <sstream>
 
 #include "engine/core/engine.h"
@@ -75,5 +76,66 @@ static void BM_LoadSceneOf1000Objects(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadSceneOf1000Objects)->Unit(benchmark::kMillisecond);
+
+// Switching off N objects at once, each with one routine waiting: the routines stop with
+// their objects. The 16k case over the 1k case should stay near 16x (no pass per object).
+static void BM_DeactivateObjectsWithARoutineEach(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    debug_log().set_capture(false);
+    std::unique_ptr<Engine> e;
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.reset();
+        e = std::make_unique<Engine>();
+        auto& root = e->active_scene().create_object("Root");
+        for (int i = 0; i < n; ++i) {
+            auto& w = e->active_scene().create_object("W" + std::to_string(i), &root).add_component<Waiter>();
+            w.start_routine(w.Wait());
+        }
+        e->step(1.0 / 60);
+        state.ResumeTiming();
+        root.set_active(false);
+        e->step(1.0 / 60);
+    }
+    debug_log().set_capture(true);
+    state.counters["objects"] = n;
+}
+BENCHMARK(BM_DeactivateObjectsWithARoutineEach)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+// Unloading a scene of N static box colliders (a level's buildings and props): each leaves
+// the physics world. The 16k case over the 1k case should stay near 16x.
+static void BM_UnloadStaticColliders(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    debug_log().set_capture(false);
+    std::ostringstream json;
+    json << "{\"objects\": [";
+    for (int i = 0; i < n; ++i) {
+        if (i) json << ",";
+        json << "{\"name\": \"B" << i << "\", \"position\": [" << (i % 128) * 3 << ", 0, " << (i / 128) * 3
+             << "], \"components\": [{\"type\": \"BoxCollider\"}]}";
+    }
+    json << "]}";
+    const std::string text = json.str();
+    std::unique_ptr<Engine> e;
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.reset();
+        e = std::make_unique<Engine>();
+        e->set_build_order({{"Boxes", "", [&](Scene& s) {
+                                 std::string err;
+                                 if (!SceneLoader::load_text(text, "boxes.json", s, err)) state.SkipWithError(err.c_str());
+                             }},
+                            {"Empty", "", [](Scene&) {}}});
+        std::string err;
+        if (!e->load_scene_now("Boxes", &err)) state.SkipWithError(err.c_str());
+        e->step(0.02);  // in the world
+        state.ResumeTiming();
+        e->load_scene_now("Empty", &err);
+        e->step(0.02);
+    }
+    debug_log().set_capture(true);
+    state.counters["colliders"] = n;
+}
+BENCHMARK(BM_UnloadStaticColliders)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -72,6 +72,7 @@ struct ColliderRec {
     ShapeKey key;
     const GameObject* parent = nullptr;  // at the last build, to notice re-parenting
     bool warned = false;
+    bool removed = false;  // out of the world; leaves the list at the next sweep (removed_colliders)
 };
 
 struct WheelRec {

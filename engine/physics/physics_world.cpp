@@ -228,6 +228,15 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<BodyRec>> bodies;
     std::vector<std::unique_ptr<ColliderRec>> colliders;
+    // Removed colliders leave `colliders` together, in one pass before the list is next walked,
+    // so removing many (a level unloading) costs a pass, not a pass each; the order of the
+    // rest, which the world's pairs follow, stays.
+    size_t removed_colliders = 0;
+    void sweep_removed_colliders() {
+        if (!removed_colliders) return;
+        std::erase_if(colliders, [](const std::unique_ptr<ColliderRec>& x) { return x->removed; });
+        removed_colliders = 0;
+    }
     std::vector<std::unique_ptr<WheelRec>> wheels;
     bool dirty = true;
     std::uint64_t next_id = 1;
@@ -832,6 +841,7 @@ struct PhysicsWorld::Impl {
     // --- bringing the world up to date -------------------------------------------------
 
     void sync_structure() {
+        sweep_removed_colliders();
         if (!dirty) return;
         dirty = false;
         std::unordered_map<const GameObject*, BodyRec*> by_obj;
@@ -919,6 +929,7 @@ struct PhysicsWorld::Impl {
     }
 
     void sync_poses() {
+        sweep_removed_colliders();
         const vec3 g = physics_settings().gravity;
         const bool gravity_changed = g != gravity;
         gravity = g;
@@ -1636,7 +1647,8 @@ void PhysicsWorld::remove(Collider& c) {
     if (!r) return;
     c.rec_ = nullptr;
     impl_->detach_collider(*r);
-    std::erase_if(impl_->colliders, [r](const std::unique_ptr<ColliderRec>& x) { return x.get() == r; });
+    r->removed = true;
+    ++impl_->removed_colliders;
     impl_->dirty = true;
 }
 

@@ -1,10 +1,38 @@
 #include "app/options.h"
 
-#include <cstdlib>
+#include <charconv>
 #include <string_view>
 #include <utility>
 
 namespace skyrun {
+
+namespace {
+
+// Plain decimal only: digits with at most one point ("10", "2.5", ".5"); no sign, exponent,
+// hex, inf or nan, nothing after.
+bool plain_decimal(std::string_view v, double& out) {
+    bool digit = false, point = false;
+    for (char c : v) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (!digit) return false;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out, std::chars_format::fixed);
+    return ec == std::errc() && end == v.data() + v.size();
+}
+
+// A whole number in plain decimal, "-" allowed in front ("3", "-1"); nothing else.
+bool plain_whole(std::string_view v, long long& out) {
+    if (v.empty() || v.front() == '+') return false;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out, 10);
+    return ec == std::errc() && end == v.data() + v.size();
+}
+
+}  // namespace
 
 const char* usage_text() {
     return "usage: skyrun [--headless] [--scene NAME] [--level N] [--script FILE] [--seconds S]\n"
@@ -70,9 +98,8 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             out.scene = v;
         } else if (a == "--level") {
             if (!(v = need(i, a))) return false;
-            char* end = nullptr;
-            const long n = std::strtol(v, &end, 10);
-            if (!end || *end || end == v || n < -1000000 || n > 1000000) {
+            long long n = 0;
+            if (!plain_whole(v, n) || n < -1000000 || n > 1000000) {
                 error = "--level takes a whole number, not \"" + std::string(v) + "\"";
                 return false;
             }
@@ -82,9 +109,8 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             out.script = v;
         } else if (a == "--seconds") {
             if (!(v = need(i, a))) return false;
-            char* end = nullptr;
-            const double s = std::strtod(v, &end);
-            if (!end || *end || end == v || !(s >= 0) || s > 1e6) {
+            double s = 0;
+            if (!plain_decimal(v, s) || !(s >= 0) || s > 1e6) {
                 error = "--seconds takes a number of seconds, not \"" + std::string(v) + "\"";
                 return false;
             }
@@ -97,6 +123,11 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             out.watch.emplace_back(v);
         } else if (a == "--data-dir") {
             if (!(v = need(i, a))) return false;
+            // An empty value would put the store at the root of the file system.
+            if (!*v) {
+                error = "--data-dir needs a folder";
+                return false;
+            }
             out.data_dir = v;
         } else if (a == "--report") {
             if (!(v = need(i, a))) return false;

@@ -2,16 +2,19 @@
 
 #include <atomic>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <unistd.h>
 
 #include "autopilot/Autopilot.h"
+#include "engine/core/json_file.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_loader.h"
 #include "engine/graphics/bindings.h"
@@ -24,6 +27,7 @@
 #include "engine/net/download.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/notices.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/ui.h"
@@ -38,14 +42,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const std::string& path, bool& ok) {
-    std::ifstream in(path, std::ios::binary);
-    ok = static_cast<bool>(in);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 void collect_paths(const engine::GameObject& go, std::vector<std::string>& out) {
     out.push_back(go.path());
     for (auto& c : go.children()) collect_paths(*c, out);
@@ -56,12 +52,16 @@ void collect_paths(const engine::GameObject& go, std::vector<std::string>& out) 
 bool parse_script(const std::string& text, const std::string& label, std::vector<ScriptStep>& out,
                   std::string& error, const std::vector<std::string>* known_paths) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (json::parse_error& e) {
-        error = label + ": malformed JSON (" + e.what() + ")";
+    engine::JsonError fault;
+    if (!engine::parse_json(text, doc, fault)) {
+        error = fault.message(label);
         return false;
     }
+    // Numbers held as floats must fit one (1e39 would turn into infinity).
+    auto fits_float = [](const json& n) {
+        const double d = n.get<double>();
+        return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max();
+    };
     if (!doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array()) {
         error = label + ": a script is {\"steps\": [...]}";
         return false;
@@ -128,6 +128,7 @@ bool parse_script(const std::string& text, const std::string& label, std::vector
                     const json& p = s[key];
                     if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() || !p[2].is_number())
                         return false;
+                    if (!fits_float(p[0]) || !fits_float(p[1]) || !fits_float(p[2])) return false;
                     v = {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
                     return true;
                 };
@@ -145,7 +146,7 @@ bool parse_script(const std::string& text, const std::string& label, std::vector
                 }
             }
             if (action == "scroll") {
-                if (!s.contains("value") || !s["value"].is_number()) {
+                if (!s.contains("value") || !s["value"].is_number() || !fits_float(s["value"])) {
                     error = where + "\"scroll\" needs \"value\" from 0 to 1";
                     return false;
                 }
@@ -171,7 +172,11 @@ bool parse_script(const std::string& text, const std::string& label, std::vector
                 return false;
             }
             if (s.contains("arg")) {
-                if (!s["arg"].is_number_integer()) {
+                const json& a = s["arg"];
+                // In 64 bits first: 4294967297 is not a way of writing 1.
+                if (!a.is_number_integer() ||
+                    (a.is_number_unsigned() ? a.get<unsigned long long>() > static_cast<unsigned long long>(INT_MAX)
+                                            : a.get<long long>() < INT_MIN || a.get<long long>() > INT_MAX)) {
                     error = where + "\"arg\" is a whole number";
                     return false;
                 }
@@ -183,7 +188,7 @@ bool parse_script(const std::string& text, const std::string& label, std::vector
             }
         } else if (action == "axis") {
             st.kind = ScriptStep::Kind::Axis;
-            if (!s.contains("value") || !s["value"].is_number()) {
+            if (!s.contains("value") || !s["value"].is_number() || !fits_float(s["value"])) {
                 error = where + "\"axis\" needs \"value\" from -1 to 1";
                 return false;
             }
@@ -455,9 +460,9 @@ int prepare_run(engine::Engine& e, const Options& opts, const char* argv0, RunSt
     std::vector<std::string> paths;
     if (!collect_scene_paths(e, paths, err)) return complain(err, 2);
     if (opts.script) {
-        bool ok = false;
-        const std::string text = read_file(*opts.script, ok);
-        if (!ok) return complain(*opts.script + ": cannot be read", 2);
+        // Capped, so a pipe or /dev/zero given as the script ends with a message.
+        std::string text;
+        if (!engine::read_capped_file(*opts.script, engine::kScriptFileCap, text, err)) return complain(err, 2);
         if (!parse_script(text, *opts.script, out.steps, err, &paths)) return complain(err, 2);
     }
     out.first_scene = e.build_order().front().name;
@@ -594,6 +599,7 @@ bool write_report(engine::Engine& e, const Options& opts, const std::string& sto
     auto& prefs = report["prefs"] = nlohmann::ordered_json::object();
     for (const auto& [k, v] : engine::prefs().all()) prefs[k] = v;
     report["bests"] = bests_report();
+    report["notices"] = engine::notices().texts();
     auto& objects = report["objects"] = nlohmann::ordered_json::object();
     for (const auto& w : opts.watch) objects[w] = watch_entry(e, w);
     report["texts"] = visible_texts();

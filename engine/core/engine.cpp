@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 
+#include "engine/core/json_file.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_loader.h"
 #include "engine/input/input.h"
@@ -70,18 +72,8 @@ Input& Engine::input() { return *input_; }
 void Engine::set_build_order(std::vector<SceneSource> order) { build_order_ = std::move(order); }
 
 bool Engine::load_build_order_file(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot be read";
-        return false;
-    }
     nlohmann::json doc;
-    try {
-        in >> doc;
-    } catch (std::exception& e) {
-        error = path + ": malformed JSON (" + e.what() + ")";
-        return false;
-    }
+    if (!read_json_file(path, kBuildOrderFileCap, doc, error)) return false;
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
         error = path + ": expected {\"scenes\": [...]}";
         return false;
@@ -182,10 +174,19 @@ void Engine::perform_load() {
 
 void Engine::unload_active() {
     if (!active_) return;
-    std::vector<Ref<GameObject>> roots;
-    for (auto& r : active_->roots_) roots.push_back(r.get());
-    for (auto& r : roots)
-        if (r) destroy_now(*r);
+    // The roots go through the sweep on their own, in one pass: what was marked before
+    // waits for the end of the frame as it would have, and so do marks the unload's hooks make.
+    auto waiting_objects = std::move(destroy_objects_);
+    auto waiting_components = std::move(destroy_components_);
+    destroy_objects_.clear();
+    destroy_components_.clear();
+    destroy_objects_.reserve(active_->roots_.size());
+    for (auto& r : active_->roots_) destroy_objects_.emplace_back(r.get());
+    sweep_destroyed();
+    waiting_objects.insert(waiting_objects.end(), destroy_objects_.begin(), destroy_objects_.end());
+    waiting_components.insert(waiting_components.end(), destroy_components_.begin(), destroy_components_.end());
+    destroy_objects_ = std::move(waiting_objects);
+    destroy_components_ = std::move(waiting_components);
     active_->roots_.clear();
     hierarchy_changed();
 }
@@ -535,6 +536,7 @@ void Engine::mark_for_destroy(Component& c) {
 }
 
 void Engine::run_destroy_hooks(GameObject& go) {
+    if (go.swept_) return;  // its hooks ran earlier in this sweep
     for (size_t i = 0; i < go.components_.size(); ++i) {
         Component* c = go.components_[i].get();
         stop_routines_of(*c);
@@ -614,8 +616,57 @@ void Engine::sweep_destroyed() {
     destroy_components_.clear();
     for (auto& c : comps)
         if (Component* p = c.get()) destroy_component_now(*p);
-    for (auto& g : objects)
-        if (GameObject* p = g.get()) destroy_now(*p);
+
+    // Hooks first, object by object in order, each tree once (an object whose ancestor went
+    // before it has had its hooks already). The swept ones stay in their lists, marked, until
+    // every hook has run; then each list loses them in one pass, so unloading a scene of
+    // 100,000 roots does not shift the rest of the list once per root.
+    std::vector<Ref<GameObject>> swept;
+    swept.reserve(objects.size());
+    for (auto& r : objects) {
+        GameObject* go = r.get();
+        if (!go || go->swept_) continue;
+        mark_tree(*go);
+        run_destroy_hooks(*go);
+        if (!r) continue;  // a hook took it already
+        go->swept_ = true;
+        swept.push_back(r);
+    }
+    if (swept.empty()) return;
+    using List = std::vector<std::unique_ptr<GameObject>>;
+    std::vector<List*> lists;  // in the order the sweep first meets them
+    std::vector<Scene*> scenes;  // whose roots are among them
+    std::unordered_set<List*> seen;
+    for (auto& r : swept) {
+        GameObject* go = r.get();
+        if (!go) continue;
+        mark_tree(*go);  // whatever a hook added to a dying tree dies with it
+        List* list = go->parent_ ? &go->parent_->children_ : go->scene_ ? &go->scene_->roots_ : nullptr;
+        if (list && seen.insert(list).second) {
+            lists.push_back(list);
+            if (!go->parent_) scenes.push_back(go->scene_);
+        }
+    }
+    std::vector<std::unique_ptr<GameObject>> owned;
+    owned.reserve(swept.size());
+    for (auto* list : lists) {
+        // Stable: the survivors keep their order.
+        auto keep = list->begin();
+        for (auto it = list->begin(); it != list->end(); ++it) {
+            if ((*it)->swept_)
+                owned.push_back(std::move(*it));
+            else
+                *keep++ = std::move(*it);
+        }
+        list->erase(keep, list->end());
+    }
+    // A scene left with no roots holds nothing: its id table goes whole, rather than with one
+    // lookup per object freed below (a scene unload).
+    for (Scene* scene : scenes)
+        if (scene->roots_.empty()) scene->ids_ = {};
+    hierarchy_changed();
+    purge_dead();  // nothing may keep a raw pointer into what goes now
+    owned.clear();
 }
 
 }  // namespace engine

@@ -137,6 +137,18 @@ GameObject::~GameObject() {
     // Children and components go first; each Object's token dies with it.
     children_.clear();
     components_.clear();
+    if (scene_ && !id_.empty()) scene_->remove_id(*this);
+}
+
+bool GameObject::set_id(std::string new_id) {
+    if (new_id == id_) return true;
+    if (scene_) {
+        if (!new_id.empty() && scene_->ids_.count(new_id)) return false;
+        if (!id_.empty()) scene_->remove_id(*this);
+    }
+    id_ = std::move(new_id);
+    if (scene_ && !id_.empty()) scene_->add_id(*this);
+    return true;
 }
 
 GameObject& GameObject::root() {
@@ -175,6 +187,10 @@ std::string GameObject::path() const {
 }
 
 void GameObject::set_scene_recursive(Scene* s) {
+    if (!id_.empty() && s != scene_) {
+        if (scene_) scene_->remove_id(*this);
+        if (s) s->add_id(*this);
+    }
     scene_ = s;
     for (auto& c : children_) c->set_scene_recursive(s);
 }
@@ -360,18 +376,21 @@ GameObject* Scene::find(std::string_view path) const {
     return nullptr;
 }
 
-static GameObject* find_id_in(const GameObject& g, std::string_view id) {
-    if (g.id == id) return const_cast<GameObject*>(&g);
-    for (auto& c : g.children())
-        if (GameObject* f = find_id_in(*c, id)) return f;
-    return nullptr;
-}
-
 GameObject* Scene::find_by_id(std::string_view id) const {
     if (id.empty()) return nullptr;
-    for (auto& r : roots_)
-        if (GameObject* f = find_id_in(*r, id)) return f;
-    return nullptr;
+    auto it = ids_.find(std::string(id));
+    return it == ids_.end() ? nullptr : it->second;
+}
+
+void Scene::add_id(GameObject& go) { ids_.emplace(go.id_, &go); }
+
+void Scene::remove_id(GameObject& go) {
+    auto [first, last] = ids_.equal_range(go.id_);
+    for (auto it = first; it != last; ++it)
+        if (it->second == &go) {
+            ids_.erase(it);
+            return;
+        }
 }
 
 }  // namespace engine

@@ -92,7 +92,11 @@ public:
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;
-    std::string id;  // scene-file id, for references by id
+
+    // Scene-file id, for references by id. False (and unchanged) when another object of the
+    // same scene already has it; "" clears it.
+    const std::string& id() const { return id_; }
+    bool set_id(std::string new_id);
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -179,6 +183,7 @@ private:
     void set_scene_recursive(Scene* s);
 
     Scene* scene_ = nullptr;
+    std::string id_;
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
@@ -186,6 +191,7 @@ private:
     bool active_self_ = true;
     bool active_in_hierarchy_ = false;
     bool destroyed_ = false;
+    bool swept_ = false;  // its destroy hooks have run; it goes when the sweep ends
 };
 
 template <class T>

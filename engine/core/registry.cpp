@@ -1,5 +1,8 @@
 #include "engine/core/registry.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 
@@ -75,13 +78,64 @@ std::string json_type_name(const json& v) {
     return "an object";
 }
 
+std::string WherePath::text(const std::shared_ptr<const WherePath>& at) {
+    std::vector<const std::string*> parts;
+    size_t n = 0;
+    for (const WherePath* p = at.get(); p; p = p->up.get()) {
+        parts.push_back(&p->part);
+        n += p->part.size();
+    }
+    std::string out;
+    out.reserve(n);
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) out += **it;
+    return out;
+}
+
+long long read_whole_number(const json& v, long long lo, long long hi) {
+    auto out_of_range = [&] {
+        throw_field_error("expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                          ", found " + v.dump());
+    };
+    long long n = 0;
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<unsigned long long>();
+        if (hi < 0 || u > static_cast<unsigned long long>(hi)) out_of_range();
+        n = static_cast<long long>(u);
+    } else if (v.is_number_integer()) {
+        n = v.get<long long>();
+    } else if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || d != std::trunc(d)) throw_field_error("expected a whole number, found " + v.dump());
+        // 2^63 is the first double past long long; only then is the cast defined.
+        if (d >= 9223372036854775808.0 || d < -9223372036854775808.0) out_of_range();
+        n = static_cast<long long>(d);
+    } else {
+        throw_field_error("expected a whole number, found " + json_type_name(v));
+    }
+    if (n < lo || n > hi) out_of_range();
+    return n;
+}
+
+double read_double_number(const json& v) {
+    if (!v.is_number()) throw_field_error("expected a number, found " + json_type_name(v));
+    const double d = v.get<double>();
+    if (!std::isfinite(d)) throw_field_error("expected a finite number, found " + v.dump());
+    return d;
+}
+
+float read_float_number(const json& v) {
+    const double d = read_double_number(v);
+    if (d > FLT_MAX || d < -FLT_MAX) throw_field_error("a number too large for this field: " + v.dump());
+    return static_cast<float>(d);
+}
+
 void LoadContext::defer_object(const json& ref, std::function<void(GameObject*)> fn) {
     GameObject* self_obj = self;
     json r = ref;
     // Syntax is checked now so the message points at the field; the target is found later.
     if (!(r.is_null() || r.is_string() || (r.is_object() && r.size() == 1 && r.contains("id") && r["id"].is_string())))
         throw_field_error("expected a reference: a path string, {\"id\": \"...\"} or null; found " + json_type_name(r));
-    fixups_.push_back({where, file, [this, r, fn, self_obj] {
+    fixups_.push_back({object, where, file, [this, r, fn, self_obj] {
                            GameObject* saved = self;
                            self = self_obj;
                            GameObject* g = nullptr;
@@ -120,13 +174,14 @@ GameObject* LoadContext::resolve(const json& r) const {
 void LoadContext::run_fixups() {
     // Fix-ups may add fix-ups (events inside records); walk by index.
     for (size_t i = 0; i < fixups_.size(); ++i) {
+        object = fixups_[i].object;
         where = fixups_[i].where;
         file = fixups_[i].file;
         auto fn = fixups_[i].fn;
         try {
             fn();
         } catch (SceneError& e) {
-            if (e.where.empty()) e.where = where;
+            if (e.where.empty()) e.where = full_where();
             if (e.file.empty()) e.file = file;
             throw;
         }
@@ -136,13 +191,15 @@ void LoadContext::run_fixups() {
 
 void Codec<LayerMask>::read(const json& v, LayerMask& out, LoadContext&) {
     if (v.is_number_unsigned() || v.is_number_integer()) {
-        out.bits = static_cast<unsigned>(v.get<long long>());
+        // 32 bits, written signed (-1: every layer) or unsigned.
+        out.bits = static_cast<unsigned>(read_whole_number(v, -0x80000000LL, 0xffffffffLL));
         return;
     }
     if (v.is_array()) {
         out.bits = 0;
         for (auto& l : v) {
-            if (!l.is_number_integer() || l.get<int>() < 0 || l.get<int>() > 31)
+            if (!l.is_number_integer() || l.get<long long>() < 0 || l.get<long long>() > 31 ||
+                (l.is_number_unsigned() && l.get<unsigned long long>() > 31))
                 throw_field_error("a layer mask lists layers 0 to 31");
             out.bits |= 1u << l.get<int>();
         }
@@ -180,7 +237,14 @@ void Codec<Event>::read(const json& v, Event& out, LoadContext& ctx) {
             throw_field_error(type_name + "." + call + " takes a whole-number argument: add \"arg\"");
         EventBinding& slot = out.bindings[i];
         slot.op = op;
-        slot.arg = has_arg ? b["arg"].get<int>() : 0;
+        slot.arg = 0;
+        if (has_arg) {
+            try {
+                slot.arg = read_whole_as<int>(b["arg"]);
+            } catch (SceneError& e) {
+                throw_field_error("an event's \"arg\": " + e.message);
+            }
+        }
         const json target = b.contains("target") ? b["target"] : json(".");
         ctx.defer_object(target, [&slot, type, type_name](GameObject* g) {
             if (!g) throw_field_error("an event binding needs a target object");

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -225,18 +226,36 @@ TypeBuilder<C>& TypeBuilder<C>::inherits() {
 
 // --- loading context ---------------------------------------------------------------------
 
+// A place in a scene file as a chain of parts ("/objects/3", "/children/0"), shared by
+// everything below it: a deep tree costs one short part per object, and the whole path is
+// spelled out only when a message needs it.
+struct WherePath {
+    std::shared_ptr<const WherePath> up;
+    std::string part;
+
+    static std::shared_ptr<const WherePath> below(std::shared_ptr<const WherePath> up, std::string part) {
+        return std::make_shared<const WherePath>(WherePath{std::move(up), std::move(part)});
+    }
+    static std::string text(const std::shared_ptr<const WherePath>& at);
+};
+
 // What a scene load needs while fields are read: the scene, the object the component sits
 // on, the place in the file (for messages), and references to resolve once all is built.
 class LoadContext {
 public:
     Scene* scene = nullptr;
     GameObject* self = nullptr;
+    // The place being read: `object` (the object's entry) followed by `where` (the rest,
+    // "/components/0/fields/speed[2]").
+    std::shared_ptr<const WherePath> object;
     std::string where;
     std::string file;  // the file being read, when an included one
 
+    std::string full_where() const { return WherePath::text(object) + where; }
+
     // Deferred until the whole tree exists: fn(target object or null).
     void defer_object(const json& ref, std::function<void(GameObject*)> fn);
-    void defer(std::function<void()> fn) { fixups_.push_back({where, file, std::move(fn)}); }
+    void defer(std::function<void()> fn) { fixups_.push_back({object, where, file, std::move(fn)}); }
 
     // Resolves a reference now (during fix-ups): null for JSON null, throws for dangling.
     GameObject* resolve(const json& ref) const;
@@ -244,6 +263,7 @@ public:
 
 private:
     struct Fixup {
+        std::shared_ptr<const WherePath> object;
         std::string where;
         std::string file;
         std::function<void()> fn;
@@ -253,6 +273,22 @@ private:
 
 [[noreturn]] void throw_field_error(const std::string& message);
 std::string json_type_name(const json& v);
+
+// A whole number from `lo` to `hi`, checked in 64 bits before anything is narrowed: a
+// fraction, a huge integer or a float beyond the range is refused, never wrapped.
+long long read_whole_number(const json& v, long long lo, long long hi);
+// A number that a float holds (finite, within float range); a double for read_double_number.
+float read_float_number(const json& v);
+double read_double_number(const json& v);
+
+template <class T>
+T read_whole_as(const json& v) {
+    constexpr long long lo = static_cast<long long>(std::numeric_limits<T>::min());
+    constexpr long long hi = std::numeric_limits<T>::max() > static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+                                 ? std::numeric_limits<long long>::max()
+                                 : static_cast<long long>(std::numeric_limits<T>::max());
+    return static_cast<T>(read_whole_number(v, lo, hi));
+}
 
 // --- codecs ------------------------------------------------------------------------------
 
@@ -266,27 +302,16 @@ struct Codec<bool> {
 
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-    static void read(const json& v, T& out, LoadContext&) {
-        if (v.is_number_integer()) {
-            out = v.get<T>();
-            return;
-        }
-        if (v.is_number_float()) {
-            const double d = v.get<double>();
-            if (d == static_cast<double>(static_cast<long long>(d))) {
-                out = static_cast<T>(d);
-                return;
-            }
-        }
-        throw_field_error("expected a whole number, found " + json_type_name(v));
-    }
+    static void read(const json& v, T& out, LoadContext&) { out = read_whole_as<T>(v); }
 };
 
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void read(const json& v, T& out, LoadContext&) {
-        if (!v.is_number()) throw_field_error("expected a number, found " + json_type_name(v));
-        out = v.get<T>();
+        if constexpr (std::is_same_v<T, float>)
+            out = read_float_number(v);
+        else
+            out = static_cast<T>(read_double_number(v));
     }
 };
 
@@ -304,7 +329,7 @@ void read_floats(const json& v, float* out) {
         throw_field_error("expected an array of " + std::to_string(N) + " numbers, found " + json_type_name(v));
     for (int i = 0; i < N; ++i) {
         if (!v[i].is_number()) throw_field_error("expected numbers in the array");
-        out[i] = v[i].get<float>();
+        out[i] = read_float_number(v[i]);
     }
 }
 
@@ -333,7 +358,7 @@ template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void read(const json& v, E& out, LoadContext&) {
         if (v.is_number_integer()) {
-            out = static_cast<E>(v.get<int>());
+            out = static_cast<E>(read_whole_as<std::underlying_type_t<E>>(v));
             return;
         }
         if constexpr (RegisteredEnum<E>) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -28,6 +29,8 @@ public:
 
     // Object by path of names from a root, "Canvas/pnGameOver".
     GameObject* find(std::string_view path) const;
+    // Object by its scene-file id, from a table the objects keep up to date (ids set with
+    // GameObject::set_id), so a lookup costs the same in a scene of any size.
     GameObject* find_by_id(std::string_view id) const;
 
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
@@ -40,8 +43,13 @@ private:
     friend class Component;
     friend class SceneLoader;
 
+    void add_id(GameObject& go);
+    void remove_id(GameObject& go);
+
     std::string name_;
     int build_index_;
+    // Before roots_: objects leave this table as they are destroyed.
+    std::unordered_multimap<std::string, GameObject*> ids_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     bool awake_ = false;
 };

@@ -13,6 +13,11 @@
 // A bad file (malformed JSON, unknown key, type or field, wrong value, dangling reference)
 // is refused whole: the scene is left empty and the message names the file, the place in
 // it and the fault. Nothing half-built runs, since hooks fire only when the scene awakens.
+//
+// Limits, each refused with its own message: a file of 8 MiB, JSON nested 256 deep, objects
+// nested 256 deep (includes counted in), 200,000 objects and 4,096 include entries per scene,
+// includes 8 files deep. Whole numbers are checked in 64 bits against their field's type and
+// floats must be finite and fit a float, so nothing wraps or overflows on the way in.
 #pragma once
 
 #include <string>

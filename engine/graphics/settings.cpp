@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/json_file.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -138,10 +139,12 @@ bool parse_settings(const std::string& text, Settings& out, std::string& error) 
     Settings s;
     try {
         json doc;
-        try {
-            doc = json::parse(text);
-        } catch (const json::parse_error& e) {
-            fault("file", std::string("malformed JSON (") + e.what() + ")");
+        JsonError bad;
+        if (!parse_json(text, doc, bad)) {
+            // Named by its key when the fault sits in a value (1e400 as audio.master).
+            std::string key = bad.at.empty() ? "file" : bad.at.substr(1);
+            std::replace(key.begin(), key.end(), '/', '.');
+            fault(key, bad.place_and_what());
         }
         only_keys(doc, "settings", {"audio", "window", "keys", "gamepad", "vehicles", "keyboard_ramp", "promo"});
         if (doc.contains("audio")) {
@@ -203,15 +206,13 @@ Settings load_settings(const std::string& path) {
     if (path.empty()) return s;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return s;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log_error("settings: " + path + ": cannot be read; using the defaults");
+    std::string text, error;
+    if (!read_capped_file(path, kSettingsFileCap, text, error)) {
+        // "PATH: cannot be read (reason)" or "PATH: larger than N bytes".
+        log_error("settings: " + error + "; using the defaults");
         return s;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string error;
-    if (!parse_settings(ss.str(), s, error)) {
+    if (!parse_settings(text, s, error)) {
         log_error("settings: " + path + ": " + error + "; using the defaults");
         return Settings{};
     }

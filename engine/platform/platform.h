@@ -4,6 +4,7 @@
 //   platform()                      the current platform (a RecordingPlatform until set)
 //   set_platform(p)                 install another one (the app installs DesktopPlatform)
 //   Platform::is_openable_url(u)    the one rule for urls: http:// or https://, no spaces
+//   platform().notify(text)         a notice on screen (see notices.h)
 //
 //   DesktopPlatform                 Linux desktop: urls go to `xdg-open`, started without a shell
 //   RecordingPlatform               tests: remembers every call, opens nothing
@@ -60,6 +61,10 @@ public:
     // Seconds of idleness before the screen dims, or kScreenNeverSleep.
     virtual void set_screen_sleep_timeout(int seconds_or_never);
     int screen_sleep_timeout() const { return sleep_timeout_; }
+
+    // A one-line notice for the player (engine/platform/notices.h): the same queue whatever
+    // the platform, so notices posted before this platform was set are kept.
+    void notify(std::string text);
 
 protected:
     // Logs the refusal of a url that fails is_openable_url; returns whether it passed.

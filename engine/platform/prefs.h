@@ -11,12 +11,14 @@
 //   store.set_best(level, b)      keeps it, on storage at once (its own table, its own write)
 //
 // No call reports an error to its caller: trouble with the file is written to the log,
-// and the values stay in memory for the rest of the run. Main thread only.
+// the player gets a notice on screen (notices.h), and the values stay in memory for the
+// rest of the run. Main thread only.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 struct sqlite3;
@@ -92,35 +94,57 @@ private:
 };
 
 // Table prefs(key TEXT PRIMARY KEY, value INTEGER) in one SQLite file. Opening reads every
-// entry into memory; flush replaces the table's rows with them in one transaction, so a
-// crash at any moment leaves either the previous flush or this one on disk.
+// entry into memory; flush writes them in one transaction, so a crash at any moment leaves
+// either the previous flush or this one on disk.
+//
+// A stored value that is no 32-bit whole number (text, a real with a fraction, a blob,
+// NULL, an integer outside 32 bits) is held back: the key reads as absent (get_int gives the
+// caller's fallback, logged once with the key and the path), and its row stays on disk as it
+// is until the game writes that key. Writing back the very fallback it read is no write: a
+// record that saves all its fields does not wipe the odd row unasked. delete_all does clear
+// them. Rows without a text key are left alone except by delete_all.
+//
+// Saves never hold the main thread: a flush waits at most kSaveBusyMs for another program's
+// lock. A flush that fails (locked, read-only, disk full, ...) logs why, posts a notice
+// "Progress could not be saved: <reason> (<path>)", and leaves the save pending: the next
+// flush writes everything again, and the store's close tries once more (waiting a little
+// longer). A flush that lands after a failed one posts "Progress saved (<path>)".
 //
 // Best times live in table bests(level INTEGER PRIMARY KEY, seconds REAL, points INTEGER)
 // of the same file, written by set_best in a transaction of their own with the same
 // journal and sync settings: a crash leaves the old best or the new one. A row that does
 // not hold a plausible best (text, a negative or huge time, NaN, a level out of range) is
 // skipped at open with a log line and left as it is in the file. A bests table that is not
-// ours, or a file that cannot be written, keeps the bests in memory only (logged); the
-// integer entries are never touched by any of this.
+// ours, or a file that cannot be opened, keeps the bests in memory only (logged); the
+// integer entries are never touched by any of this. A best the file refused (locked, ...)
+// is pending like a flush: written with the next flush, best or close.
 //
 // Opening never loses what the file holds:
 //   - no file: a log line, an empty store, the file is created;
 //   - a damaged file (not a database, fails its integrity check, not our table): it is
 //     renamed, with its -wal/-shm/-journal companions, to <path>.corrupt-<n> (the first
-//     free n), an error line names both paths, and the store starts empty on a new file;
+//     free n), an error line names both paths, a notice tells the player, and the store
+//     starts empty on a new file;
 //   - a file that cannot be opened at all (no such directory, a directory, locked, I/O
 //     error) or a damaged one that cannot be moved: the file is left untouched, an error
-//     line says so, and the store keeps its values in memory only; every flush logs that
-//     nothing was saved.
+//     line and a notice say so, and the store keeps its values in memory only; every flush
+//     logs that nothing was saved.
 class SqlitePrefStore : public PrefStore {
 public:
+    // How long a save waits for another program's lock: well inside one frame.
+    static constexpr int kSaveBusyMs = 5;
+    // Opening happens once, before play: it may wait longer rather than show level 1.
+    static constexpr int kOpenBusyMs = 2000;
+    // The last try at close, for a save still pending.
+    static constexpr int kCloseBusyMs = 250;
+
     explicit SqlitePrefStore(std::string path);
     ~SqlitePrefStore() override;
     SqlitePrefStore(const SqlitePrefStore&) = delete;
     SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
 
-    // The store, or null with *error set when nothing could be kept on disk (the file is
-    // then left as it was). A damaged file moved aside still gives a store.
+    // The store, or null with *error set (naming the path) when nothing could be kept on
+    // disk (the file is then left as it was). A damaged file moved aside still gives a store.
     static std::unique_ptr<SqlitePrefStore> open(const std::string& path, std::string* error);
 
     bool has_key(const std::string& key) const override;
@@ -135,27 +159,47 @@ public:
     const std::string& path() const { return path_; }
     // True when flushes reach the file.
     bool persistent() const { return db_ != nullptr; }
-    // Why the file could not be used (empty when persistent).
+    // Why the file could not be used, with its path (empty when persistent).
     const std::string& open_error() const { return open_error_; }
     // Where a damaged file was moved at open (empty when none was).
     const std::string& moved_aside_to() const { return moved_aside_to_; }
+    // True while something the game saved is in memory only: the last flush, or a best
+    // time (or the clearing of them), did not reach the file.
+    bool save_pending() const { return pending_ || bests_clear_pending_ || !bests_pending_.empty(); }
+    // Keys whose stored value is held back (see above), with what the file holds.
+    std::map<std::string, std::string> held_back() const;
 
-    // How long a flush waits for another process's lock before failing (default 2000 ms).
+    // How long a save waits for another program's lock before failing (kSaveBusyMs).
     void set_busy_timeout_ms(int ms);
 
 private:
     struct Failure;
+    struct Held {
+        std::string shown;  // what the row holds, for the log: "'abc'", "7.9", "a blob"
+        std::string why;    // "not a whole number", ...
+        mutable std::optional<int> handed_out;  // the fallback the game was given
+    };
     bool connect(Failure* failure);
     void disconnect();
     void open_bests();  // after connect: the bests table, made or read
-    bool write_bests(const std::string& what, int level, const BestTime* best);
+    bool write_prefs(std::string* reason);
+    bool sync_bests(const std::string& what);
+    void save_landed();
 
     std::string path_;
     sqlite3* db_ = nullptr;
     std::map<std::string, int> values_;
+    std::map<std::string, Held> held_;
+    bool cleared_ = false;  // delete_all since the last flush that landed: every row goes
     std::string open_error_;
+    std::string open_reason_;  // for the player: "the file could not be opened"
     std::string moved_aside_to_;
     bool bests_on_disk_ = false;  // the bests table is ours and readable
+    bool pending_ = false;        // the last flush did not land
+    bool told_failure_ = false;   // a failure notice is up since the last save that landed
+    std::set<int> bests_pending_;  // levels whose best is in memory only
+    bool bests_clear_pending_ = false;
+    int busy_ms_ = kSaveBusyMs;
 };
 
 // The current store; a MemoryPrefStore until set_prefs is called.

@@ -6,9 +6,12 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/platform/notices.h"
+#include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
 
 namespace engine {
@@ -16,13 +19,12 @@ namespace engine {
 struct SqlitePrefStore::Failure {
     int code = SQLITE_OK;
     std::string message;
+    std::string reason;  // for the player's notice
     // The file is there but is not a usable store of ours; it may be moved aside.
     bool damaged = false;
 };
 
 namespace {
-
-constexpr int kDefaultBusyMs = 2000;
 
 bool path_exists(const std::string& p) {
     struct stat st;
@@ -92,6 +94,93 @@ bool move_aside(const std::string& path, std::string* target, std::string* why) 
     return false;
 }
 
+
+// What a column holds, for a log line about a value we could not use.
+std::string column_shown(sqlite3_stmt* st, int col) {
+    switch (sqlite3_column_type(st, col)) {
+        case SQLITE_NULL: return "nothing";
+        case SQLITE_INTEGER: return std::to_string(sqlite3_column_int64(st, col));
+        case SQLITE_FLOAT: return std::to_string(sqlite3_column_double(st, col));
+        case SQLITE_TEXT: return "text '" + column_string(st, col).substr(0, 40) + "'";
+        default: return "a blob";
+    }
+}
+
+// A stored entry the game can use: a whole number in 32 bits. Anything else says what it
+// is in *shown and why it is no entry in *why.
+std::optional<int> entry_value(sqlite3_stmt* st, int col, std::string* shown, std::string* why) {
+    const char* not_whole = "not a whole number";
+    const char* too_big = "outside the whole numbers the game keeps (32 bits)";
+    switch (sqlite3_column_type(st, col)) {
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 v = sqlite3_column_int64(st, col);
+            if (v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
+            *shown = std::to_string(v);
+            *why = too_big;
+            return std::nullopt;
+        }
+        case SQLITE_FLOAT: {
+            // A real only lands here from a table without INTEGER affinity; a whole one is
+            // as good as the integer.
+            const double v = sqlite3_column_double(st, col);
+            // The shortest form that reads back as the same number.
+            char buf[40];
+            for (int digits = 15; digits <= 17; ++digits) {
+                std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+                if (std::strtod(buf, nullptr) == v) break;
+            }
+            *shown = buf;
+            if (!std::isfinite(v) || v != std::floor(v)) {
+                *why = not_whole;
+                return std::nullopt;
+            }
+            if (v < INT_MIN || v > INT_MAX) {
+                *why = too_big;
+                return std::nullopt;
+            }
+            return static_cast<int>(v);
+        }
+        case SQLITE_TEXT: {
+            std::string text = column_string(st, col);
+            const bool cut = text.size() > 40;
+            *shown = "'" + escape_for_log(text.substr(0, 40)) + (cut ? "...'" : "'");
+            *why = not_whole;
+            return std::nullopt;
+        }
+        case SQLITE_BLOB:
+            *shown = "a blob of " + std::to_string(sqlite3_column_bytes(st, col)) + " bytes";
+            *why = not_whole;
+            return std::nullopt;
+        default:
+            *shown = "nothing (NULL)";
+            *why = not_whole;
+            return std::nullopt;
+    }
+}
+
+// What went wrong, in words for the player; the log keeps SQLite's own.
+std::string plain_reason(sqlite3* db, int code) {
+    const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    // The OS error only counts for an I/O failure: it may be left over from an earlier one.
+    const int err = db && (code & 0xff) == SQLITE_IOERR ? sqlite3_system_errno(db) : 0;
+    if (err == ENOSPC || err == EDQUOT) return "the disk is full";
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return "the file is in use by another program";
+        case SQLITE_READONLY: return "the file is read-only";
+        case SQLITE_FULL: return "the disk is full";
+        case SQLITE_PERM:
+        case SQLITE_AUTH: return "no permission to write the file";
+        case SQLITE_CANTOPEN: return "the file could not be opened";
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return "the file is damaged";
+        case SQLITE_IOERR:
+            return err ? std::string("the disk could not be written: ") + std::strerror(err)
+                       : "the disk could not be written";
+        default: return msg;
+    }
+}
+
 }  // namespace
 
 SqlitePrefStore::SqlitePrefStore(std::string path) : path_(std::move(path)) {
@@ -105,23 +194,44 @@ SqlitePrefStore::SqlitePrefStore(std::string path) : path_(std::move(path)) {
         std::string target, why;
         if (!move_aside(path_, &target, &why)) {
             moved_aside_to_ = target;
-            open_error_ = "damaged (" + f.message + ") and could not be moved aside: " + why;
-            log_error("platform: prefs file " + path_ + " is " + open_error_ +
-                      "; left it in place, progress will not be saved this run");
+            open_error_ = path_ + " is damaged (" + f.message + ") and could not be moved aside: " + why;
+            open_reason_ = "the file is damaged and could not be set aside";
+            log_error("platform: prefs file " + open_error_ + "; left it in place, progress will not be saved this run");
+            notify("Progress could not be saved: " + open_reason_ + " (" + path_ + ")");
             return;
         }
         moved_aside_to_ = target;
         log_error("platform: prefs file " + path_ + " is damaged (" + f.message + "); kept it as " + target +
                   " and started with an empty store");
+        notify("Saved progress was damaged and has been set aside: " + target + "; starting again from level 1");
         f = Failure{};
         if (connect(&f)) return;
     }
-    open_error_ = f.message;
+    open_error_ = path_ + ": " + f.message;
+    open_reason_ = f.reason.empty() ? f.message : f.reason;
     log_error("platform: cannot open prefs file " + path_ + ": " + f.message +
               "; left it untouched, progress will not be saved this run");
+    notify("Progress could not be saved: " + open_reason_ + " (" + path_ + ")");
 }
 
-SqlitePrefStore::~SqlitePrefStore() { disconnect(); }
+SqlitePrefStore::~SqlitePrefStore() {
+    if (db_) {
+        // Whatever is still pending gets one last, slightly longer, try.
+        if (save_pending()) sqlite3_busy_timeout(db_, kCloseBusyMs);
+        if (pending_) {
+            std::string reason;
+            if (!write_prefs(&reason))
+                log_error("platform: progress still not saved to " + path_ + " at close (" + reason +
+                          "); this run's last progress is lost");
+        }
+        if (bests_clear_pending_ || !bests_pending_.empty()) sync_bests("best times (at close)");
+    }
+    for (const auto& [key, held] : held_)
+        if (!held.handed_out)
+            log_error("platform: store " + path_ + ": \"" + key + "\" holds " + held.shown + ", " + held.why +
+                      "; left as it is");
+    disconnect();
+}
 
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, std::string* error) {
     auto store = std::make_unique<SqlitePrefStore>(path);
@@ -135,6 +245,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, 
 
 bool SqlitePrefStore::connect(Failure* f) {
     values_.clear();
+    held_.clear();
     if (lacks_sqlite_header(path_)) {
         f->code = SQLITE_NOTADB;
         f->message = "not an SQLite database";
@@ -146,11 +257,12 @@ bool SqlitePrefStore::connect(Failure* f) {
     if (rc != SQLITE_OK) {
         f->code = rc;
         f->message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        f->reason = plain_reason(db, rc);
         sqlite3_close_v2(db);
         return false;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kDefaultBusyMs);
+    sqlite3_busy_timeout(db, kOpenBusyMs);
     // Until the file has passed its checks, closing must not fold the log into it or
     // delete the log: a damaged file is moved aside exactly as it was found.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -158,6 +270,7 @@ bool SqlitePrefStore::connect(Failure* f) {
     auto fail = [&](int code, bool checking_table) {
         f->code = code;
         f->message = sqlite3_errmsg(db);
+        f->reason = plain_reason(db, code);
         const int primary = code & 0xff;
         f->damaged = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ||
                      (checking_table && primary == SQLITE_ERROR);
@@ -216,37 +329,39 @@ bool SqlitePrefStore::connect(Failure* f) {
 
     rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr);
     if (rc != SQLITE_OK) return fail(rc, true);
+    int keyless = 0;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        if (sqlite3_column_type(st, 0) == SQLITE_NULL) continue;
-        values_[column_string(st, 0)] = sqlite3_column_int(st, 1);
+        // Only a table made by hand can have rows keyed by anything but text; no key of
+        // ours can name them, so they are left alone.
+        if (sqlite3_column_type(st, 0) != SQLITE_TEXT) {
+            ++keyless;
+            continue;
+        }
+        const std::string key = column_string(st, 0);
+        Held held;
+        if (const std::optional<int> v = entry_value(st, 1, &held.shown, &held.why))
+            values_[key] = *v;
+        else
+            held_[key] = std::move(held);
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) {
         values_.clear();
+        held_.clear();
         return fail(rc, true);
     }
+    if (keyless)
+        log_error("platform: store " + path_ + ": " + std::to_string(keyless) +
+                  " row(s) without a text key; left as they are");
 
     // Ours and sound: a clean close may fold the log back into the file again.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     db_ = db;
     open_bests();
+    // From here on every wait for a lock is a save's, on the main thread.
+    sqlite3_busy_timeout(db, busy_ms_);
     return true;
 }
-
-namespace {
-
-// What a column holds, for a log line about a value we could not use.
-std::string column_shown(sqlite3_stmt* st, int col) {
-    switch (sqlite3_column_type(st, col)) {
-        case SQLITE_NULL: return "nothing";
-        case SQLITE_INTEGER: return std::to_string(sqlite3_column_int64(st, col));
-        case SQLITE_FLOAT: return std::to_string(sqlite3_column_double(st, col));
-        case SQLITE_TEXT: return "text '" + column_string(st, col).substr(0, 40) + "'";
-        default: return "a blob";
-    }
-}
-
-}  // namespace
 
 void SqlitePrefStore::open_bests() {
     bests_.clear();
@@ -314,17 +429,28 @@ void SqlitePrefStore::open_bests() {
 
 bool SqlitePrefStore::set_best(int level, BestTime best) {
     if (!PrefStore::set_best(level, best)) return false;
-    return write_bests("best time of level " + std::to_string(level), level, &best);
+    const std::string what = "best time of level " + std::to_string(level);
+    if (!db_) {
+        log_error("platform: " + what + " not saved: " + path_ + " could not be opened (" + open_reason_ +
+                  "); kept for this run only");
+        notify("Progress could not be saved: " + open_reason_ + " (" + path_ + ")");
+        return false;
+    }
+    if (!bests_on_disk_) {
+        log_error("platform: " + what + " not saved: the best times of " + path_ +
+                  " cannot be used; kept for this run only");
+        notify("Best time could not be saved: the file's best times are not the game's (" + path_ + ")");
+        return false;
+    }
+    bests_pending_.insert(level);
+    return sync_bests(what);
 }
 
 bool SqlitePrefStore::delete_bests() {
     PrefStore::delete_bests();
-    return write_bests("clearing of the best times", 0, nullptr);
-}
-
-bool SqlitePrefStore::write_bests(const std::string& what, int level, const BestTime* best) {
+    const std::string what = "clearing of the best times";
     if (!db_) {
-        log_error("platform: " + what + " not saved: " + path_ + " could not be opened (" + open_error_ +
+        log_error("platform: " + what + " not saved: " + path_ + " could not be opened (" + open_reason_ +
                   "); kept for this run only");
         return false;
     }
@@ -333,31 +459,54 @@ bool SqlitePrefStore::write_bests(const std::string& what, int level, const Best
                   " cannot be used; kept for this run only");
         return false;
     }
-    auto fail = [&](const char* stage) {
-        std::string msg = sqlite3_errmsg(db_);
+    bests_pending_.clear();
+    bests_clear_pending_ = true;
+    return sync_bests(what);
+}
+
+// Writes what of the bests is in memory only: a clearing first, then the levels set since.
+// One transaction, as a flush is: a crash leaves the old rows or the new ones. Rows of other
+// levels, odd ones included, are never rewritten.
+bool SqlitePrefStore::sync_bests(const std::string& what) {
+    auto fail = [&](const char* stage, int rc) {
+        const std::string msg = sqlite3_errmsg(db_);
+        const std::string reason = plain_reason(db_, rc);
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         log_error("platform: " + what + " not saved to " + path_ + ": failed at " + stage + " (" + msg +
-                  "); kept for this run only");
+                  "); kept in memory, written with the next save");
+        told_failure_ = true;
+        notify("Best time could not be saved: " + reason + " (" + path_ + ")");
         return false;
     };
 
-    // One transaction, as a flush is: a crash leaves the old row or the new one.
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("begin");
-    if (!best) {
-        if (sqlite3_exec(db_, "DELETE FROM bests", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("delete");
-    } else {
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail("begin", rc);
+    if (bests_clear_pending_ && (rc = sqlite3_exec(db_, "DELETE FROM bests", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fail("delete", rc);
+    if (!bests_pending_.empty()) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO bests(level, seconds, points) VALUES(?1, ?2, ?3)", -1,
-                               &st, nullptr) != SQLITE_OK)
-            return fail("insert");
-        sqlite3_bind_int(st, 1, level);
-        sqlite3_bind_double(st, 2, best->seconds);
-        sqlite3_bind_int(st, 3, best->points);
-        const int rc = sqlite3_step(st);
+        rc = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO bests(level, seconds, points) VALUES(?1, ?2, ?3)", -1,
+                                &st, nullptr);
+        if (rc != SQLITE_OK) return fail("insert", rc);
+        for (int level : bests_pending_) {
+            auto it = bests_.find(level);
+            if (it == bests_.end()) continue;
+            sqlite3_bind_int(st, 1, level);
+            sqlite3_bind_double(st, 2, it->second.seconds);
+            sqlite3_bind_int(st, 3, it->second.points);
+            rc = sqlite3_step(st);
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE) {
+                sqlite3_finalize(st);
+                return fail("insert", rc);
+            }
+        }
         sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) return fail("insert");
     }
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("commit");
+    if ((rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail("commit", rc);
+    bests_pending_.clear();
+    bests_clear_pending_ = false;
+    if (!pending_) save_landed();
     return true;
 }
 
@@ -367,49 +516,131 @@ void SqlitePrefStore::disconnect() {
 }
 
 void SqlitePrefStore::set_busy_timeout_ms(int ms) {
+    busy_ms_ = ms;
     if (db_) sqlite3_busy_timeout(db_, ms);
+}
+
+std::map<std::string, std::string> SqlitePrefStore::held_back() const {
+    std::map<std::string, std::string> out;
+    for (const auto& [key, held] : held_) out[key] = held.shown;
+    return out;
 }
 
 bool SqlitePrefStore::has_key(const std::string& key) const { return values_.count(key) != 0; }
 
 int SqlitePrefStore::get_int(const std::string& key, int fallback) const {
     auto it = values_.find(key);
-    return it == values_.end() ? fallback : it->second;
+    if (it != values_.end()) return it->second;
+    auto held = held_.find(key);
+    if (held != held_.end() && held->second.handed_out != fallback) {
+        if (!held->second.handed_out)
+            log_error("platform: store " + path_ + ": \"" + key + "\" holds " + held->second.shown + ", " +
+                      held->second.why + "; the game uses " + std::to_string(fallback) + " until it saves that key");
+        held->second.handed_out = fallback;
+    }
+    return fallback;
 }
 
-void SqlitePrefStore::set_int(const std::string& key, int value) { values_[key] = value; }
-void SqlitePrefStore::delete_all() { values_.clear(); }
+void SqlitePrefStore::set_int(const std::string& key, int value) {
+    auto held = held_.find(key);
+    if (held != held_.end()) {
+        // Saving back the default the game was given is no change the game made: the row
+        // stays as the player's file has it.
+        if (held->second.handed_out == value) return;
+        held_.erase(held);
+    }
+    values_[key] = value;
+}
+
+void SqlitePrefStore::delete_all() {
+    values_.clear();
+    held_.clear();
+    cleared_ = true;
+}
+
+bool SqlitePrefStore::write_prefs(std::string* reason) {
+    const char* stage = "begin";
+    auto fail = [&](int rc) {
+        const std::string msg = sqlite3_errmsg(db_);
+        *reason = plain_reason(db_, rc);
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        log_error("platform: prefs flush to " + path_ + " failed at " + stage + " (" + msg +
+                  "); the values stay in memory and go with the next flush");
+        return false;
+    };
+
+    // One transaction: readers and a crash see the old set or the new. Rows held back stay
+    // as they are (and rows keyed by anything but text) unless delete_all cleared them.
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    stage = "delete";
+    std::string sql = "DELETE FROM prefs";
+    if (!cleared_) {
+        sql += " WHERE typeof(key) = 'text'";
+        if (!held_.empty()) {
+            sql += " AND key NOT IN (";
+            for (size_t i = 0; i < held_.size(); ++i) sql += i ? ",?" : "?";
+            sql += ")";
+        }
+    }
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    if (!cleared_) {
+        int i = 0;
+        for (const auto& [key, held] : held_)
+            sqlite3_bind_text(st, ++i, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    }
+    rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return fail(rc);
+
+    stage = "insert";
+    rc = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    for (const auto& [key, value] : values_) {
+        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(st, 2, value);
+        rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) {
+            sqlite3_finalize(st);
+            return fail(rc);
+        }
+    }
+    sqlite3_finalize(st);
+    stage = "commit";
+    if ((rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+    cleared_ = false;
+    pending_ = false;
+    return true;
+}
 
 void SqlitePrefStore::flush() {
     count_flush();
     if (!db_) {
-        log_error("platform: prefs not saved: " + path_ + " could not be opened (" + open_error_ + ")");
+        log_error("platform: prefs not saved: " + open_error_);
+        notify("Progress could not be saved: " + open_reason_ + " (" + path_ + ")");
         return;
     }
-    auto fail = [&](const char* stage) {
-        std::string msg = sqlite3_errmsg(db_);
-        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        log_error("platform: prefs flush to " + path_ + " failed at " + stage + " (" + msg +
-                  "); the values stay in memory and go with the next flush");
-    };
-
-    // One transaction replacing every row: readers and a crash see the old set or the new.
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("begin");
-    if (sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("delete");
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2)", -1, &st, nullptr) != SQLITE_OK)
-        return fail("insert");
-    for (const auto& [key, value] : values_) {
-        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(st, 2, value);
-        if (sqlite3_step(st) != SQLITE_DONE) {
-            sqlite3_finalize(st);
-            return fail("insert");
-        }
-        sqlite3_reset(st);
+    std::string reason;
+    if (!write_prefs(&reason)) {
+        pending_ = true;
+        told_failure_ = true;
+        notify("Progress could not be saved: " + reason + " (" + path_ + ")");
+        return;
     }
-    sqlite3_finalize(st);
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("commit");
+    // Bests a locked file refused earlier go now, with the lock gone.
+    if ((bests_clear_pending_ || !bests_pending_.empty()) && !sync_bests("best times")) return;
+    save_landed();
+}
+
+// After a failure notice, the player learns the progress reached the file after all.
+void SqlitePrefStore::save_landed() {
+    if (!told_failure_ || save_pending()) return;
+    told_failure_ = false;
+    log("platform: progress saved to " + path_ + " after the earlier failure");
+    notify("Progress saved (" + path_ + ")");
 }
 
 }  // namespace engine

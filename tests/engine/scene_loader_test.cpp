@@ -7,6 +7,7 @@
 #include "engine/core/scene_loader.h"
 #include "recorder.h"
 #include "support/engine_fixture.h"
+#include "support/process.h"
 
 using namespace engine;
 using skyrun_test::EngineTest;
@@ -172,9 +173,9 @@ namespace {
 
 class SceneIncludeTest : public EngineTest {
 protected:
-    std::string dir = make_dir();
-    static std::string make_dir() {
-        const std::string d = ::testing::TempDir() + "/includes-" + std::to_string(::getpid());
+    skyrun_test::TempDir temp{"includes"};  // removed with the test
+    std::string dir = make_dir(temp.path);
+    static std::string make_dir(const std::string& d) {
         std::filesystem::create_directories(d + "/parts");
         return d;
     }

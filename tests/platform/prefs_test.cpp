@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/platform/notices.h"
 #include "engine/platform/prefs.h"
+#include "support/process.h"
 
 namespace {
 
@@ -57,15 +59,13 @@ class TempDirTest : public testing::Test {
 protected:
     void SetUp() override {
         engine::debug_log().clear();
-        std::string tmpl = (fs::path(testing::TempDir()) / "skyrun-prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        path_ = dir_ / "prefs.sqlite3";
+        engine::notices().clear();
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override { engine::notices().clear(); }
 
-    fs::path dir_;
-    fs::path path_;
+    skyrun_test::TempDir temp_{"prefs"};
+    fs::path dir_ = temp_.path;
+    fs::path path_ = dir_ / "prefs.sqlite3";
 };
 
 // ---- the in-memory store ----
@@ -300,6 +300,9 @@ TEST_P(DamagedPrefsFile, IsMovedAsideWithItsCompanionsAndTheStoreStartsEmpty) {
         logged |= e.error && e.text.find("platform: prefs file " + path_.string() + " is damaged") == 0 &&
                   e.text.find("kept it as " + aside) != std::string::npos;
     EXPECT_TRUE(logged);
+    EXPECT_EQ(engine::notices().texts(),
+              std::vector<std::string>{"Saved progress was damaged and has been set aside: " + aside +
+                                       "; starting again from level 1"});
 
     // The new file works, and a second damaged one does not bury the first.
     s->set_int("level", 2);
@@ -344,7 +347,9 @@ TEST_P(UnopenablePrefsFile, IsLeftUntouchedAndEveryFlushSaysNothingWasSaved) {
 
     std::string error;
     EXPECT_EQ(SqlitePrefStore::open(p.string(), &error), nullptr);
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.rfind(p.string() + ": ", 0), 0u) << "the error names the path: " << error;
+    const std::string notice = "Progress could not be saved: the file could not be opened (" + p.string() + ")";
+    EXPECT_EQ(engine::notices().texts(), std::vector<std::string>{notice});
 
     SqlitePrefStore s(p.string());
     EXPECT_FALSE(s.persistent());
@@ -355,6 +360,7 @@ TEST_P(UnopenablePrefsFile, IsLeftUntouchedAndEveryFlushSaysNothingWasSaved) {
     engine::debug_log().clear();
     s.flush();
     EXPECT_TRUE(engine::debug_log().contains("platform: prefs not saved: " + p.string()));
+    EXPECT_EQ(engine::notices().texts(), std::vector<std::string>{notice}) << "repeats fold into the one notice";
 
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), before);
     if (GetParam().make == kUnopenable[1].make) {

@@ -208,10 +208,8 @@ Snapshot reopen(const std::string& path) {
 }
 
 TEST(PreferencesDurability, AKilledGameLeavesOneWholeEarlierSaveOnDisk) {
-    namespace fs = std::filesystem;
-    std::string tmpl = (fs::path(testing::TempDir()) / "skyrun-durability-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const std::string path = tmpl + "/prefs.sqlite3";
+    const skyrun_test::TempDir dir("durability");
+    const std::string path = dir.path + "/prefs.sqlite3";
 
     constexpr int kRounds = 25;
     int on_disk = 0;  // the n found after the previous kill (0: nothing saved yet)
@@ -245,7 +243,54 @@ TEST(PreferencesDurability, AKilledGameLeavesOneWholeEarlierSaveOnDisk) {
     }
     RecordProperty("saves_on_disk", on_disk);
     EXPECT_GE(on_disk, rounds_waited);
-    fs::remove_all(tmpl);
+}
+
+// ---- a stored value the game could not have written ----
+
+std::string raw_value(const std::string& path, const char* key) {
+    sqlite3* db = nullptr;
+    std::string out = "(no row)";
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT quote(value) FROM prefs WHERE key = ?1", -1, &st, nullptr), SQLITE_OK);
+    sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+    if (sqlite3_step(st) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+// Every save writes all eight fields: the one holding the default it was given for an odd
+// value must not wipe that value from the file; only a real write of that field does.
+TEST(PreferencesStoredValues, AnOddValueReadsAsItsDefaultAndSurvivesSavesOfOtherFields) {
+    const skyrun_test::TempDir dir("odd-value");
+    const std::string path = dir.path + "/prefs.sqlite3";
+    {
+        engine::SqlitePrefStore s(path);
+        s.set_int("levelUnlock", 4);
+        s.flush();
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES('level', 'abc')", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    engine::debug_log().clear();
+
+    engine::set_prefs(std::make_unique<engine::SqlitePrefStore>(path));
+    auto p = Preferences::Instance();
+    EXPECT_EQ(p->Level(), 1);
+    EXPECT_EQ(p->LevelUnlock(), 4);
+    EXPECT_TRUE(engine::debug_log().contains("store " + path + ": \"level\" holds 'abc', not a whole number; "
+                                             "the game uses 1 until it saves that key"));
+    Preferences::Instance()->Score(30);
+    Preferences::Instance()->Score(40);
+    EXPECT_EQ(raw_value(path, "level"), "'abc'");
+    EXPECT_EQ(raw_value(path, "score"), "40");
+
+    Preferences::Instance()->Level(2);
+    EXPECT_EQ(raw_value(path, "level"), "2");
+    EXPECT_EQ(Preferences::Instance()->Level(), 2);
+    engine::set_prefs(nullptr);
 }
 
 }  // namespace

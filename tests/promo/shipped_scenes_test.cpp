@@ -81,20 +81,23 @@ TEST_F(ShippedPromos, WithoutTheEnvironmentTheScenesOwnAddressIsReadAndThePromos
     // Out of sight, out of reach: neither a pointer nor the keys find a hidden promo.
     const auto items = engine::collect_ui_items({1280, 720});
     const auto menu_widgets = engine::UiFocus::widgets_of(*obj("Canvas/Mainmenu").get_component<engine::FocusGroup>());
+    // Where the object's rect has its centre on the 1280x720 window.
+    auto centre = [&](const std::vector<engine::UiItem>& laid, const std::string& path) {
+        for (const engine::UiItem& it : laid)
+            if (it.object == &obj(path)) return it.layout.to_window(it.rect.center());
+        ADD_FAILURE() << path << " is not laid out";
+        return engine::vec2(-1, -1);
+    };
     for (const std::string& path : {kBanner, kIcon}) {
         const engine::Button* button = obj(path).get_component<engine::Button>();
-        for (const engine::UiItem& it : items)
-            if (it.object == &obj(path))
-                EXPECT_NE(engine::find_pointer_target(items, it.layout.to_window(it.rect.center())).widget, button) << path;
+        EXPECT_NE(engine::find_pointer_target(items, centre(items, path)).widget, button) << path;
         EXPECT_EQ(std::count(menu_widgets.begin(), menu_widgets.end(), button), 0) << path;
     }
     // Shown, the banner is there to press and to reach with the keys.
     obj(kBanner).get_component<engine::CanvasGroup>()->set_alpha(1);
     const engine::Button* banner_button = obj(kBanner).get_component<engine::Button>();
     const auto shown_items = engine::collect_ui_items({1280, 720});
-    for (const engine::UiItem& it : shown_items)
-        if (it.object == &obj(kBanner))
-            EXPECT_EQ(engine::find_pointer_target(shown_items, it.layout.to_window(it.rect.center())).widget, banner_button);
+    EXPECT_EQ(engine::find_pointer_target(shown_items, centre(shown_items, kBanner)).widget, banner_button);
     const auto shown = engine::UiFocus::widgets_of(*obj("Canvas/Mainmenu").get_component<engine::FocusGroup>());
     EXPECT_EQ(std::count(shown.begin(), shown.end(), banner_button), 1);
 }

@@ -15,6 +15,8 @@
 // is enabled, its object active in the hierarchy, and its on_start has run.
 #pragma once
 
+#include <vector>
+
 #include <functional>
 #include <string>
 
@@ -98,7 +100,9 @@ private:
     bool started_ = false;
     bool start_queued_ = false;
     bool destroyed_ = false;  // marked for destruction
-    int routine_count_ = 0;   // routines still running (skips the search when 0)
+    // Its routines still running, so stopping them is a walk of its own, not of every
+    // routine (each knows its place here: RoutineState::owner_index).
+    std::vector<struct RoutineState*> routines_;
 };
 
 }  // namespace engine

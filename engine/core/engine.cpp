@@ -456,8 +456,10 @@ void Engine::start_routine(Component& owner, Routine routine) {
     st->owner_token = owner.life_token();
     st->handle.promise().state = st.get();
     RoutineState* raw = st.get();
+    raw->seq = next_routine_seq_++;
+    raw->owner_index = owner.routines_.size();
+    owner.routines_.push_back(raw);
     routines_.push_back(std::move(st));
-    ++owner.routine_count_;
     resume(*raw);
 }
 
@@ -474,18 +476,32 @@ void Engine::resume(RoutineState& st) {
     if (st.stopped) finish(st);
 }
 
+// Out of its owner's list (in constant time; the list's order does not matter).
+void Engine::leave_owner(RoutineState& st) {
+    if (!st.owner_token->alive) return;
+    std::vector<RoutineState*>& list = st.owner->routines_;
+    if (st.owner_index >= list.size() || list[st.owner_index] != &st) return;
+    RoutineState* last = list.back();
+    list[st.owner_index] = last;
+    last->owner_index = st.owner_index;
+    list.pop_back();
+}
+
 void Engine::finish(RoutineState& st) {
     if (st.handle && !st.running) {
         st.handle.destroy();
         st.handle = {};
-        if (st.owner_token->alive && st.owner->routine_count_ > 0) --st.owner->routine_count_;
+        leave_owner(st);
     }
 }
 
 void Engine::stop_routines_of(Component& owner) {
-    if (owner.routine_count_ == 0) return;
-    for (auto& st : routines_) {
-        if (st->owner != &owner || st->stopped || !st->handle) continue;
+    if (owner.routines_.empty()) return;
+    // In the order they were started, as they always stopped.
+    std::vector<RoutineState*> list = owner.routines_;
+    std::sort(list.begin(), list.end(), [](const RoutineState* a, const RoutineState* b) { return a->seq < b->seq; });
+    for (RoutineState* st : list) {
+        if (st->stopped || !st->handle) continue;
         st->stopped = true;
         finish(*st);
     }

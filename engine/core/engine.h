@@ -15,6 +15,7 @@
 // functions below are short forms for scripts.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -158,6 +159,7 @@ private:
     void awaken_object(GameObject& go);
     void awaken_component(Component& c);
     void finish(RoutineState& st);
+    static void leave_owner(RoutineState& st);
     void mark_tree(GameObject& go);
     void run_destroy_hooks(GameObject& go);
     void cancel_invokes_below(GameObject& go);
@@ -200,6 +202,7 @@ private:
     long long invoke_seq_ = 0;
 
     std::vector<std::unique_ptr<RoutineState>> routines_;
+    std::uint64_t next_routine_seq_ = 0;
     RoutineState* resuming_ = nullptr;
 
     std::vector<Ref<GameObject>> destroy_objects_;

@@ -11,6 +11,9 @@
 // ancestor is deactivated or destroyed: its frame is destroyed without resuming.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -76,6 +79,8 @@ struct RoutineState {
     std::shared_ptr<const Pollable> pollable;
     bool stopped = false;
     bool running = false;
+    std::uint64_t seq = 0;       // start order, to stop an owner's routines in it
+    size_t owner_index = 0;      // where it is in its owner's list
 };
 
 struct WaitSecondsAwaiter {

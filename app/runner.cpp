@@ -421,15 +421,20 @@ std::string resolve_scenes_dir(const Options& opts, const char* argv0) {
     return std::string(SKYRUN_SOURCE_DIR) + "/scenes";
 }
 
-bool collect_scene_paths(engine::Engine& e, std::vector<std::string>& paths, std::string& error) {
-    for (const auto& src : e.build_order()) {
-        engine::Scene probe(src.name, -1);
+bool collect_scene_paths(engine::Engine& e, std::vector<std::string>& paths, std::string& error,
+                         const std::string& keep) {
+    const auto& order = e.build_order();
+    for (size_t i = 0; i < order.size(); ++i) {
+        const engine::SceneSource& src = order[i];
+        auto probe = std::make_unique<engine::Scene>(src.name, static_cast<int>(i));
         if (src.build) {
-            src.build(probe);
-        } else if (!engine::SceneLoader::load_file(src.file, probe, error)) {
+            src.build(*probe);
+        } else if (!engine::SceneLoader::load_file(src.file, *probe, error)) {
             return false;
         }
-        for (auto& r : probe.roots()) collect_paths(*r, paths);
+        for (auto& r : probe->roots()) collect_paths(*r, paths);
+        // Read and built once: the run starts with this very scene.
+        if (!src.build && src.name == keep) e.keep_built_scene(std::move(probe));
     }
     return true;
 }
@@ -456,15 +461,6 @@ int prepare_run(engine::Engine& e, const Options& opts, const char* argv0, RunSt
     if (!e.load_build_order_file(scenes_dir + "/build.json", err)) return complain(err, 2);
     if (e.build_order().empty()) return complain(scenes_dir + "/build.json lists no scenes", 2);
 
-    // Every scene and the whole script are checked before a single frame runs.
-    std::vector<std::string> paths;
-    if (!collect_scene_paths(e, paths, err)) return complain(err, 2);
-    if (opts.script) {
-        // Capped, so a pipe or /dev/zero given as the script ends with a message.
-        std::string text;
-        if (!engine::read_capped_file(*opts.script, engine::kScriptFileCap, text, err)) return complain(err, 2);
-        if (!parse_script(text, *opts.script, out.steps, err, &paths)) return complain(err, 2);
-    }
     out.first_scene = e.build_order().front().name;
     // The autopilot plays a level: the saved one unless told which (or where to start).
     if (opts.autopilot) out.first_scene = "GamePlay";
@@ -473,6 +469,17 @@ int prepare_run(engine::Engine& e, const Options& opts, const char* argv0, RunSt
         out.first_scene = "GamePlay";
     }
     if (opts.scene) out.first_scene = *opts.scene;
+
+    // Every scene and the whole script are checked before a single frame runs; the first
+    // scene, built for the check, is the one the run starts with.
+    std::vector<std::string> paths;
+    if (!collect_scene_paths(e, paths, err, out.first_scene)) return complain(err, 2);
+    if (opts.script) {
+        // Capped, so a pipe or /dev/zero given as the script ends with a message.
+        std::string text;
+        if (!engine::read_capped_file(*opts.script, engine::kScriptFileCap, text, err)) return complain(err, 2);
+        if (!parse_script(text, *opts.script, out.steps, err, &paths)) return complain(err, 2);
+    }
     return 0;
 }
 

@@ -88,8 +88,10 @@ bool check_recording(const engine::Recording& r, const std::string& label, std::
 std::string resolve_scenes_dir(const Options& opts, const char* argv0);
 
 // Every object path of every scene of the build order; false with a message when one of
-// the scene files is refused.
-bool collect_scene_paths(engine::Engine& e, std::vector<std::string>& paths, std::string& error);
+// the scene files is refused. The scene named `keep` (if any) is handed to the engine as
+// built, for its first load.
+bool collect_scene_paths(engine::Engine& e, std::vector<std::string>& paths, std::string& error,
+                         const std::string& keep = "");
 
 // --- shared by the headless runner and the window mode ------------------------------------
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/runner.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/prefs.h"
@@ -65,5 +66,27 @@ void BM_LevelFor200Seconds(benchmark::State& state) {
 BENCHMARK(BM_LevelFor200Seconds)->DenseRange(1, 12)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+// What a headless run does before its first frame (the build order read, every scene and
+// the script checked), for a run of level 1 with a script of key steps.
+void BM_PrepareHeadlessRun(benchmark::State& state) {
+    engine::debug_log().set_capture(false);
+    skyrun::Options opts;
+    opts.scenes_dir = kScenes;
+    opts.level = 1;
+    opts.script = std::string(SKYRUN_FIXTURES_DIR) + "/bench/keys_level1.json";
+    for (auto _ : state) {
+        engine::set_prefs(nullptr);
+        engine::Engine e;
+        skyrun::RunStart start;
+        if (skyrun::prepare_run(e, opts, "skyrun", start) != 0) {
+            state.SkipWithError("the run could not be prepared");
+            break;
+        }
+        benchmark::DoNotOptimize(start.steps.size());
+    }
+    engine::debug_log().set_capture(true);
+}
+BENCHMARK(BM_PrepareHeadlessRun)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -69,7 +69,10 @@ Input& Engine::input() { return *input_; }
 
 // --- scenes ------------------------------------------------------------------------------
 
-void Engine::set_build_order(std::vector<SceneSource> order) { build_order_ = std::move(order); }
+void Engine::set_build_order(std::vector<SceneSource> order) {
+    build_order_ = std::move(order);
+    built_ahead_.reset();
+}
 
 bool Engine::load_build_order_file(const std::string& path, std::string& error) {
     nlohmann::json doc;
@@ -119,7 +122,11 @@ bool Engine::load_scene(int build_index) {
     return true;
 }
 
+void Engine::keep_built_scene(std::unique_ptr<Scene> scene) { built_ahead_ = std::move(scene); }
+
 std::unique_ptr<Scene> Engine::build_scene(size_t index, std::string* error) {
+    // Only ever for the first load: any other load finds it stale and drops it.
+    if (auto ahead = std::move(built_ahead_); ahead && ahead->build_index() == static_cast<int>(index)) return ahead;
     const SceneSource& src = build_order_[index];
     auto scene = std::make_unique<Scene>(src.name, static_cast<int>(index));
     if (src.build) {

@@ -84,6 +84,9 @@ public:
     bool load_scene(int build_index);
     // Builds and activates a scene now (start-up, tests). False when it cannot be built.
     bool load_scene_now(std::string_view name, std::string* error = nullptr);
+    // A scene of the build order already built from its file (the runner's check of every
+    // scene before a run), used by the next load of that scene instead of building it again.
+    void keep_built_scene(std::unique_ptr<Scene> scene);
     Scene& active_scene() { return *active_; }
     Scene& keep_alive_scene() { return *keep_alive_; }
     void keep_alive(GameObject& go);
@@ -175,6 +178,7 @@ private:
     void destroy_component_now(Component& c);
     void unload_active();
     std::unique_ptr<Scene> build_scene(size_t index, std::string* error);
+    std::unique_ptr<Scene> built_ahead_;
 
     Time time_;
     double physics_accumulator_ = 0;

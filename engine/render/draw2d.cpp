@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/render/gl.h"
 
 namespace engine::render {
 
@@ -41,10 +42,16 @@ void Fonts::load() {
         sizes_[count_++] = io.Fonts->AddFontDefault();
         return;
     }
-    // A few sizes cover the UI's range; text is scaled down from the next larger one.
-    for (float px : {20.0f, 36.0f, 64.0f, 112.0f}) {
+    // Two sizes cover the UI's 15-112 px; text is scaled down from the next larger one,
+    // through the atlas' mipmaps. The padding keeps neighbouring glyphs apart in the smaller
+    // mip levels.
+    io.Fonts->TexGlyphPadding = 4;
+    // Lines are smoothed by their geometry, not by ramps in the atlas, which would be read
+    // through the nearest filter.
+    io.Fonts->Flags |= ImFontAtlasFlags_NoBakedLines;
+    for (float px : {48.0f, 112.0f}) {
         ImFontConfig cfg;
-        cfg.OversampleH = 2;
+        cfg.OversampleH = 1;
         cfg.OversampleV = 1;
         cfg.PixelSnapH = false;
         ImFont* f = io.Fonts->AddFontFromFileTTF(path, px, &cfg, kGlyphs);
@@ -56,9 +63,46 @@ void Fonts::load() {
     }
 }
 
+bool Fonts::upload_atlas(unsigned int texture) {
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    atlas->GetTexDataAsAlpha8(&pixels, &w, &h);
+    if (!pixels || w <= 0 || h <= 0) {
+        log_error("render: the font atlas could not be built; text will not show");
+        return false;
+    }
+    GLint last = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &last);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // Text is only ever drawn at its atlas size or smaller (see pick), through the mipmaps.
+    // Everything else ImGui draws reads one white texel at a fixed place, which is a
+    // magnification: nearest costs the software renderer far less there and looks the same.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Half a level sharper than the filter would pick: small text keeps its strokes.
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, -0.5f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // ImGui's shader multiplies by the texel: white, with the coverage as alpha.
+    const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last));
+    atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)));
+    // The glyphs' places stay; only the pixels go.
+    atlas->ClearTexData();
+    return true;
+}
+
 ImFont* Fonts::pick(float pixel_size) const {
+    // Never enlarged from a smaller size while a larger one is there (see upload_atlas).
     for (int i = 0; i < count_; ++i)
-        if (sizes_[i]->FontSize >= pixel_size * 0.92f) return sizes_[i];
+        if (sizes_[i]->FontSize >= pixel_size) return sizes_[i];
     return count_ ? sizes_[count_ - 1] : ImGui::GetFont();
 }
 

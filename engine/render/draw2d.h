@@ -19,16 +19,22 @@ inline ImU32 to_u32(const vec4& c, float alpha = 1) {
 }
 inline ImVec2 iv(vec2 v) { return ImVec2(v.x, v.y); }
 
-// The UI fonts: DejaVu Sans at a few sizes, picked by the pixel size wanted.
+// The UI fonts: DejaVu Sans at two sizes, picked by the pixel size wanted and scaled down
+// from there (the atlas has mipmaps, so small text stays crisp).
 class Fonts {
 public:
     // Adds the fonts to the current ImGui context's atlas (before the atlas is built).
     // Falls back to ImGui's own font, with a log line, when the font file is missing.
     void load();
+    // Builds the current context's atlas into `texture` (an OpenGL texture name, current
+    // context) as one channel that reads as white with the glyphs' coverage in alpha, makes
+    // it the atlas' texture, and frees the atlas' CPU copy of the pixels. False (with a log
+    // line) when the atlas cannot be built.
+    static bool upload_atlas(unsigned int texture);
     ImFont* pick(float pixel_size) const;
 
 private:
-    ImFont* sizes_[4] = {};
+    ImFont* sizes_[2] = {};
     int count_ = 0;
 };
 

@@ -21,6 +21,7 @@
 #include "engine/graphics/player_devices.h"
 #include "engine/graphics/ui_pointer.h"
 #include "engine/input/input.h"
+#include "engine/platform/notices.h"
 #include "engine/platform/platform.h"
 #include "engine/render/ad_overlay.h"
 #include "engine/render/sound_output.h"
@@ -327,6 +328,8 @@ void WindowRuntime::Impl::draw() {
         paint_ad_overlay(dl, painter.fonts(), win, engine->time().unscaled_now);
         // Over everything, adverts too: the player sees why nothing moves.
         if (player_devices().paused_by_focus()) painter.paint_focus_pause(dl, win);
+        // Over that too: progress that could not be saved must not go unseen.
+        if (const Notice* n = notices().showing(engine->time().unscaled_now)) painter.paint_notice(dl, win, n->text);
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -354,6 +357,36 @@ WindowRuntime::WindowRuntime() : impl_(std::make_unique<Impl>()) {}
 WindowRuntime::~WindowRuntime() {
     detach();
 }
+
+namespace {
+
+// ImGui's OpenGL backend makes its shader, buffers and font texture in one go, the texture
+// from an RGBA copy of the atlas (four bytes a texel, kept as long as the atlas lives). It
+// makes them here from a one-texel stand-in atlas instead; the real atlas then goes into that
+// same texture as one channel, and its CPU copy is freed. The backend still owns the texture.
+bool upload_fonts(std::string& error) {
+    ImGuiIO& io = ImGui::GetIO();
+    ImFontAtlas* fonts = io.Fonts;
+    ImFontAtlas stand_in;
+    stand_in.TexPixelsAlpha8 = static_cast<unsigned char*>(IM_ALLOC(1));
+    stand_in.TexPixelsAlpha8[0] = 0;
+    stand_in.TexWidth = stand_in.TexHeight = 1;
+    io.Fonts = &stand_in;
+    const bool made = ImGui_ImplOpenGL3_CreateDeviceObjects();
+    io.Fonts = fonts;
+    const auto texture = static_cast<GLuint>(reinterpret_cast<intptr_t>(stand_in.TexID));
+    if (!made || !texture) {
+        error = "cannot make Dear ImGui's OpenGL objects";
+        return false;
+    }
+    if (!Fonts::upload_atlas(texture)) {
+        error = "cannot build the UI's font atlas";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 std::unique_ptr<WindowRuntime> WindowRuntime::open(const RuntimeConfig& config, const Settings& settings,
                                                    std::string& error) {
@@ -424,6 +457,7 @@ std::unique_ptr<WindowRuntime> WindowRuntime::open(const RuntimeConfig& config, 
         error = "cannot start Dear ImGui's SDL2/OpenGL3 backends";
         return nullptr;
     }
+    if (!upload_fonts(error)) return nullptr;
 
     if (config.sound) {
         s.sound = SoundOutput::open(settings.audio);

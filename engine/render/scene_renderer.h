@@ -1,6 +1,12 @@
 // The 3D view: every MeshRenderer of the loaded scenes through the main camera, lit by one
 // directional light, under a sky that fades into distance fog, plus particles.
 //
+// The software renderer pays per pixel shaded, so only what is near and large on screen is
+// lit per pixel. Ground, water, roads and other large flat parts are cut into tiles that
+// shrink towards the camera and are lit and fogged per vertex; so are parts small on screen.
+// The sky is a dome with its colours at the vertices. Parts sharing a mesh and a program
+// are drawn in one instanced call; whatever lies out of view or wholly in the fog is left out.
+//
 // Our frame (x right, y up, z forward, left-handed) becomes OpenGL's here and only here: the
 // view is followed by a flip of z, so meshes, cameras and lights all stay in game axes.
 //
@@ -15,10 +21,11 @@
 namespace engine::render {
 
 struct SceneStats {
-    int instances = 0;
+    int instances = 0;   // parts drawn (a large flat part counts once per tile drawn)
     int triangles = 0;
     int draw_calls = 0;
     int particles = 0;
+    int culled = 0;      // renderers left out as out of view or wholly in the fog
     bool had_camera = false;
 };
 

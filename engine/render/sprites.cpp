@@ -23,8 +23,14 @@ void button_like(ImDrawList* dl, ImVec2 a, ImVec2 b, const vec4& tint, float sca
                  vec4 border, float round_share) {
     const float h = b.y - a.y, w = b.x - a.x;
     const float r = std::min(std::min(h, w) * round_share, 28.0f * scale);
-    // A soft drop shadow grounds it on the background.
-    dl->AddRectFilled(ImVec2(a.x, a.y + 4 * scale), ImVec2(b.x, b.y + 4 * scale), IM_COL32(0, 0, 0, static_cast<int>(70 * tint.w)), r);
+    // A soft drop shadow grounds it on the background. Under an opaque face only the strip
+    // below it shows, so only that is drawn (every pixel of UI costs the software renderer).
+    const ImU32 shadow = IM_COL32(0, 0, 0, static_cast<int>(70 * tint.w));
+    const bool opaque = tint.w >= 0.999f && top.w >= 0.999f && bottom.w >= 0.999f;
+    if (opaque && h >= 2 * r + 4 * scale)
+        dl->AddRectFilled(ImVec2(a.x, b.y - r), ImVec2(b.x, b.y + 4 * scale), shadow, r, ImDrawFlags_RoundCornersBottom);
+    else
+        dl->AddRectFilled(ImVec2(a.x, a.y + 4 * scale), ImVec2(b.x, b.y + 4 * scale), shadow, r);
     gradient_rounded(dl, a, b, mul(top, tint), mul(bottom, tint), r);
     // A glossy highlight across the upper part.
     const int v0 = dl->VtxBuffer.Size;
@@ -79,6 +85,44 @@ void sky_picture(ImDrawList* dl, ImVec2 a, ImVec2 b, const vec4& tint, float sca
                                 to_u32(mul({0.22f, 0.45f, 0.2f, 1}, tint)));
 }
 
+// The menus' backdrop: a gradient from top to bottom with faint diagonal streaks that
+// suggest speed. It fills the screen, so it is laid side by side in slanted strips, plain and
+// streaked by turns, each streak's colour worked out as the faint white over the gradient
+// would blend: every pixel is drawn once.
+void background(ImDrawList* dl, ImVec2 a, ImVec2 b, const vec4& tint, float scale) {
+    const float h = b.y - a.y;
+    const vec4 top = mul({1.0f, 1.0f, 1.0f, 1}, tint), bottom = mul({0.55f, 0.6f, 0.75f, 1}, tint);
+    const float streak_alpha = 6.0f / 255.0f;
+    auto lighter = [&](const vec4& c) { return vec4(vec3(c) + (vec3(1) - vec3(c)) * streak_alpha, c.w); };
+    const ImU32 plain_top = to_u32(top), plain_bottom = to_u32(bottom);
+    const ImU32 streak_top = to_u32(lighter(top)), streak_bottom = to_u32(lighter(bottom));
+    const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+    // A strip between x0 and x1 along the bottom edge, leaning right by the height.
+    auto strip = [&](float x0, float x1, ImU32 ct, ImU32 cb) {
+        if (x1 <= x0) return;
+        dl->PrimReserve(6, 4);
+        const auto i = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+        dl->PrimWriteIdx(i);
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(i + 1));
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(i + 2));
+        dl->PrimWriteIdx(i);
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(i + 2));
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(i + 3));
+        dl->PrimWriteVtx(ImVec2(x0, b.y), uv, cb);
+        dl->PrimWriteVtx(ImVec2(x1, b.y), uv, cb);
+        dl->PrimWriteVtx(ImVec2(x1 + h, a.y), uv, ct);
+        dl->PrimWriteVtx(ImVec2(x0 + h, a.y), uv, ct);
+    };
+    dl->PushClipRect(a, b, true);
+    const float step = 140 * scale, width = 24 * scale;
+    // Along the bottom edge the strips run from a.x - h (whose top is at a.x) to b.x.
+    for (float x = a.x - h; x < b.x; x += step) {
+        strip(x, x + width, streak_top, streak_bottom);
+        strip(x + width, std::min(x + step, b.x), plain_top, plain_bottom);
+    }
+    dl->PopClipRect();
+}
+
 }  // namespace
 
 bool draw_sprite(ImDrawList* dl, std::string_view name, ImVec2 a, ImVec2 b, const vec4& tint, float scale) {
@@ -91,14 +135,7 @@ bool draw_sprite(ImDrawList* dl, std::string_view name, ImVec2 a, ImVec2 b, cons
         return true;
     }
     if (name == "ui_background") {
-        const vec4 top = mul({1.0f, 1.0f, 1.0f, 1}, tint), bottom = mul({0.55f, 0.6f, 0.75f, 1}, tint);
-        dl->AddRectFilledMultiColor(a, b, to_u32(top), to_u32(top), to_u32(bottom), to_u32(bottom));
-        // Faint diagonal streaks suggest speed.
-        const ImU32 streak = IM_COL32(255, 255, 255, static_cast<int>(6 * tint.w));
-        dl->PushClipRect(a, b, true);
-        for (float x = a.x - h; x < b.x; x += 140 * scale)
-            dl->AddQuadFilled(ImVec2(x, b.y), ImVec2(x + 24 * scale, b.y), ImVec2(x + 24 * scale + h, a.y), ImVec2(x + h, a.y), streak);
-        dl->PopClipRect();
+        background(dl, a, b, tint, scale);
         return true;
     }
     if (name == "splash_background") {

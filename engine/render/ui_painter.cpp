@@ -289,4 +289,15 @@ void UiPainter::paint_focus_pause(ImDrawList* dl, vec2 window) {
                   HAlign::Center, IM_COL32(255, 220, 120, 255), false);
 }
 
+void UiPainter::paint_notice(ImDrawList* dl, vec2 window, std::string_view text) {
+    const float s = canvas_scale({1280, 720}, window);
+    // Tall enough for a long path to wrap onto a second line.
+    const float h = 76 * s;
+    const ImVec2 a(0, window.y - h), b(window.x, window.y);
+    dl->AddRectFilled(a, b, IM_COL32(12, 18, 32, 235));
+    dl->AddLine(a, ImVec2(b.x, a.y), IM_COL32(255, 220, 120, 200), std::max(1.0f, 2 * s));
+    draw_text_box(dl, fonts_, text, 26 * s, ImVec2(24 * s, a.y + 6 * s), ImVec2(window.x - 24 * s, b.y - 6 * s),
+                  HAlign::Center, IM_COL32(255, 255, 255, 255), true);
+}
+
 }  // namespace engine::render

@@ -2,7 +2,7 @@
 // with their groups' opacity, labels, images (with fill amounts), raw images, sliders,
 // scrollbars, buttons (tinted pressed, hovered or disabled), the on-screen stick and buttons,
 // the mini-map, the activity indicator, and the screen shown while the window's lost focus
-// has paused the game.
+// has paused the game, and the device's notices.
 //
 //   UiPainter p; p.init()        after ImGui's context exists, before its font atlas is built
 //   p.paint(dl, window, ...)     one frame, window size in pixels (logical, as the mouse is)
@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <string_view>
 
 #include "engine/core/math.h"
 #include "engine/render/draw2d.h"
@@ -34,6 +35,8 @@ public:
     void paint_activity_indicator(ImDrawList* dl, vec2 window, double now);
     // The whole window dimmed, "Paused" and how to resume.
     void paint_focus_pause(ImDrawList* dl, vec2 window);
+    // A device notice (progress not saved, ...) as a strip along the bottom, over everything.
+    void paint_notice(ImDrawList* dl, vec2 window, std::string_view text);
     void release_textures();
 
 private:

@@ -264,8 +264,22 @@ const std::vector<Component*>& Engine::scene_components() {
             for (auto& r : active_->roots_) collect(*r, *fresh);
         flat_ = std::move(fresh);
         flat_dirty_ = false;
+        started_dirty_ = true;
     }
     return *flat_;
+}
+
+std::shared_ptr<const std::vector<Component*>> Engine::started_snapshot() {
+    const std::vector<Component*>& all = scene_components();
+    if (started_dirty_ || !started_flat_) {
+        auto fresh = std::make_shared<std::vector<Component*>>();
+        fresh->reserve(started_flat_ ? started_flat_->size() : 64);
+        for (Component* c : all)
+            if (c->started_) fresh->push_back(c);
+        started_flat_ = std::move(fresh);
+        started_dirty_ = false;
+    }
+    return started_flat_;
 }
 
 std::shared_ptr<const std::vector<Component*>> Engine::components_snapshot() {
@@ -319,7 +333,7 @@ void Engine::step(double dt) {
 
     // 5. Frame hooks, with the (possibly zero) scaled delta.
     {
-        auto list = components_snapshot();
+        auto list = started_snapshot();
         for (Component* c : *list)
             if (c->runs()) c->on_frame();
     }
@@ -330,7 +344,7 @@ void Engine::step(double dt) {
 
     // 7. Late hooks see everything that moved this frame (cameras).
     {
-        auto list = components_snapshot();
+        auto list = started_snapshot();
         for (Component* c : *list)
             if (c->runs()) c->on_late_frame();
     }
@@ -362,6 +376,7 @@ void Engine::run_starts() {
             c->start_queued_ = false;
             if (c->started_ || c->destroyed_ || !c->live_) continue;
             c->started_ = true;
+            started_dirty_ = true;
             c->on_start();
         }
     }
@@ -377,7 +392,7 @@ void Engine::run_physics() {
         time_.delta = step;
         time_.in_physics = true;
         {
-            auto list = components_snapshot();
+            auto list = started_snapshot();
             for (Component* c : *list)
                 if (c->runs()) c->on_physics_step();
         }

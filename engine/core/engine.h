@@ -191,6 +191,12 @@ private:
 
     std::shared_ptr<std::vector<Component*>> flat_;
     bool flat_dirty_ = true;
+    // The started ones of flat_, in its order: what the frame's hooks walk. Nothing starts
+    // outside the frame's start step, and nothing stops having started, so a hook pass over
+    // these calls exactly what a pass over all would (a level's idle roots are never walked).
+    std::shared_ptr<std::vector<Component*>> started_flat_;
+    bool started_dirty_ = true;
+    std::shared_ptr<const std::vector<Component*>> started_snapshot();
 
     std::vector<Component*> start_queue_;
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
@@ -14,13 +16,22 @@
 #include "vehicles/HelicopterController.h"
 
 engine::GameObject* FollowedVehicle() {
-    // Asked every frame by the HUD: one walk, types compared by their registry entry.
+    // Asked every frame by the HUD: the scenes' cameras are found once per change of the
+    // hierarchy (types compared by their registry entry), and only they are looked at.
     static const engine::TypeInfo* const car_camera = engine::Registry::instance().find(typeid(engine::CarCamera));
     static const engine::TypeInfo* const chase_camera = engine::Registry::instance().find(typeid(FollowCamera));
+    static std::weak_ptr<const std::vector<engine::Component*>> walked;
+    static std::vector<engine::Component*> cameras;
+    const auto all = engine::engine().components_snapshot();
+    if (walked.lock() != all) {
+        cameras.clear();
+        for (engine::Component* c : *all)
+            if (const engine::TypeInfo* t = c->type_info(); t && (t == car_camera || t == chase_camera)) cameras.push_back(c);
+        walked = all;
+    }
     engine::GameObject* chased = nullptr;
-    for (engine::Component* c : engine::engine().scene_components()) {
+    for (engine::Component* c : cameras) {
         const engine::TypeInfo* t = c->type_info();
-        if (!t || (t != car_camera && t != chase_camera)) continue;
         if (c->is_destroyed() || !c->enabled() || !c->game_object().active_in_hierarchy()) continue;
         engine::GameObject* target = t == car_camera ? static_cast<engine::CarCamera*>(c)->target.get()
                                                      : static_cast<FollowCamera*>(c)->Target.get();

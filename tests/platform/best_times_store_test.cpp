@@ -17,6 +17,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/prefs.h"
+#include "store_on_disk.h"
 #include "support/process.h"
 
 namespace {
@@ -39,19 +40,7 @@ void exec_sql(const fs::path& p, const std::string& sql) {
     sqlite3_close(db);
 }
 
-// The integer entries as another process would read them now.
-Entries progress_on_disk(const fs::path& p) {
-    sqlite3* db = nullptr;
-    Entries out;
-    EXPECT_EQ(sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr), SQLITE_OK);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = sqlite3_column_int(st, 1);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
-}
+using store_test::progress_on_disk;
 
 int rows_in_bests(const fs::path& p) {
     sqlite3* db = nullptr;

@@ -23,6 +23,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/notices.h"
 #include "engine/platform/prefs.h"
+#include "store_on_disk.h"
 #include "support/process.h"
 
 namespace {
@@ -55,18 +56,7 @@ std::string raw_row(const fs::path& p, const std::string& key) {
     return out;
 }
 
-Entries on_disk(const fs::path& p) {
-    sqlite3* db = nullptr;
-    Entries out;
-    EXPECT_EQ(sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr), SQLITE_OK);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = sqlite3_column_int(st, 1);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
-}
+using store_test::progress_on_disk;
 
 int error_lines_with(const std::string& part) {
     int n = 0;
@@ -202,7 +192,7 @@ TEST_F(StoreTrouble, AHeldBackValueGoesWithAResetAndAnUnreadOneIsStillLoggedOnce
     SqlitePrefStore s(path_.string());
     s.delete_all();  // the player's reset clears everything, odd rows too
     s.flush();
-    EXPECT_TRUE(on_disk(path_).empty());
+    EXPECT_TRUE(progress_on_disk(path_).empty());
     EXPECT_EQ(raw_row(path_, "level"), "(no row)");
 }
 
@@ -259,11 +249,11 @@ TEST_F(StoreTrouble, ALockedFileCostsTheSaveAFewMillisecondsAndTheRetryLandsOnce
     EXPECT_EQ(engine::notices().all().size(), 1u);
     EXPECT_EQ(engine::notices().all().back().repeats, 2);
     lock.release();
-    EXPECT_EQ(on_disk(path_), (Entries{{"level", 1}}));
+    EXPECT_EQ(progress_on_disk(path_), (Entries{{"level", 1}}));
 
     s.flush();
     EXPECT_FALSE(s.save_pending());
-    EXPECT_EQ(on_disk(path_), (Entries{{"level", 6}}));
+    EXPECT_EQ(progress_on_disk(path_), (Entries{{"level", 6}}));
     EXPECT_EQ(newest_notice(), "Progress saved (" + path_.string() + ")");
     s.flush();
     EXPECT_EQ(engine::notices().all().size(), 2u) << "a save after a good one says nothing";
@@ -279,7 +269,7 @@ TEST_F(StoreTrouble, ASavePendingAtCloseIsWrittenThenOrTheLogSaysItIsLost) {
         ASSERT_TRUE(s.save_pending());
         lock.release();
     }  // closing: the lock is gone, the pending save goes
-    EXPECT_EQ(on_disk(path_), (Entries{{"level", 7}}));
+    EXPECT_EQ(progress_on_disk(path_), (Entries{{"level", 7}}));
 
     {
         WriteLock lock(path_);
@@ -293,7 +283,7 @@ TEST_F(StoreTrouble, ASavePendingAtCloseIsWrittenThenOrTheLogSaysItIsLost) {
         EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
     }
     EXPECT_EQ(error_lines_with("platform: progress still not saved to " + path_.string() + " at close"), 1);
-    EXPECT_EQ(on_disk(path_), (Entries{{"level", 7}}));
+    EXPECT_EQ(progress_on_disk(path_), (Entries{{"level", 7}}));
 }
 
 TEST_F(StoreTrouble, ABestTheLockedFileRefusedGoesWithTheNextSave) {
@@ -330,7 +320,7 @@ TEST_F(StoreTrouble, ATableThatRefusesTheRowsFailsTheSaveWithSQLitesReasonAndThe
     const std::string notice = newest_notice();
     EXPECT_EQ(notice.rfind("Progress could not be saved: CHECK constraint failed", 0), 0u) << notice;
     EXPECT_NE(notice.find("(" + path_.string() + ")"), std::string::npos) << notice;
-    EXPECT_EQ(on_disk(path_), (Entries{{"level", 1}})) << "the failed save left the last one whole";
+    EXPECT_EQ(progress_on_disk(path_), (Entries{{"level", 1}})) << "the failed save left the last one whole";
 }
 
 TEST_F(StoreTrouble, AWriteTheSystemRefusesFailsTheSaveAndTheNextOneLandsOnceItIsAllowed) {
@@ -356,11 +346,11 @@ TEST_F(StoreTrouble, AWriteTheSystemRefusesFailsTheSaveAndTheNextOneLandsOnceItI
     const std::string notice = newest_notice();
     EXPECT_EQ(notice.rfind("Progress could not be saved: the disk", 0), 0u) << notice;
     EXPECT_NE(notice.find("(" + path_.string() + ")"), std::string::npos) << notice;
-    EXPECT_EQ(on_disk(path_), (Entries{{"level", 1}}));
+    EXPECT_EQ(progress_on_disk(path_), (Entries{{"level", 1}}));
 
     s.flush();
     EXPECT_FALSE(s.save_pending());
-    EXPECT_EQ(on_disk(path_).size(), 3001u);
+    EXPECT_EQ(progress_on_disk(path_).size(), 3001u);
 }
 
 // Runs `body` in a child of its own and returns what it wrote to `fd`; nothing when the
@@ -426,11 +416,11 @@ TEST_F(StoreTrouble, ARealFullDiskFailsTheSaveSaysSoAndTheSaveLandsOnceThereIsRo
             s.flush();
             say(s.save_pending() ? "pending" : "not pending");
             say(newest_notice());
-            say("on disk " + std::to_string(on_disk(path).size()));
+            say("on disk " + std::to_string(progress_on_disk(path).size()));
             fs::remove(filler);
             s.flush();
             say(s.save_pending() ? "pending" : "not pending");
-            say("on disk " + std::to_string(on_disk(path).size()));
+            say("on disk " + std::to_string(progress_on_disk(path).size()));
         }
         umount(mnt.c_str());
     });
@@ -475,7 +465,7 @@ TEST_F(StoreTrouble, AReadOnlyFileStillGivesTheProgressAndEverySaveSaysItCannotB
 
     EXPECT_EQ(*got, "open\nlevel 5\nnotice Progress could not be saved: the file is read-only (" + path_.string() +
                         ")\npending\n");
-    EXPECT_EQ(on_disk(path_), (Entries{{"level", 5}, {"score", 40}}));
+    EXPECT_EQ(progress_on_disk(path_), (Entries{{"level", 5}, {"score", 40}}));
 }
 
 TEST_F(StoreTrouble, AFileThatCannotBeOpenedNamesItsPathInTheErrorAndTheNotice) {

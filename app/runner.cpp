@@ -742,6 +742,16 @@ void keep_best_run(engine::Engine& e, const Options& opts, const engine::Recordi
     if (ec) engine::log_error("best run of level " + std::to_string(level) + " not kept: " + path + ": " + ec.message());
 }
 
+std::string after_run_frame(engine::Engine& e, const Options& opts, engine::RunRecorder* recorder,
+                            const engine::Recording& rec, const ScriptPlayer& player, const UntilLog& until) {
+    if (recorder && rec.frames.size() % engine::kPoseCheckFrames == 0) recorder->set_poses(pose_checksum(e));
+    keep_best_run(e, opts, rec);
+    if (player.failed()) return "script error";
+    if (until.seen()) return "until-log";
+    if (engine::platform().quit_requested()) return "quit";
+    return {};
+}
+
 int check_replay_build_order(engine::Engine& e, const Options& opts, const engine::Recording& rec) {
     const std::string hash = engine::build_order_hash(e);
     if (hash == rec.build_order_hash) return 0;
@@ -900,18 +910,9 @@ int run_headless(const Options& opts, const char* argv0) {
     while (e.time().unscaled_now + 1e-9 < limit) {
         if (recorder) recorder->begin_frame(dt);
         e.step(dt);
-        if (recorder && rec.frames.size() % engine::kPoseCheckFrames == 0) recorder->set_poses(pose_checksum(e));
-        keep_best_run(e, opts, rec);
-        if (player->failed()) {
-            stopped_by = "script error";
-            break;
-        }
-        if (until.seen()) {
-            stopped_by = "until-log";
-            break;
-        }
-        if (engine::platform().quit_requested()) {
-            stopped_by = "quit";
+        if (std::string stop = after_run_frame(e, opts, recorder ? &*recorder : nullptr, rec, *player, until);
+            !stop.empty()) {
+            stopped_by = std::move(stop);
             break;
         }
         if (pilot && pilot->state() == Autopilot::State::Engaged && pilot->level_over()) {

@@ -162,6 +162,12 @@ std::string replay_file(const Options& opts);
 std::string best_run_path(const Options& opts, int level);
 void keep_best_run(engine::Engine& e, const Options& opts, const engine::Recording& rec);
 int check_replay_build_order(engine::Engine& e, const Options& opts, const engine::Recording& rec);
+
+// After each frame of a run that is not a replay, headless or in a window: the recording's
+// pose check when one is due, the level's best run when it was just set, and what stops the
+// run now ("script error", "until-log", "quit"; "" for nothing).
+std::string after_run_frame(engine::Engine& e, const Options& opts, engine::RunRecorder* recorder,
+                            const engine::Recording& rec, const ScriptPlayer& player, const UntilLog& until);
 void before_replay_frame(engine::Engine& e, const engine::RecordedFrame& f, ScriptPlayer& player);
 bool after_replay_frame(engine::Engine& e, const engine::RecordedFrame& f, ScriptPlayer& player,
                         ReplayProgress& progress);

@@ -200,19 +200,10 @@ int run_window(const Options& opts, const char* argv0) {
                 const double dt = rt->frame_time();
                 if (recorder) recorder->set_dt(dt);
                 e.step(dt);
-                if (recorder && rec.frames.size() % engine::kPoseCheckFrames == 0) recorder->set_poses(pose_checksum(e));
-                keep_best_run(e, opts, rec);
+                const std::string stop = after_run_frame(e, opts, recorder ? &*recorder : nullptr, rec, player, until);
                 rt->present();
-                if (player.failed()) {
-                    stopped_by = "script error";
-                    break;
-                }
-                if (until.seen()) {
-                    stopped_by = "until-log";
-                    break;
-                }
-                if (engine::platform().quit_requested()) {
-                    stopped_by = "quit";
+                if (!stop.empty()) {
+                    stopped_by = stop;
                     break;
                 }
                 if (opts.seconds && e.time().unscaled_now + 1e-9 >= *opts.seconds) {

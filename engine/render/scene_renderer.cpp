@@ -1,5 +1,7 @@
 #include "engine/render/scene_renderer.h"
 
+#include <string>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -24,9 +26,9 @@ namespace engine::render {
 
 namespace {
 
-// Near parts large on screen: light and fog per pixel. The software renderer shades vertices
-// on one thread and pixels on all of them, so this vertex stage does as little as it can.
-const char* kMeshVS = R"(#version 330 core
+// What both mesh programs read: a mesh's vertices and, per instance, its model matrix and
+// colour (the layout the instance buffer is made with).
+const char* kInstancedInputs = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 i_m0;
@@ -35,7 +37,11 @@ layout(location = 4) in vec4 i_m2;
 layout(location = 5) in vec4 i_m3;
 layout(location = 6) in vec4 i_color;  // alpha below 0: unlit (its size is the real alpha)
 uniform mat4 u_view_proj;
-out vec3 v_world;
+)";
+
+// Near parts large on screen: light and fog per pixel. The software renderer shades vertices
+// on one thread and pixels on all of them, so this vertex stage does as little as it can.
+const std::string kMeshVS = std::string(kInstancedInputs) + R"(out vec3 v_world;
 out vec3 v_normal;
 flat out vec4 v_color;
 void main() {
@@ -79,16 +85,7 @@ void main() {
 
 // Lit and fogged per vertex: for tiles of large flat parts and for parts small on screen,
 // where the pixels only take the colour the vertices worked out.
-const char* kVertexLitVS = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 i_m0;
-layout(location = 3) in vec4 i_m1;
-layout(location = 4) in vec4 i_m2;
-layout(location = 5) in vec4 i_m3;
-layout(location = 6) in vec4 i_color;  // alpha below 0: unlit (its size is the real alpha)
-uniform mat4 u_view_proj;
-uniform vec3 u_camera;
+const std::string kVertexLitVS = std::string(kInstancedInputs) + R"(uniform vec3 u_camera;
 uniform vec3 u_to_light;
 uniform vec3 u_light;
 uniform vec3 u_ambient;
@@ -396,9 +393,9 @@ bool is_flat(Primitive prim, const glm::mat4& m) {
 
 bool SceneRenderer::init(std::string& error) {
     Impl& s = *impl_;
-    s.mesh_prog[kPerPixel] = build_program(kMeshVS, kMeshFS, error);
+    s.mesh_prog[kPerPixel] = build_program(kMeshVS.c_str(), kMeshFS, error);
     if (!s.mesh_prog[kPerPixel]) return false;
-    s.mesh_prog[kPerVertex] = build_program(kVertexLitVS, kVertexLitFS, error);
+    s.mesh_prog[kPerVertex] = build_program(kVertexLitVS.c_str(), kVertexLitFS, error);
     if (!s.mesh_prog[kPerVertex]) return false;
     s.sky_prog = build_program(kSkyVS, kSkyFS, error);
     if (!s.sky_prog) return false;

@@ -17,12 +17,51 @@ namespace engine::render {
 namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
+
+// A WAV file as 16-bit samples at the mix rate, in its own channel count (one or two).
+bool read_clip(const std::string& path, std::vector<int16_t>& samples, int& channels, std::string& error) {
+    SDL_AudioSpec spec{};
+    Uint8* buf = nullptr;
+    Uint32 len = 0;
+    if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) {
+        error = SDL_GetError();
+        return false;
+    }
+    channels = spec.channels >= 2 ? 2 : 1;
+    SDL_AudioCVT cvt;
+    const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+                                        static_cast<Uint8>(channels), kRate);
+    if (built < 0) {
+        error = SDL_GetError();
+        SDL_FreeWAV(buf);
+        return false;
+    }
+    if (built == 0) {
+        samples.assign(reinterpret_cast<const int16_t*>(buf), reinterpret_cast<const int16_t*>(buf) + len / sizeof(int16_t));
+        SDL_FreeWAV(buf);
+        return true;
+    }
+    std::vector<Uint8> work(static_cast<size_t>(len) * static_cast<size_t>(cvt.len_mult));
+    std::copy(buf, buf + len, work.begin());
+    SDL_FreeWAV(buf);
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(len);
+    if (SDL_ConvertAudio(&cvt) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    const auto* first = reinterpret_cast<const int16_t*>(work.data());
+    samples.assign(first, first + static_cast<size_t>(cvt.len_cvt) / sizeof(int16_t));
+    return true;
+}
 }  // namespace
 
 struct SoundOutput::Impl {
     struct Clip {
-        Mix_Chunk* chunk = nullptr;
-        const int16_t* samples = nullptr;  // interleaved stereo
+        // Kept as the file has it (our sounds are mono): converting every clip to the
+        // device's stereo would hold each sample twice for nothing, as the mix spreads it.
+        std::vector<int16_t> samples;  // interleaved when stereo
+        int channels = 1;
         size_t frames = 0;
         bool music = false;
     };
@@ -60,8 +99,11 @@ struct SoundOutput::Impl {
                 const auto i0 = static_cast<size_t>(v.position);
                 const size_t i1 = i0 + 1 < v.clip->frames ? i0 + 1 : (v.loop ? 0 : i0);
                 const float t = static_cast<float>(v.position - static_cast<double>(i0));
+                const int16_t* samples = v.clip->samples.data();
+                const int in = v.clip->channels;
                 for (int c = 0; c < kChannels; ++c) {
-                    const float a = v.clip->samples[i0 * kChannels + c], b = v.clip->samples[i1 * kChannels + c];
+                    const int k = c < in ? c : in - 1;
+                    const float a = samples[i0 * in + k], b = samples[i1 * in + k];
                     acc[static_cast<size_t>(i) * kChannels + c] += (a + (b - a) * t) * gain;
                 }
                 v.position += v.rate;
@@ -114,7 +156,6 @@ std::unique_ptr<SoundOutput> SoundOutput::open(const AudioSettings& volumes) {
 SoundOutput::~SoundOutput() {
     if (!impl_->opened) return;
     Mix_HookMusic(nullptr, nullptr);
-    for (auto& [name, c] : impl_->clips) Mix_FreeChunk(c.chunk);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -125,22 +166,19 @@ int SoundOutput::load_clips(const std::string& dir) {
     int n = 0;
     for (auto& e : fs::directory_iterator(dir, ec)) {
         if (e.path().extension() != ".wav") continue;
-        Mix_Chunk* chunk = Mix_LoadWAV(e.path().c_str());
-        if (!chunk) {
-            log_error("audio: cannot read " + e.path().string() + ": " + Mix_GetError());
+        Impl::Clip c;
+        if (std::string error; !read_clip(e.path().string(), c.samples, c.channels, error)) {
+            log_error("audio: cannot read " + e.path().string() + ": " + error);
             continue;
         }
-        Impl::Clip c;
-        c.chunk = chunk;
-        c.samples = reinterpret_cast<const int16_t*>(chunk->abuf);
-        c.frames = chunk->alen / (kChannels * sizeof(int16_t));
+        c.frames = c.samples.size() / static_cast<size_t>(c.channels);
         const std::string name = e.path().stem().string();
         c.music = is_music_clip(name);
+        const double seconds = static_cast<double>(c.frames) / kRate;
         SDL_LockAudio();
-        if (auto it = impl_->clips.find(name); it != impl_->clips.end()) Mix_FreeChunk(it->second.chunk);
-        impl_->clips[name] = c;
+        impl_->clips[name] = std::move(c);
         SDL_UnlockAudio();
-        register_clip(name, static_cast<double>(c.frames) / kRate);
+        register_clip(name, seconds);
         ++n;
     }
     if (ec) log_error("audio: cannot list " + dir + ": " + ec.message());

@@ -15,15 +15,21 @@ Transform* Transform::parent() const {
     return owner_->parent_ ? &owner_->parent_->transform_ : nullptr;
 }
 
-void Transform::touched() {
-    ++version_;
-    // Children inherit the change through version(), which sums the chain.
+unsigned long long Transform::next_stamp() {
+    static unsigned long long last = 0;
+    return ++last;
 }
 
-unsigned long long Transform::version() const {
-    unsigned long long v = version_;
-    for (const GameObject* p = owner_->parent_; p; p = p->parent_) v += p->transform_.version_;
-    return v;
+void Transform::touched() {
+    ++version_;
+    restamp();
+}
+
+void Transform::restamp() {
+    const GameObject* p = owner_->parent_;
+    chain_version_ = version_ + (p ? p->transform_.chain_version_ : 0);
+    stamp_ = next_stamp();
+    for (auto& c : owner_->children_) c->transform_.restamp();
 }
 
 void Transform::set_local_position(const vec3& p) {
@@ -47,12 +53,23 @@ glm::mat4 Transform::local_matrix() const {
 }
 
 glm::mat4 Transform::local_to_world() const {
-    glm::mat4 m = local_matrix();
-    for (const GameObject* p = owner_->parent_; p; p = p->parent_) m = p->transform_.local_matrix() * m;
-    return m;
+    if (world_stamp_ != stamp_) {
+        // Multiplied from this end up, as always, so a kept value is the very same float.
+        glm::mat4 m = local_matrix();
+        for (const GameObject* p = owner_->parent_; p; p = p->parent_) m = p->transform_.local_matrix() * m;
+        world_ = m;
+        world_stamp_ = stamp_;
+    }
+    return world_;
 }
 
-glm::mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
+glm::mat4 Transform::world_to_local() const {
+    if (inverse_stamp_ != stamp_) {
+        inverse_ = glm::inverse(local_to_world());
+        inverse_stamp_ = stamp_;
+    }
+    return inverse_;
+}
 
 vec3 Transform::position() const {
     if (!owner_->parent_) return local_position_;
@@ -60,15 +77,23 @@ vec3 Transform::position() const {
 }
 
 quat Transform::rotation() const {
-    quat q = local_rotation_;
-    for (const GameObject* p = owner_->parent_; p; p = p->parent_) q = p->transform_.local_rotation_ * q;
-    return glm::normalize(q);
+    if (rotation_stamp_ != stamp_) {
+        quat q = local_rotation_;
+        for (const GameObject* p = owner_->parent_; p; p = p->parent_) q = p->transform_.local_rotation_ * q;
+        world_rotation_ = glm::normalize(q);
+        rotation_stamp_ = stamp_;
+    }
+    return world_rotation_;
 }
 
 vec3 Transform::lossy_scale() const {
-    vec3 s = local_scale_;
-    for (const GameObject* p = owner_->parent_; p; p = p->parent_) s *= p->transform_.local_scale_;
-    return s;
+    if (scale_stamp_ != stamp_) {
+        vec3 s = local_scale_;
+        for (const GameObject* p = owner_->parent_; p; p = p->parent_) s *= p->transform_.local_scale_;
+        world_scale_ = s;
+        scale_stamp_ = stamp_;
+    }
+    return world_scale_;
 }
 
 void Transform::set_position(const vec3& p) {
@@ -227,6 +252,7 @@ void GameObject::set_parent(GameObject* new_parent, bool keep_world) {
     } else {
         scene_->roots_.push_back(std::move(self));
     }
+    transform_.restamp();
     if (keep_world) {
         transform_.set_position(wp);
         transform_.set_rotation(wr);
@@ -355,6 +381,7 @@ GameObject& Scene::create_object(std::string object_name, GameObject* parent) {
     if (parent) {
         ref.parent_ = parent;
         ref.scene_ = parent->scene_;
+        ref.transform_.restamp();
         parent->children_.push_back(std::move(go));
         ref.active_in_hierarchy_ = parent->active_in_hierarchy_ && ref.active_self_;
     } else {

@@ -72,17 +72,30 @@ public:
     vec3 inverse_transform_point(const vec3& p) const;
     vec3 inverse_transform_direction(const vec3& d) const;
 
-    // Bumped by every write, here or on an ancestor; physics uses it to notice teleports.
-    unsigned long long version() const;
+    // Bumped by every write, here or on an ancestor: the sum of the writes along the
+    // chain. Physics uses it to notice teleports.
+    unsigned long long version() const { return chain_version_; }
 
 private:
     friend class GameObject;
+    friend class Scene;
     GameObject* owner_;
     vec3 local_position_{0.0f};
     quat local_rotation_{1, 0, 0, 0};
     vec3 local_scale_{1.0f};
-    unsigned long long version_ = 0;
+    unsigned long long version_ = 0;        // writes to this transform
+    unsigned long long chain_version_ = 0;  // writes here and on every ancestor
+    // World values are read far more often than written: each is kept until a write here
+    // or above, or a change of parent, gives this transform a new stamp.
+    unsigned long long stamp_ = next_stamp();
+    mutable unsigned long long world_stamp_ = 0, inverse_stamp_ = 0, rotation_stamp_ = 0, scale_stamp_ = 0;
+    mutable glm::mat4 world_{1.0f}, inverse_{1.0f};
+    mutable quat world_rotation_{1, 0, 0, 0};
+    mutable vec3 world_scale_{1.0f};
     void touched();
+    // After a write here or a new parent: new chain versions and stamps for the subtree.
+    void restamp();
+    static unsigned long long next_stamp();
 };
 
 class GameObject : public Object {

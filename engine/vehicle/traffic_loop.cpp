@@ -8,10 +8,24 @@
 
 namespace engine {
 
+const std::vector<float>& TrafficLoop::segments() const {
+    // Asked every step by every car; the points rarely change, so the lengths are kept
+    // until they do.
+    if (measured_points_ != points) {
+        measured_points_ = points;
+        segments_.resize(points.size());
+        total_ = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            segments_[i] = glm::length(points[(i + 1) % points.size()] - points[i]);
+            total_ += segments_[i];
+        }
+    }
+    return segments_;
+}
+
 float TrafficLoop::length() const {
-    float total = 0;
-    for (size_t i = 0; i < points.size(); ++i) total += glm::length(points[(i + 1) % points.size()] - points[i]);
-    return total;
+    segments();
+    return total_;
 }
 
 void TrafficLoop::pose_at(float s, vec3& position, float& yaw_degrees) const {
@@ -23,10 +37,11 @@ void TrafficLoop::pose_at(float s, vec3& position, float& yaw_degrees) const {
     }
     s = std::fmod(s, total);
     if (s < 0) s += total;
+    const std::vector<float>& lengths = segments();
     for (size_t i = 0; i < points.size(); ++i) {
         const vec3& a = points[i];
         const vec3& b = points[(i + 1) % points.size()];
-        const float len = glm::length(b - a);
+        const float len = lengths[i];
         if (s <= len || i + 1 == points.size()) {
             const float t = len > 1e-6f ? std::min(s / len, 1.0f) : 0.0f;
             position = a + (b - a) * t;

@@ -36,7 +36,11 @@ public:
 
 private:
     void move_to(float s, bool teleport);
+    const std::vector<float>& segments() const;  // length of each leg, for the points as they are
     float along_ = 0;
+    mutable std::vector<vec3> measured_points_;
+    mutable std::vector<float> segments_;
+    mutable float total_ = 0;
 };
 
 }  // namespace engine

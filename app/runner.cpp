@@ -659,9 +659,12 @@ std::uint32_t pose_checksum(engine::Engine& e) {
 namespace {
 
 
-void make_engine_services(engine::Engine& e, bool autopilot, ScriptPlayer*& player, Autopilot*& pilot) {
+void make_engine_services(engine::Engine& e, bool autopilot, const std::function<void()>& attach_input,
+                          ScriptPlayer*& player, Autopilot*& pilot) {
     // First: downloads arrive before anything of a frame looks at them.
     e.subsystem<engine::net::Arrivals>();
+    // Then the window's own events, before the script: a script step has the last word.
+    if (attach_input) attach_input();
     player = &e.subsystem<ScriptPlayer>();
     // Made after the script player, so a key step reaches the devices in the same frame.
     engine::player_devices();
@@ -846,84 +849,87 @@ bool finish_recording(engine::Engine& e, const Options& opts, const std::string&
 namespace {
 
 int run_replay(const Options& opts, const char* argv0) {
-    engine::Recording rec;
-    engine::Settings settings;
-    if (int status = open_replay(opts, rec, settings)) return status;
-    engine::debug_log().set_echo(opts.log);
+    RunSession s;
+    if (int status = open_run_store(opts, s)) return status;
     engine::set_platform(std::make_unique<engine::RecordingPlatform>());
 
     engine::Engine e;
-    RunStart start;
-    if (int status = prepare_run(e, opts, argv0, start)) return status;
-    if (int status = check_replay_build_order(e, opts, rec)) return status;
-    apply_promo_feed(nullptr, &rec);
-    ScriptPlayer* player = nullptr;
-    Autopilot* pilot = nullptr;
-    make_engine_services(e, rec.autopilot, player, pilot);
-    engine::player_devices().set_bindings(settings.bindings);
+    if (int status = prepare_session(e, opts, argv0, nullptr, {}, s)) return status;
     std::string err;
-    if (!e.load_scene_now(rec.start_scene, &err)) return complain(err, 2);
+    if (!e.load_scene_now(s.start.first_scene, &err)) return complain(err, 2);
 
     ReplayProgress progress;
-    for (const engine::RecordedFrame& f : rec.frames) {
-        before_replay_frame(e, f, *player);
+    for (const engine::RecordedFrame& f : s.replay.frames) {
+        before_replay_frame(e, f, *s.player);
         e.step(f.dt);
-        if (!after_replay_frame(e, f, *player, progress)) break;
+        if (!after_replay_frame(e, f, *s.player, progress)) break;
     }
-    return finish_replay(e, opts, rec, *player, progress);
+    return finish_replay(e, opts, s.replay, *s.player, progress);
 }
 
 }  // namespace
 
-int run_headless(const Options& opts, const char* argv0) {
-    if (opts.replay) return run_replay(opts, argv0);
+int open_run_store(const Options& opts, RunSession& s) {
+    if (opts.replay) return open_replay(opts, s.replay, s.replay_settings);
     engine::net::settings().offline = opts.offline;
+    return open_device_store(opts);
+}
+
+int prepare_session(engine::Engine& e, const Options& opts, const char* argv0, const engine::Settings* player_settings,
+                    const std::function<void()>& attach_input, RunSession& s) {
+    if (int status = prepare_run(e, opts, argv0, s.start)) return status;
+    if (opts.replay) {
+        if (int status = check_replay_build_order(e, opts, s.replay)) return status;
+        s.start.first_scene = s.replay.start_scene;
+    }
+    apply_promo_feed(player_settings, opts.replay ? &s.replay : nullptr);
+    make_engine_services(e, opts.replay ? s.replay.autopilot : opts.autopilot, attach_input, s.player, s.pilot);
+    if (opts.replay) {
+        engine::player_devices().set_bindings(s.replay_settings.bindings);
+        return 0;
+    }
+    if (player_settings) engine::player_devices().set_bindings(player_settings->bindings);
+    s.player->set_steps(std::move(s.start.steps));
+    // Recorded for --record, and always for a level's best run.
+    start_recording(e, opts, s.start, player_settings ? *player_settings : engine::Settings{}, s.rec);
+    s.recorder.emplace(s.rec);
+    return 0;
+}
+
+int run_headless(const Options& opts, const char* argv0) {
     engine::debug_log().set_echo(opts.log);
-    if (int status = open_device_store(opts)) return status;
+    if (opts.replay) return run_replay(opts, argv0);
+    RunSession s;
+    if (int status = open_run_store(opts, s)) return status;
     engine::set_platform(std::make_unique<engine::RecordingPlatform>());
 
     engine::Engine e;
-    RunStart start;
-    if (int status = prepare_run(e, opts, argv0, start)) return status;
-    apply_promo_feed(nullptr, nullptr);
-    ScriptPlayer* player = nullptr;
-    Autopilot* pilot = nullptr;
-    make_engine_services(e, opts.autopilot, player, pilot);
-    player->set_steps(std::move(start.steps));
-
-    // Recorded for --record, and always for a level's best run.
-    engine::Recording rec;
-    std::optional<engine::RunRecorder> recorder;
-    std::optional<RecorderScope> noting;
-    start_recording(e, opts, start, engine::Settings{}, rec);
-    recorder.emplace(rec);
-    noting.emplace(&*recorder);
-
+    if (int status = prepare_session(e, opts, argv0, nullptr, {}, s)) return status;
     UntilLog until(opts);
-    std::string err;
-    if (!e.load_scene_now(start.first_scene, &err)) return complain(err, 2);
-
-    // An autopilot run lasts as long as its level (the countdown is 200 s).
-    const double limit = opts.seconds.value_or(opts.autopilot ? 300.0 : 10.0);
-    const double dt = 1.0 / 60.0;
     std::string stopped_by = "seconds";
-    while (e.time().unscaled_now + 1e-9 < limit) {
-        if (recorder) recorder->begin_frame(dt);
-        e.step(dt);
-        if (std::string stop = after_run_frame(e, opts, recorder ? &*recorder : nullptr, rec, *player, until);
-            !stop.empty()) {
-            stopped_by = std::move(stop);
-            break;
-        }
-        if (pilot && pilot->state() == Autopilot::State::Engaged && pilot->level_over()) {
-            stopped_by = "autopilot";
-            break;
+    {
+        RecorderScope noting(&*s.recorder);
+        std::string err;
+        if (!e.load_scene_now(s.start.first_scene, &err)) return complain(err, 2);
+        // An autopilot run lasts as long as its level (the countdown is 200 s).
+        const double limit = opts.seconds.value_or(opts.autopilot ? 300.0 : 10.0);
+        const double dt = 1.0 / 60.0;
+        while (e.time().unscaled_now + 1e-9 < limit) {
+            s.recorder->begin_frame(dt);
+            e.step(dt);
+            if (std::string stop = after_run_frame(e, opts, &*s.recorder, s.rec, *s.player, until); !stop.empty()) {
+                stopped_by = std::move(stop);
+                break;
+            }
+            if (s.pilot && s.pilot->state() == Autopilot::State::Engaged && s.pilot->level_over()) {
+                stopped_by = "autopilot";
+                break;
+            }
         }
     }
-    noting.reset();
-    if (opts.record && !finish_recording(e, opts, stopped_by, rec)) return 2;
+    if (opts.record && !finish_recording(e, opts, stopped_by, s.rec)) return 2;
     if (!write_report(e, opts, stopped_by)) return 2;
-    if (player->failed()) return complain(player->failure(), 1);
+    if (s.player->failed()) return complain(s.player->failure(), 1);
     if (opts.until_log && !until.seen()) return 3;
     return 0;
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@
 #include "engine/core/math.h"
 #include "engine/core/recording.h"
 #include "engine/graphics/settings.h"
+
+class Autopilot;
 
 namespace skyrun {
 
@@ -106,6 +109,27 @@ struct RunStart {
 // Reads the build order, checks every scene and the whole script, applies --level.
 // 0, or the exit status (2) with the message printed; nothing has run yet either way.
 int prepare_run(engine::Engine& e, const Options& opts, const char* argv0, RunStart& out);
+
+// One run from its store to its first frame, headless or in a window.
+struct RunSession {
+    RunStart start;
+    engine::Recording replay;          // under --replay: the run it plays
+    engine::Settings replay_settings;  // with the bindings it was recorded with
+    ScriptPlayer* player = nullptr;
+    Autopilot* pilot = nullptr;  // under --autopilot, or replaying an autopilot run
+    engine::Recording rec;       // what a run that is not a replay records as it goes
+    std::optional<engine::RunRecorder> recorder;
+};
+// The store: under --replay a temporary one seeded from the file, checked whole first; else
+// the device's, with --offline applied. 0, or 2 with the message printed.
+int open_run_store(const Options& opts, RunSession& s);
+// Everything before the first frame: prepare_run, a replay's build order and first scene,
+// the promo feed, the engine's services in their frame order (downloads; `attach_input`, the
+// window's own events; the script; the devices with their bindings; the autopilot) and the
+// recording of a run that is not a replay. `player_settings` are the window's (null headless).
+// 0, or the exit status with the message printed.
+int prepare_session(engine::Engine& e, const Options& opts, const char* argv0, const engine::Settings* player_settings,
+                    const std::function<void()>& attach_input, RunSession& s);
 
 // The promo feed every promo of the run reads instead of its scene's address: the
 // environment's SKYRUN_PROMO_FEED, else `settings`' promo.feed (the window passes the player's

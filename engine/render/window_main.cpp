@@ -84,15 +84,8 @@ int run_window(const Options& opts, const char* argv0) {
 
     // A replay plays on a temporary store seeded from its file, with the bindings it was
     // recorded with; everything about the file is checked before the window opens.
-    engine::Recording replay;
-    engine::Settings replay_settings;
-    if (opts.replay) {
-        if (int status = open_replay(opts, replay, replay_settings)) return status;
-    } else if (int status = open_device_store(opts)) {
-        return status;
-    } else {
-        engine::net::settings().offline = opts.offline;
-    }
+    RunSession s;
+    if (int status = open_run_store(opts, s)) return status;
     std::string err;
     engine::set_platform(std::make_unique<engine::DesktopPlatform>());
 
@@ -116,48 +109,27 @@ int run_window(const Options& opts, const char* argv0) {
     int status = 0;
     {
         engine::Engine e;
-        RunStart start;
-        if (int code = prepare_run(e, opts, argv0, start)) return code;
-        apply_promo_feed(&settings, opts.replay ? &replay : nullptr);
-        if (opts.replay) {
-            if (int code = check_replay_build_order(e, opts, replay)) return code;
-            start.first_scene = replay.start_scene;
-        }
-
-        // Downloads arrive first, before anything of a frame looks at them; then the devices,
-        // then the script, so a script step has the last word in a frame.
-        e.subsystem<engine::net::Arrivals>();
-        rt->attach(e);
+        // The window's own events reach the game after the downloads, before the script.
+        if (int code = prepare_session(e, opts, argv0, &settings, [&] { rt->attach(e); }, s)) return code;
         rt->set_replaying(opts.replay.has_value());
-        auto& player = e.subsystem<ScriptPlayer>();
-        player.set_steps(std::move(start.steps));
-        // The keyboard and pads after the script, so a key step counts in its own frame.
-        engine::player_devices().set_bindings(opts.replay ? replay_settings.bindings : settings.bindings);
-        // The demo: after the devices, so its hands have the last word in a frame.
-        Autopilot* pilot = nullptr;
+        // The demo hands over on the player's first key or button; a replay hands over where
+        // the recording did, never on a key of this window.
         std::unique_ptr<PlayerWatch> watch;
-        if (opts.autopilot || (opts.replay && replay.autopilot)) {
-            pilot = &e.subsystem<Autopilot>();
-            pilot->engage();
-            // A replay hands over where the recording did, never on a key of this window.
-            if (!opts.replay) watch = std::make_unique<PlayerWatch>();
-        }
-
+        if (s.pilot && !opts.replay) watch = std::make_unique<PlayerWatch>();
         // Every source of input notes what it changed, frame by frame: for --record, and for
         // a level's best run (not in a replay).
-        engine::Recording rec;
-        std::optional<engine::RunRecorder> recorder;
-        if (!opts.replay) {
-            start_recording(e, opts, start, settings, rec);
-            recorder.emplace(rec);
-            engine::set_input_recorder(&*recorder);
-        }
+        if (s.recorder) engine::set_input_recorder(&*s.recorder);
         struct StopNoting {
             ~StopNoting() { engine::set_input_recorder(nullptr); }
         } stop_noting;
+        ScriptPlayer& player = *s.player;
+        Autopilot* pilot = s.pilot;
+        engine::Recording& replay = s.replay;
+        engine::Recording& rec = s.rec;
+        std::optional<engine::RunRecorder>& recorder = s.recorder;
 
         UntilLog until(opts);
-        if (!e.load_scene_now(start.first_scene, &err)) {
+        if (!e.load_scene_now(s.start.first_scene, &err)) {
             rt->detach();
             return complain(err, 2);
         }

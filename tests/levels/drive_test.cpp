@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "levels_7to12_fixture.h"
+#include "level_scene.h"
 #include "route_driver.h"
 
 namespace levels_7to12 {

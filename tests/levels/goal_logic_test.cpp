@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "levels/levels_1to6_support.h"
+#include "levels/gameplay_fixture.h"
 
 namespace levels_test {
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/vehicle/car_camera.h"
 #include "engine/vehicle/traffic_loop.h"
-#include "levels_7to12_fixture.h"
+#include "level_scene.h"
 #include "missions/DiverTrigger.h"
 #include "vehicles/PlayerCollider.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/platform/prefs.h"
-#include "levels_7to12_routes.h"
+#include "level_routes.h"
 #include "support/process.h"
 #include "support/report.h"
 #include "script_steps.h"

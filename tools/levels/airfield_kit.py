@@ -1,5 +1,5 @@
 # Levels 1-6 of the "GamePlay" scene: scenes/GamePlay/level_01.json ... level_06.json.
-#   python3 tools/levels/levels_1to6.py
+#   python3 tools/levels/airfield_kit.py
 # Every level root holds its own ground, vehicle, cameras, goals and controls canvas. The
 # routes below are the ones the rings, stops, gates and landing zones stand on; each level
 # root carries its route as level data too (a child "Route" with a LevelRoute), which the

@@ -1,5 +1,5 @@
 # Levels 7 to 12 of the "GamePlay" scene: writes scenes/GamePlay/level_07.json ... level_12.json.
-#   python3 tools/levels/levels_7to12.py
+#   python3 tools/levels/mission_kit.py
 #
 #   7   aeroplane: rings, a hand-over checkpoint, a gate that needs 100 points, the landing
 #   8   aeroplane: the same over the mountains with a 200-point gate
@@ -1308,7 +1308,7 @@ def level12():
 
 
 ROUTES_HEADER = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
-                                             "levels", "levels_7to12_routes.h"))
+                                             "levels", "level_routes.h"))
 
 
 def write_routes_header():
@@ -1325,7 +1325,7 @@ def write_routes_header():
     z8 = (L8_ZONE[0], 2, L8_ZONE[1])
     z10 = (L10_ZONE[0], 2, L10_ZONE[1])
     lines = [
-        "// Written by tools/levels/levels_7to12.py: the route points of levels 7-12, the same",
+        "// Written by tools/levels/mission_kit.py: the route points of levels 7-12, the same",
         "// points the level files put their rings, gates, goals and vehicles on.",
         "#pragma once", "", "#include <vector>", "", "#include \"engine/core/math.h\"", "",
         "namespace levels_7to12 {", "",

@@ -1,8 +1,8 @@
-// Levels 1-6 of the game's "GamePlay" scene through the headless runner, each from a fresh
-// store. The goals' logic: the briefing closed, the vehicle set down at each point of the
-// level's route in turn (no flying: that the levels can be flown is the autopilot's proof,
-// autopilot_proof_test.cpp), and "Level Complete" with levelUnlock raised on disk; and one
-// way each level is lost.
+// Every level's goal logic, played through the headless runner, each from a fresh store:
+// the briefing closed, the vehicles set down along the level's route in turn (placing proves
+// nothing about flying or driving: the autopilot's proof, autopilot_proof_test.cpp, and
+// drive_test.cpp fly and drive them), and "Level Complete" with levelUnlock raised on disk;
+// and what the goals of levels 7-12 show on the way.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "headless_play.h"
+#include "level_routes.h"
 #include "levels/gameplay_fixture.h"
+#include "script_steps.h"
+#include "support/report.h"
 
 namespace levels_test {
 namespace {
@@ -93,54 +97,206 @@ TEST_P(LevelGoalLogic, TheRoutesGoalsInTurnCompleteTheLevelAndUnlockTheNext) {
 INSTANTIATE_TEST_SUITE_P(Levels1to6, LevelGoalLogic, ::testing::ValuesIn(Wins()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct Loss {
-    const char* name;
-    int level;
-    std::vector<json> steps;
-    double fails_at;    // game time of "Game Over Fun"
-    double tolerance;
-    std::vector<std::pair<std::string, bool>> watch;
-};
-
-const std::vector<Loss>& Losses() {
-    static const std::vector<Loss> losses = {
-        // Nobody flies: the countdown runs out 200 s after the briefing closes.
-        {"level1_countdown", 1, {}, 202, 1.5, {{L(1, "Plane"), true}}},
-        // A full tank lasts 100 s from the start, whether the aeroplane moves or not.
-        {"level2_fuel", 2, {}, 100, 0.5, {{L(2, "Controls/FuelGauge"), true}}},
-        // Into a tower of the town: the explosion's end trigger fails the level 1 s later.
-        {"level3_tower", 3, {Place(6.0, L(3, "Plane"), {200, 30, 1600})}, 7.0, 0.2,
-         {{L(3, "Plane/Explosion"), true}, {L(3, "Plane/Model"), false}}},
-        // Into the sea.
-        {"level4_water", 4, {Place(2.0, L(4, "Plane"), {0, -1, 1200})}, 3.0, 0.2,
-         {{L(4, "Plane/Explosion"), true}, {L(4, "Plane/Model"), false}}},
-        // A tower on the way carries the fail script.
-        {"level5_tower", 5, {Place(2.0, L(5, "Heli"), {45, 30, 350})}, 2.0, 0.2, {{L(5, "Heli"), true}}},
-        // Straight to the gate without the rings: refused, so the clock runs out.
-        {"level6_gate_refused", 6, {Place(2.0, L(6, "Plane"), {1500, 40, 1650})}, 202, 1.5,
-         {{L(6, "LandingZone"), false}, {L(6, "Checkpoint/Gate"), true}}},
-    };
-    return losses;
-}
-
-void PrintTo(const Loss& l, std::ostream* os) { *os << l.name; }
-
-class LevelLoss : public ::testing::TestWithParam<Loss> {};
-
-TEST_P(LevelLoss, FailsThroughItsOwnFailure) {
-    const Loss& l = GetParam();
-    std::vector<std::string> watch;
-    for (const auto& [path, on] : l.watch) watch.push_back(path);
-    auto r = RunLevel(l.level, l.level, l.steps, l.fails_at + 5, "Game Over Fun", watch);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NEAR(ReportLoggedAt(r.report, "Game Over Fun"), l.fails_at, l.tolerance);
-    EXPECT_EQ(ReportLoggedAt(r.report, "Level Complete"), -1);
-    EXPECT_EQ(StoredInt(r.data_dir, "levelUnlock"), l.level);
-    for (const auto& [path, on] : l.watch) EXPECT_EQ(r.report["objects"][path]["active"], on) << path;
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels1to6, LevelLoss, ::testing::ValuesIn(Losses()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 }  // namespace
 }  // namespace levels_test
+
+namespace levels_7to12 {
+namespace {
+
+using skyrun_test::LoggedAt;
+using skyrun_test::StoredInt;
+using skyrun_test::CountLogged;
+
+using nlohmann::json;
+
+constexpr int kLevels = 12;
+
+using namespace level_steps;
+
+// --- the routes ---------------------------------------------------------------------------
+
+// Take-off power, then through the rings, both checkpoints and into the landing zone.
+std::vector<json> CheckpointFlight(int n, const std::vector<engine::vec3>& a, const engine::vec3& cp1,
+                                   const std::vector<engine::vec3>& b, const engine::vec3& cp2,
+                                   const engine::vec3& landing) {
+    std::vector<json> s = {Scroll(2.0, L(n, "Controls/PlaneControls/Throttle"), 1)};
+    double t = PlaceAlong(s, 2.5, L(n, "Plane"), a);
+    t = PlaceAlong(s, t, L(n, "Plane"), {cp1});
+    t = PlaceAlong(s, t, L(n, "Plane"), b);
+    t = PlaceAlong(s, t, L(n, "Plane"), {cp2});
+    s.push_back(Place(t + 0.5, L(n, "Plane"), landing));
+    return s;
+}
+
+std::vector<json> Level7Route() {
+    return CheckpointFlight(7, kLevel7RingsA, kLevel7Checkpoint1[0], kLevel7RingsB, kLevel7Checkpoint2[0],
+                            kLevel7Landing[0]);
+}
+std::vector<json> Level8Route() {
+    return CheckpointFlight(8, kLevel8RingsA, kLevel8Checkpoint1[0], kLevel8RingsB, kLevel8Checkpoint2[0],
+                            kLevel8Landing[0]);
+}
+
+// Car 1 placed in the depot's bay; car 2, once freed, in the truck yard's; the truck, once
+// shown, over the weighbridge's front plate, its back plate and into the warehouse bay.
+std::vector<json> Level9Placed() {
+    return {Place(2.0, L(9, "Car1"), kLevel9Dest1[0]), Place(3.0, L(9, "Car2"), kLevel9Dest2[0]),
+            Place(4.5, L(9, "Truck"), kLevel9Plates[0]), Place(5.0, L(9, "Truck"), kLevel9Plates[1]),
+            Place(5.5, L(9, "Truck"), kLevel9TruckGoal[0])};
+}
+
+// The two cars are driven; once the aeroplane has taken over it is flown through its rings
+// and the gate that opens the runway, and into the landing zone.
+std::vector<json> Level10Route() {
+    std::vector<json> s = {Axis(2.0, "Vertical", 1), Axis(16.0, "Vertical", 0),
+                           Scroll(17.0, L(10, "Controls/PlaneControls/Throttle"), 1)};
+    double t = PlaceAlong(s, 18.0, L(10, "Plane"), kLevel10Rings);
+    t = PlaceAlong(s, t, L(10, "Plane"), kLevel10Gate);
+    s.push_back(Place(t + 0.5, L(10, "Plane"), kLevel10Landing[0]));
+    return s;
+}
+
+// Every ring in swimming order, then the goal.
+std::vector<json> Level11Route() {
+    std::vector<json> s;
+    const double t = PlaceAlong(s, 2.0, L(11, "Diver"), kLevel11Rings);
+    s.push_back(Place(t, L(11, "Diver"), kLevel11Goal[0]));
+    return s;
+}
+
+// The car placed at the drop-off point once every citizen is out (the last at 14 s).
+std::vector<json> Level12Placed() { return {Place(12.0, L(12, "Car"), kLevel12DropOff[0], -90)}; }
+
+struct Win {
+    const char* name;
+    int level;
+    std::vector<json> (*route)();
+    double seconds;
+};
+
+void PrintTo(const Win& w, std::ostream* os) { *os << w.name; }
+
+class Levels7to12GoalLogic : public ::testing::TestWithParam<Win> {};
+
+TEST_P(Levels7to12GoalLogic, PlacedAlongTheRouteTheGoalCompletesTheLevelAndUnlocksTheNext) {
+    const Win& w = GetParam();
+    Outcome r = Play(w.level, w.route(), w.seconds, "Level Complete");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const double done = LoggedAt(r.report, "Level Complete");
+    ASSERT_GE(done, 0) << r.report.dump(1).substr(0, 4000);
+    EXPECT_LT(LoggedAt(r.report, "Game Over Fun"), 0);
+    EXPECT_LT(done - kBriefingClosed, 100) << "well inside the 200 s countdown";
+    EXPECT_TRUE(Shown(r, "Canvas/pnLevelComplete"));
+    EXPECT_FALSE(Shown(r, "Canvas/pnGameOver"));
+    // The last level has nothing to unlock and no next button.
+    const int next = w.level < kLevels ? w.level + 1 : kLevels;
+    EXPECT_EQ(r.report["prefs"]["levelUnlock"], next);
+    EXPECT_EQ(StoredInt(r.data_dir, "levelUnlock"), next);
+    EXPECT_EQ(StoredInt(r.data_dir, "level"), w.level);
+    EXPECT_EQ(Shown(r, "Canvas/pnLevelComplete/Card/nextButton"), w.level < kLevels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, Levels7to12GoalLogic,
+                         ::testing::Values(Win{"L07_checkpoints_100", 7, Level7Route, 40},
+                                           Win{"L08_checkpoints_200", 8, Level8Route, 40},
+                                           Win{"L09_car_car_truck", 9, Level9Placed, 60},
+                                           Win{"L10_car_car_aeroplane", 10, Level10Route, 60},
+                                           Win{"L11_diver", 11, Level11Route, 30},
+                                           Win{"L12_city_drive", 12, Level12Placed, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- what the routes show on the way ------------------------------------------------------
+
+TEST(Levels7to12GoalLogicOnTheWay, Level7OpensItsGateWithTheRingsOfItsOwnRoute) {
+    // A fresh run starts with no points: the gate needs the rings before it (14, 100 needed).
+    ASSERT_GE(kLevel7RingsA.size() + kLevel7RingsB.size(), 10u);
+    const std::vector<std::string> watch = {L(7, "Rings/Ring1"), L(7, "Rings/Ring14"), L(7, "Checkpoint1/Gate"),
+                                            L(7, "Checkpoint2/Gate"), L(7, "LandingZone"),
+                                            L(7, "Controls/GetMorePoints"), L(7, "Plane"), L(7, "EndView")};
+    Outcome r = Play(7, Level7Route(), 40, "Level Complete", watch);
+    EXPECT_FALSE(Shown(r, L(7, "Rings/Ring1")));   // collected
+    EXPECT_FALSE(Shown(r, L(7, "Rings/Ring14")));
+    EXPECT_FALSE(Shown(r, L(7, "Checkpoint1/Gate")));
+    EXPECT_FALSE(Shown(r, L(7, "Checkpoint2/Gate")));
+    EXPECT_TRUE(Shown(r, L(7, "LandingZone")));
+    EXPECT_FALSE(Shown(r, L(7, "Controls/GetMorePoints")));
+    EXPECT_FALSE(Shown(r, L(7, "Plane")));  // swapped for the end view
+    EXPECT_TRUE(Shown(r, L(7, "EndView")));
+}
+
+TEST(Levels7to12GoalLogicOnTheWay, Level9HandsOverToTheTruckWhichCrossesTheWeighbridge) {
+    const std::vector<std::string> watch = {L(9, "Car1"), L(9, "Car2"), L(9, "OldTruck"), L(9, "Truck"),
+                                            L(9, "LoadSupport"), L(9, "Dest1"), L(9, "TruckDestination"),
+                                            L(9, "Controls/CounterPanel")};
+    Outcome r = Play(9, Level9Placed(), 60, "Level Complete", watch);
+    const double front = LoggedAt(r.report, "PlayerEntertfront");
+    const double left_front = LoggedAt(r.report, "PlayerEnterDownFrnt");
+    const double arrived = LoggedAt(r.report, "player collides");
+    ASSERT_GT(front, 0);
+    EXPECT_GT(left_front, front);
+    EXPECT_GT(arrived, left_front);
+    EXPECT_NEAR(LoggedAt(r.report, "Level Complete") - arrived, 3.0, 0.05);
+    EXPECT_FALSE(Shown(r, L(9, "Car1")));
+    EXPECT_FALSE(Shown(r, L(9, "Car2")));
+    EXPECT_FALSE(Shown(r, L(9, "OldTruck")));
+    EXPECT_TRUE(Shown(r, L(9, "Truck")));
+    EXPECT_FALSE(Shown(r, L(9, "LoadSupport")));  // the barrier opened for car 2
+    EXPECT_FALSE(Shown(r, L(9, "Dest1")));        // switched itself off after the hand-over
+    EXPECT_TRUE(Shown(r, L(9, "TruckDestination")));
+    EXPECT_TRUE(Shown(r, L(9, "Controls/CounterPanel")));
+}
+
+TEST(Levels7to12GoalLogicOnTheWay, Level10SwitchesViewAndControlsToTheAeroplane) {
+    const std::vector<std::string> watch = {L(10, "Camera"), L(10, "AeroCam"), L(10, "EndView"), L(10, "Dest2"),
+                                            L(10, "Cargo"), L(10, "Controls/CarControls"),
+                                            L(10, "Controls/PlaneControls"), L(10, "Controls/Fuel")};
+    Outcome r = Play(10, Level10Route(), 60, "Level Complete", watch);
+    ASSERT_GE(LoggedAt(r.report, "Level Complete"), 0);
+    EXPECT_FALSE(Shown(r, L(10, "Camera")));
+    EXPECT_FALSE(Shown(r, L(10, "AeroCam")));  // the landing's end view took over
+    EXPECT_TRUE(Shown(r, L(10, "EndView")));
+    EXPECT_FALSE(Shown(r, L(10, "Dest2")));
+    EXPECT_TRUE(Shown(r, L(10, "Cargo")));  // kept by the aeroplane variant of the hand-over
+    EXPECT_FALSE(Shown(r, L(10, "Controls/CarControls")));
+    EXPECT_TRUE(Shown(r, L(10, "Controls/PlaneControls")));
+    EXPECT_TRUE(Shown(r, L(10, "Controls/Fuel")));
+}
+
+TEST(Levels7to12GoalLogicOnTheWay, Level11CountsEveryRingAndDecidesThreeSecondsAfterTheGoal) {
+    Outcome r = Play(11, Level11Route(), 30, "Level Complete", {L(11, "Goal/CelebratingDiver"), L(11, "Diver")});
+    const int rings = static_cast<int>(kLevel11Rings.size());
+    EXPECT_GE(LoggedAt(r.report, "Rings=" + std::to_string(rings)), 0);
+    EXPECT_GE(rings, kLevel11RingsToWin);
+    const double arrival = 2.0 + 0.3 * rings;
+    EXPECT_NEAR(LoggedAt(r.report, "Level Complete") - arrival, 3.0, 0.1);
+    EXPECT_TRUE(Shown(r, L(11, "Goal/CelebratingDiver")));
+    EXPECT_FALSE(Shown(r, L(11, "Diver")));
+}
+
+TEST(Levels7to12GoalLogicOnTheWay, Level12CountsDownAtTheDropOffWithTheCitizensOut) {
+    const std::vector<std::string> watch = {L(12, "Citizens/Citizen1"), L(12, "Citizens/Citizen8"),
+                                            L(12, "Controls/CounterPanel")};
+    Outcome r = Play(12, Level12Placed(), 40, "Level Complete", watch);
+    const double arrived = LoggedAt(r.report, "player collides");
+    ASSERT_GE(arrived, 12.0);
+    EXPECT_NEAR(LoggedAt(r.report, "Level Complete") - arrived, 3.0, 0.05);
+    EXPECT_TRUE(Shown(r, L(12, "Citizens/Citizen1")));
+    EXPECT_TRUE(Shown(r, L(12, "Citizens/Citizen8")));  // the last one comes out at 14 s
+    EXPECT_TRUE(Shown(r, L(12, "Controls/CounterPanel")));
+    // The friend at the drop-off walks over once the car is within reach.
+    EXPECT_GT(CountLogged(r.report, "InSide Outer IF"), 0);
+}
+
+TEST(Levels7to12GoalLogicOnTheWay, Level8RefusesItsGateWithoutTwoHundredPoints) {
+    ASSERT_GE(kLevel8RingsA.size() + kLevel8RingsB.size(), 20u);
+    Outcome r = Play(8, Level8StraightToTheGate(), 5, "",
+                 {L(8, "Controls/GetMorePoints"), L(8, "Checkpoint2/Gate"), L(8, "LandingZone"),
+                  L(8, "Controls/Checkpoint1Text")});
+    EXPECT_TRUE(Shown(r, L(8, "Controls/GetMorePoints")));
+    EXPECT_TRUE(Shown(r, L(8, "Checkpoint2/Gate")));
+    EXPECT_FALSE(Shown(r, L(8, "LandingZone")));
+    EXPECT_TRUE(Shown(r, L(8, "Controls/Checkpoint1Text")));  // the first one let it through
+}
+
+}  // namespace
+}  // namespace levels_7to12

@@ -94,7 +94,7 @@ TEST_P(LevelGoalLogic, TheRoutesGoalsInTurnCompleteTheLevelAndUnlockTheNext) {
     for (const auto& [path, on] : w.watch) EXPECT_EQ(r.report["objects"][path]["active"], on) << path;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels1to6, LevelGoalLogic, ::testing::ValuesIn(Wins()),
+INSTANTIATE_TEST_SUITE_P(Levels, LevelGoalLogic, ::testing::ValuesIn(Wins()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -176,9 +176,9 @@ struct Win {
 
 void PrintTo(const Win& w, std::ostream* os) { *os << w.name; }
 
-class Levels7to12GoalLogic : public ::testing::TestWithParam<Win> {};
+class PlacedGoalLogic : public ::testing::TestWithParam<Win> {};
 
-TEST_P(Levels7to12GoalLogic, PlacedAlongTheRouteTheGoalCompletesTheLevelAndUnlocksTheNext) {
+TEST_P(PlacedGoalLogic, PlacedAlongTheRouteTheGoalCompletesTheLevelAndUnlocksTheNext) {
     const Win& w = GetParam();
     Outcome r = Play(w.level, w.route(), w.seconds, "Level Complete");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -196,7 +196,7 @@ TEST_P(Levels7to12GoalLogic, PlacedAlongTheRouteTheGoalCompletesTheLevelAndUnloc
     EXPECT_EQ(Shown(r, "Canvas/pnLevelComplete/Card/nextButton"), w.level < kLevels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Levels7to12GoalLogic,
+INSTANTIATE_TEST_SUITE_P(Levels, PlacedGoalLogic,
                          ::testing::Values(Win{"L07_checkpoints_100", 7, Level7Route, 40},
                                            Win{"L08_checkpoints_200", 8, Level8Route, 40},
                                            Win{"L09_car_car_truck", 9, Level9Placed, 60},
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, Levels7to12GoalLogic,
 
 // --- what the routes show on the way ------------------------------------------------------
 
-TEST(Levels7to12GoalLogicOnTheWay, Level7OpensItsGateWithTheRingsOfItsOwnRoute) {
+TEST(GoalLogicOnTheWay, Level7OpensItsGateWithTheRingsOfItsOwnRoute) {
     // A fresh run starts with no points: the gate needs the rings before it (14, 100 needed).
     ASSERT_GE(kLevel7RingsA.size() + kLevel7RingsB.size(), 10u);
     const std::vector<std::string> watch = {L(7, "Rings/Ring1"), L(7, "Rings/Ring14"), L(7, "Checkpoint1/Gate"),
@@ -224,7 +224,7 @@ TEST(Levels7to12GoalLogicOnTheWay, Level7OpensItsGateWithTheRingsOfItsOwnRoute) 
     EXPECT_TRUE(Shown(r, L(7, "EndView")));
 }
 
-TEST(Levels7to12GoalLogicOnTheWay, Level9HandsOverToTheTruckWhichCrossesTheWeighbridge) {
+TEST(GoalLogicOnTheWay, Level9HandsOverToTheTruckWhichCrossesTheWeighbridge) {
     const std::vector<std::string> watch = {L(9, "Car1"), L(9, "Car2"), L(9, "OldTruck"), L(9, "Truck"),
                                             L(9, "LoadSupport"), L(9, "Dest1"), L(9, "TruckDestination"),
                                             L(9, "Controls/CounterPanel")};
@@ -246,7 +246,7 @@ TEST(Levels7to12GoalLogicOnTheWay, Level9HandsOverToTheTruckWhichCrossesTheWeigh
     EXPECT_TRUE(Shown(r, L(9, "Controls/CounterPanel")));
 }
 
-TEST(Levels7to12GoalLogicOnTheWay, Level10SwitchesViewAndControlsToTheAeroplane) {
+TEST(GoalLogicOnTheWay, Level10SwitchesViewAndControlsToTheAeroplane) {
     const std::vector<std::string> watch = {L(10, "Camera"), L(10, "AeroCam"), L(10, "EndView"), L(10, "Dest2"),
                                             L(10, "Cargo"), L(10, "Controls/CarControls"),
                                             L(10, "Controls/PlaneControls"), L(10, "Controls/Fuel")};
@@ -262,7 +262,7 @@ TEST(Levels7to12GoalLogicOnTheWay, Level10SwitchesViewAndControlsToTheAeroplane)
     EXPECT_TRUE(Shown(r, L(10, "Controls/Fuel")));
 }
 
-TEST(Levels7to12GoalLogicOnTheWay, Level11CountsEveryRingAndDecidesThreeSecondsAfterTheGoal) {
+TEST(GoalLogicOnTheWay, Level11CountsEveryRingAndDecidesThreeSecondsAfterTheGoal) {
     Outcome r = Play(11, Level11Route(), 30, "Level Complete", {L(11, "Goal/CelebratingDiver"), L(11, "Diver")});
     const int rings = static_cast<int>(kLevel11Rings.size());
     EXPECT_GE(LoggedAt(r.report, "Rings=" + std::to_string(rings)), 0);
@@ -273,7 +273,7 @@ TEST(Levels7to12GoalLogicOnTheWay, Level11CountsEveryRingAndDecidesThreeSecondsA
     EXPECT_FALSE(Shown(r, L(11, "Diver")));
 }
 
-TEST(Levels7to12GoalLogicOnTheWay, Level12CountsDownAtTheDropOffWithTheCitizensOut) {
+TEST(GoalLogicOnTheWay, Level12CountsDownAtTheDropOffWithTheCitizensOut) {
     const std::vector<std::string> watch = {L(12, "Citizens/Citizen1"), L(12, "Citizens/Citizen8"),
                                             L(12, "Controls/CounterPanel")};
     Outcome r = Play(12, Level12Placed(), 40, "Level Complete", watch);
@@ -287,7 +287,7 @@ TEST(Levels7to12GoalLogicOnTheWay, Level12CountsDownAtTheDropOffWithTheCitizensO
     EXPECT_GT(CountLogged(r.report, "InSide Outer IF"), 0);
 }
 
-TEST(Levels7to12GoalLogicOnTheWay, Level8RefusesItsGateWithoutTwoHundredPoints) {
+TEST(GoalLogicOnTheWay, Level8RefusesItsGateWithoutTwoHundredPoints) {
     ASSERT_GE(kLevel8RingsA.size() + kLevel8RingsB.size(), 20u);
     Outcome r = Play(8, Level8StraightToTheGate(), 5, "",
                  {L(8, "Controls/GetMorePoints"), L(8, "Checkpoint2/Gate"), L(8, "LandingZone"),

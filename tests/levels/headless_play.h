@@ -43,7 +43,7 @@ struct Outcome {
 inline Outcome Play(int level, const std::vector<nlohmann::json>& steps, double seconds, const std::string& until,
                     const std::vector<std::string>& watch = {}) {
     Outcome r;
-    r.data_dir = skyrun_test::temp_dir("levels7to12-" + std::to_string(level));
+    r.data_dir = skyrun_test::temp_dir("headless-play-" + std::to_string(level));
     {
         engine::SqlitePrefStore store(engine::default_prefs_path(r.data_dir));
         store.set_int("level", level);

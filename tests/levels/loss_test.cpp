@@ -65,7 +65,7 @@ TEST_P(LevelLoss, FailsThroughItsOwnFailure) {
     for (const auto& [path, on] : l.watch) EXPECT_EQ(r.report["objects"][path]["active"], on) << path;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels1to6, LevelLoss, ::testing::ValuesIn(Losses()),
+INSTANTIATE_TEST_SUITE_P(Levels, LevelLoss, ::testing::ValuesIn(Losses()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -95,9 +95,9 @@ struct Loss {
 
 void PrintTo(const Loss& l, std::ostream* os) { *os << l.name; }
 
-class Levels7to12Loss : public ::testing::TestWithParam<Loss> {};
+class LevelFails : public ::testing::TestWithParam<Loss> {};
 
-TEST_P(Levels7to12Loss, TheLevelFailsAndUnlocksNothing) {
+TEST_P(LevelFails, TheLevelFailsAndUnlocksNothing) {
     const Loss& l = GetParam();
     std::vector<std::string> watch = l.shown;
     watch.insert(watch.end(), l.hidden.begin(), l.hidden.end());
@@ -125,7 +125,7 @@ std::vector<json> Level11FewRings() {
 const double kCountdownOut = kBriefingClosed + 201;
 
 INSTANTIATE_TEST_SUITE_P(
-    Levels, Levels7to12Loss,
+    Levels, LevelFails,
     ::testing::Values(
         // Into a radio mast: the explosion's end trigger fails the level a second later.
         Loss{"L07_mast_crash", 7, {Place(2.0, L(7, "Plane"), kLevel7Masts[0])}, 10, 2.9, 3.2,
@@ -172,9 +172,9 @@ struct PedalOnly {
 
 void PrintTo(const PedalOnly& p, std::ostream* os) { *os << p.name; }
 
-class Levels7to12PedalOnly : public ::testing::TestWithParam<PedalOnly> {};
+class PedalAlone : public ::testing::TestWithParam<PedalOnly> {};
 
-TEST_P(Levels7to12PedalOnly, HoldingForwardAloneDoesNotCompleteTheLevel) {
+TEST_P(PedalAlone, HoldingForwardAloneDoesNotCompleteTheLevel) {
     const PedalOnly& p = GetParam();
     Outcome r = Play(p.level, {{{"at", 2.0}, {"down", "Up"}}}, kCountdownOut + 10, "Game Over Fun", {p.vehicle});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -191,7 +191,7 @@ TEST_P(Levels7to12PedalOnly, HoldingForwardAloneDoesNotCompleteTheLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Levels, Levels7to12PedalOnly,
+    Levels, PedalAlone,
     ::testing::Values(
         // Up the village lane into the farmhouse at its end, where it stays till the countdown runs out.
         PedalOnly{"L09_into_the_farmhouse", 9, L(9, "Car1"), kCountdownOut - 1, kCountdownOut + 1, 60, 79},

@@ -7,7 +7,7 @@ namespace autopilot_test {
 
 namespace {
 
-// As tools/levels/levels_7to12.py builds its cars and trucks.
+// As tools/levels/road_kit.py builds its cars and trucks.
 const char* kCar = R"({"name": "Car", "tag": "Player", "position": [0, 0.1, 0], "components": [
     {"type": "Rigidbody", "fields": {"mass": 1200, "drag": 0.05, "angular_drag": 0.5}},
     {"type": "BoxCollider", "fields": {"size": [1.8, 0.8, 4.2], "center": [0, 0.9, 0]}},

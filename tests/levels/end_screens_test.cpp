@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "levels_7to12_routes.h"
+#include "level_routes.h"
 #include "support/process.h"
 #include "support/report.h"
 #include "script_steps.h"

@@ -8,7 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene_loader.h"
 #include "engine/fx/camera.h"
-#include "levels/levels_1to6_support.h"
+#include "levels/gameplay_fixture.h"
 #include "progress/GameManager.h"
 #include "progress/LevelManager.h"
 #include "progress/MissionAI.h"

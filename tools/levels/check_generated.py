@@ -10,7 +10,7 @@ import sys
 import tempfile
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-RUNS = [["skeleton.py", "--menu"], ["levels_1to6.py"], ["levels_7to12.py"]]
+RUNS = [["skeleton.py", "--menu"], ["levels.py"]]
 # What the runs read besides the tool itself.
 INPUTS = ["scenes/MainMenu.json"]
 

@@ -1,7 +1,7 @@
 // Levels 9 and 12 driven for real along the route each level carries: a driver on the
 // steering and pedal axes, through the physics of the cars and the truck, completes them
 // well inside the countdown (and in level 12 without touching a barrier, a rock or the
-// traffic). Holding the pedal alone does not (levels_7to12_play_test.cpp).
+// traffic). Holding the pedal alone does not (loss_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "levels_7to12_fixture.h"
+#include "level_scene.h"
 #include "route_driver.h"
 
 namespace levels_7to12 {
 namespace {
 
-class Levels7to12Drive : public LevelScene {
+class RouteDrive : public LevelScene {
 protected:
     // Drives until the level ends either way; LEVELS_TRACE=1 prints the drive.
     void DriveToTheEnd(RouteDriver& driver, double seconds) {
@@ -28,7 +28,7 @@ protected:
     }
 };
 
-TEST_F(Levels7to12Drive, Level9IsDrivenCarToCarToTruckAlongItsRoute) {
+TEST_F(RouteDrive, Level9IsDrivenCarToCarToTruckAlongItsRoute) {
     Start(9);
     ASSERT_EQ(Legs().size(), 3u);
     RouteDriver driver(eng(), Legs());
@@ -43,7 +43,7 @@ TEST_F(Levels7to12Drive, Level9IsDrivenCarToCarToTruckAlongItsRoute) {
     EXPECT_EQ(Preferences::Instance()->LevelUnlock(), 10);
 }
 
-TEST_F(Levels7to12Drive, Level12IsDrivenThroughTheCityPastTheBarriersRocksAndTraffic) {
+TEST_F(RouteDrive, Level12IsDrivenThroughTheCityPastTheBarriersRocksAndTraffic) {
     Start(12);
     ASSERT_EQ(Legs().size(), 1u);
     RouteDriver driver(eng(), Legs());

@@ -28,7 +28,7 @@ protected:
     }
     void Start(int level) {
         level_ = level;
-        data_dir_ = skyrun_test::temp_dir("levels7to12-scene-" + std::to_string(level));
+        data_dir_ = skyrun_test::temp_dir("level-scene-" + std::to_string(level));
         engine::set_prefs(std::make_unique<engine::SqlitePrefStore>(engine::default_prefs_path(data_dir_)));
         Preferences::Instance()->Level(level);
         Preferences::Instance()->LevelUnlock(level);

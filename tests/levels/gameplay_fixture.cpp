@@ -1,4 +1,4 @@
-#include "levels/levels_1to6_support.h"
+#include "levels/gameplay_fixture.h"
 
 
 #include <memory>

@@ -11,7 +11,7 @@
 #include "engine/physics/physics.h"
 #include "engine/ui/image.h"
 #include "frontend/Tutorial.h"
-#include "levels/levels_1to6_support.h"
+#include "levels/gameplay_fixture.h"
 #include "progress/MissionAI.h"
 #include "vehicles/AeroplaneController.h"
 

@@ -14,7 +14,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/vehicle/car_camera.h"
 #include "engine/vehicle/traffic_loop.h"
-#include "levels_7to12_fixture.h"
+#include "level_scene.h"
 #include "missions/DiverTrigger.h"
 #include "vehicles/PlayerCollider.h"
 
@@ -69,9 +69,9 @@ struct LegsOf {
 
 void PrintTo(const LegsOf& l, std::ostream* os) { *os << "level " << l.level; }
 
-class Levels7to12RouteData : public LevelScene, public ::testing::WithParamInterface<LegsOf> {};
+class RouteData : public LevelScene, public ::testing::WithParamInterface<LegsOf> {};
 
-TEST_P(Levels7to12RouteData, OneLegPerVehicleInTurnEndingInThatVehiclesGoal) {
+TEST_P(RouteData, OneLegPerVehicleInTurnEndingInThatVehiclesGoal) {
     const LegsOf& want = GetParam();
     Start(want.level);
     const std::vector<RouteLeg> legs = Legs();
@@ -98,7 +98,7 @@ TEST_P(Levels7to12RouteData, OneLegPerVehicleInTurnEndingInThatVehiclesGoal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Levels, Levels7to12RouteData,
+    Levels, RouteData,
     ::testing::Values(LegsOf{7, {"aeroplane"}, {"Plane"}, {"LandingZone"}},
                       LegsOf{8, {"aeroplane"}, {"Plane"}, {"LandingZone"}},
                       LegsOf{9, {"car", "car", "truck"}, {"Car1", "Car2", "Truck"}, {"Dest1", "Dest2", "TruckDestination"}},
@@ -118,9 +118,9 @@ struct Through {
 
 void PrintTo(const Through& t, std::ostream* os) { *os << "level " << t.level; }
 
-class Levels7to12RouteThrough : public LevelScene, public ::testing::WithParamInterface<Through> {};
+class RouteThrough : public LevelScene, public ::testing::WithParamInterface<Through> {};
 
-TEST_P(Levels7to12RouteThrough, TheRouteRunsThroughTheLevelsRingsInOrderAndItsGates) {
+TEST_P(RouteThrough, TheRouteRunsThroughTheLevelsRingsInOrderAndItsGates) {
     const Through& t = GetParam();
     Start(t.level);
     const std::vector<RouteLeg> legs = Legs();
@@ -148,7 +148,7 @@ TEST_P(Levels7to12RouteThrough, TheRouteRunsThroughTheLevelsRingsInOrderAndItsGa
     for (const auto& g : t.gates) EXPECT_LT(OffLine(line, obj(L(g)).transform().position()), t.within) << g;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Levels7to12RouteThrough,
+INSTANTIATE_TEST_SUITE_P(Levels, RouteThrough,
                          ::testing::Values(Through{7, 0, "Rings/Ring", {"Checkpoint1", "Checkpoint2"}, 2},
                                            Through{8, 0, "Rings/Ring", {"Checkpoint1", "Checkpoint2"}, 2},
                                            Through{10, 2, "Rings/Ring", {"Checkpoint"}, 2},
@@ -161,9 +161,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, Levels7to12RouteThrough,
 // height, meet nothing. Each leg is looked at once its
 // vehicle has been handed over (so what the hand-over clears away is gone); the vehicle is
 // then placed in its goal to hand over to the next.
-class Levels7to12RouteClear : public LevelScene, public ::testing::WithParamInterface<int> {};
+class RouteClear : public LevelScene, public ::testing::WithParamInterface<int> {};
 
-TEST_P(Levels7to12RouteClear, EveryLegOnTheGroundOrUnderWaterMeetsNothingInItsWay) {
+TEST_P(RouteClear, EveryLegOnTheGroundOrUnderWaterMeetsNothingInItsWay) {
     Start(GetParam());
     const std::vector<RouteLeg> legs = Legs();
     ASSERT_FALSE(legs.empty());
@@ -206,14 +206,14 @@ TEST_P(Levels7to12RouteClear, EveryLegOnTheGroundOrUnderWaterMeetsNothingInItsWa
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Levels7to12RouteClear, ::testing::Values(9, 10, 11, 12),
+INSTANTIATE_TEST_SUITE_P(Levels, RouteClear, ::testing::Values(9, 10, 11, 12),
                          [](const auto& info) { return "L" + std::to_string(info.param); });
 
 // --- level 12 -----------------------------------------------------------------------------
 
-class Levels7to12City : public LevelScene {};
+class CityLevel : public LevelScene {};
 
-TEST_F(Levels7to12City, TheRouteTurnsAtLeastThreeTimesAndTheTrafficMovesAlongItsStreets) {
+TEST_F(CityLevel, TheRouteTurnsAtLeastThreeTimesAndTheTrafficMovesAlongItsStreets) {
     Start(12);
     const std::vector<RouteLeg> legs = Legs();
     ASSERT_EQ(legs.size(), 1u);
@@ -261,7 +261,7 @@ TEST_F(Levels7to12City, TheRouteTurnsAtLeastThreeTimesAndTheTrafficMovesAlongIts
     }
 }
 
-TEST_F(Levels7to12City, TheRocksComeDownIntoTheCarsLaneAsItPassesTheSign) {
+TEST_F(CityLevel, TheRocksComeDownIntoTheCarsLaneAsItPassesTheSign) {
     Start(12);
     EXPECT_FALSE(active(L("RockSlide")));
     run(3.0);
@@ -298,12 +298,12 @@ struct Behind {
 
 void PrintTo(const Behind& b, std::ostream* os) { *os << "level " << b.level; }
 
-class Levels7to12Camera : public LevelScene, public ::testing::WithParamInterface<Behind> {};
+class DrivingCamera : public LevelScene, public ::testing::WithParamInterface<Behind> {};
 
 // The followed car stands just south of a building, facing away from it: its camera would sit
 // inside the building, and is pulled in to stay in front of it; with its mask cleared, the
 // same camera ends up inside or beyond the building's wall.
-TEST_P(Levels7to12Camera, ACameraBehindABuildingIsPulledInFrontOfIt) {
+TEST_P(DrivingCamera, ACameraBehindABuildingIsPulledInFrontOfIt) {
     const Behind& b = GetParam();
     Start(b.level);
     engine::CarCamera* cam = obj(L("Camera")).get_component<engine::CarCamera>();
@@ -339,7 +339,7 @@ TEST_P(Levels7to12Camera, ACameraBehindABuildingIsPulledInFrontOfIt) {
     EXPECT_GT(through.z, face) << "without the mask the camera goes into the building";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Levels7to12Camera,
+INSTANTIATE_TEST_SUITE_P(Levels, DrivingCamera,
                          ::testing::Values(Behind{9, "Car1", "Village/Farmhouse"}, Behind{10, "Car1", "Depot"},
                                            Behind{12, "Car", "Buildings/Block1"}),
                          [](const auto& info) { return "L" + std::to_string(info.param.level); });

@@ -1,4 +1,4 @@
-// Written by tools/levels/levels_7to12.py: the route points of levels 7-12, the same
+// Written by tools/levels/levels.py: the route points of levels 7-12, the same
 // points the level files put their rings, gates, goals and vehicles on.
 #pragma once
 

@@ -12,7 +12,7 @@
 #include "level_scene.h"
 #include "route_driver.h"
 
-namespace levels_7to12 {
+namespace level_play {
 namespace {
 
 class RouteDrive : public LevelScene {
@@ -65,4 +65,4 @@ TEST_F(RouteDrive, Level12IsDrivenThroughTheCityPastTheBarriersRocksAndTraffic) 
 }
 
 }  // namespace
-}  // namespace levels_7to12
+}  // namespace level_play

@@ -23,7 +23,7 @@ namespace end_screens {
 namespace {
 
 using nlohmann::json;
-using namespace levels_7to12;
+using namespace level_play;
 
 constexpr double kBriefingClosed = 1.5;
 

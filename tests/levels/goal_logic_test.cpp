@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelGoalLogic, ::testing::ValuesIn(Wins()),
 }  // namespace
 }  // namespace levels_test
 
-namespace levels_7to12 {
+namespace level_play {
 namespace {
 
 using skyrun_test::LoggedAt;
@@ -299,4 +299,4 @@ TEST(GoalLogicOnTheWay, Level8RefusesItsGateWithoutTwoHundredPoints) {
 }
 
 }  // namespace
-}  // namespace levels_7to12
+}  // namespace level_play

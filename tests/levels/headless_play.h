@@ -14,7 +14,7 @@
 #include "support/process.h"
 #include "support/report.h"
 
-namespace levels_7to12 {
+namespace level_play {
 
 constexpr double kBriefingClosed = 1.5;
 
@@ -77,4 +77,4 @@ inline std::vector<nlohmann::json> Level8StraightToTheGate() {
     return s;
 }
 
-}  // namespace levels_7to12
+}  // namespace level_play

@@ -18,7 +18,7 @@
 #include "missions/DiverTrigger.h"
 #include "vehicles/PlayerCollider.h"
 
-namespace levels_7to12 {
+namespace level_play {
 namespace {
 
 using engine::vec3;
@@ -345,4 +345,4 @@ INSTANTIATE_TEST_SUITE_P(Levels, DrivingCamera,
                          [](const auto& info) { return "L" + std::to_string(info.param.level); });
 
 }  // namespace
-}  // namespace levels_7to12
+}  // namespace level_play

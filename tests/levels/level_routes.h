@@ -6,7 +6,7 @@
 
 #include "engine/core/math.h"
 
-namespace levels_7to12 {
+namespace level_play {
 
 // Aeroplane levels: the rings before the first checkpoint, the checkpoint, the rings
 // after it, the score gate and a point in the landing zone.
@@ -59,4 +59,4 @@ inline const std::vector<engine::vec3> kLevel12RockWarning = {{3.5f, 0.1f, 40.0f
 inline const std::vector<engine::vec3> kLevel12FirstBarrier = {{5.4f, 0.1f, 50.0f}};
 inline const std::vector<engine::vec3> kLevel12DropOff = {{50.0f, 0.1f, 303.5f}};
 
-}  // namespace levels_7to12
+}  // namespace level_play

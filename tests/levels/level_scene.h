@@ -18,7 +18,7 @@
 #include "support/engine_fixture.h"
 #include "support/process.h"
 
-namespace levels_7to12 {
+namespace level_play {
 
 class LevelScene : public skyrun_test::EngineTest {
 protected:
@@ -72,4 +72,4 @@ protected:
     std::string data_dir_;
 };
 
-}  // namespace levels_7to12
+}  // namespace level_play

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelLoss, ::testing::ValuesIn(Losses()),
 }  // namespace
 }  // namespace levels_test
 
-namespace levels_7to12 {
+namespace level_play {
 namespace {
 
 using skyrun_test::LoggedAt;
@@ -200,4 +200,4 @@ INSTANTIATE_TEST_SUITE_P(
                   kLevel12FirstBarrier[0].z}),
     [](const auto& info) { return std::string(info.param.name); });
 }  // namespace
-}  // namespace levels_7to12
+}  // namespace level_play

@@ -10,7 +10,7 @@
 #include "engine/physics/wheel_collider.h"
 #include "engine/vehicle/car_controller.h"
 
-namespace levels_7to12 {
+namespace level_play {
 
 using engine::vec3;
 
@@ -155,4 +155,4 @@ std::string RouteDriver::status() const {
     return buf;
 }
 
-}  // namespace levels_7to12
+}  // namespace level_play

@@ -16,7 +16,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
 
-namespace levels_7to12 {
+namespace level_play {
 
 class RouteDriver {
 public:
@@ -54,4 +54,4 @@ private:
     float steer_ = 0, pedal_ = 0, speed_ = 0, target_ = 0;
 };
 
-}  // namespace levels_7to12
+}  // namespace level_play

@@ -48,7 +48,7 @@ def write_routes_header():
         "// Written by tools/levels/levels.py: the route points of levels 7-12, the same",
         "// points the level files put their rings, gates, goals and vehicles on.",
         "#pragma once", "", "#include <vector>", "", "#include \"engine/core/math.h\"", "",
-        "namespace levels_7to12 {", "",
+        "namespace level_play {", "",
         "// Aeroplane levels: the rings before the first checkpoint, the checkpoint, the rings",
         "// after it, the score gate and a point in the landing zone.",
         pts("kLevel7RingsA", L7_RINGS_A), pts("kLevel7Checkpoint1", [L7_CP1]), pts("kLevel7RingsB", L7_RINGS_B),
@@ -86,7 +86,7 @@ def write_routes_header():
         pts("kLevel12RockWarning", [(L12_ROCK_WARNING[0], 0.1, L12_ROCK_WARNING[1])]),
         pts("kLevel12FirstBarrier", [(L12_BARRIERS[0][1][0], 0.1, L12_BARRIERS[0][1][1])]),
         pts("kLevel12DropOff", [(DROP_OFF[0], 0.1, DROP_OFF[1])]),
-        "", "}  // namespace levels_7to12", ""]
+        "", "}  // namespace level_play", ""]
     with open(ROUTES_HEADER, "w") as f:
         f.write("\n".join(lines))
 

@@ -4,9 +4,9 @@
 
 #include "ads/HouseAdLayout.h"
 #include "ads/HouseAds.h"
-#include "engine/graphics/ui_focus.h"
-#include "engine/graphics/ui_layout.h"
-#include "engine/graphics/ui_pointer.h"
+#include "engine/ui/ui_focus.h"
+#include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_pointer.h"
 
 namespace ads {
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "engine/core/math.h"
-#include "engine/graphics/ui_layout.h"
+#include "engine/ui/ui_layout.h"
 
 namespace ads {
 

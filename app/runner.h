@@ -27,7 +27,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
 #include "engine/core/recording.h"
-#include "engine/graphics/settings.h"
+#include "engine/platform/settings.h"
 
 class Autopilot;
 

@@ -5,8 +5,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/graphics/on_screen_controls.h"
-#include "engine/graphics/player_devices.h"
+#include "engine/input/on_screen_controls.h"
+#include "engine/input/player_devices.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/scrollbar.h"

@@ -12,7 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/recording.h"
-#include "engine/graphics/player_devices.h"
+#include "engine/input/player_devices.h"
 #include "engine/platform/prefs.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/graphics/live_settings.h"
-#include "engine/graphics/player_devices.h"
-#include "engine/graphics/settings.h"
+#include "engine/platform/live_settings.h"
+#include "engine/input/player_devices.h"
+#include "engine/platform/settings.h"
 #include "engine/ui/ui.h"
 
 SKYRUN_COMPONENT(SettingsScreen) {

@@ -35,7 +35,7 @@
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/core/registry.h"
-#include "engine/graphics/bindings.h"
+#include "engine/input/bindings.h"
 
 namespace engine {
 class Button;

@@ -7,7 +7,7 @@
 #include "engine/core/math.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene.h"
-#include "engine/graphics/mesh_renderer.h"
+#include "engine/look/mesh_renderer.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/graphics/bindings.h"
+#include "engine/input/bindings.h"
 
 #include <algorithm>
 #include <cctype>

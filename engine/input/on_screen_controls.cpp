@@ -1,9 +1,9 @@
-#include "engine/graphics/on_screen_controls.h"
+#include "engine/input/on_screen_controls.h"
 
 #include <cmath>
 
 #include "engine/core/registry.h"
-#include "engine/graphics/color_field.h"
+#include "engine/look/color_field.h"
 
 namespace engine {
 
@@ -49,8 +49,8 @@ void OnScreenStick::release() {
 }  // namespace engine
 
 #include "engine/core/engine.h"
-#include "engine/graphics/bindings.h"
-#include "engine/graphics/ui_pointer.h"
+#include "engine/input/bindings.h"
+#include "engine/ui/ui_pointer.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/graphics/player_devices.h"
+#include "engine/input/player_devices.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "engine/core/recording.h"
 #include "engine/core/registry.h"
-#include "engine/graphics/on_screen_controls.h"
+#include "engine/input/on_screen_controls.h"
 #include "engine/input/input.h"
 
 namespace engine {

@@ -40,9 +40,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
 #include "engine/core/recording.h"
-#include "engine/graphics/bindings.h"
-#include "engine/graphics/ui_focus.h"
-#include "engine/graphics/ui_pointer.h"
+#include "engine/input/bindings.h"
+#include "engine/ui/ui_focus.h"
+#include "engine/ui/ui_pointer.h"
 
 namespace engine {
 

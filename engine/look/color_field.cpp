@@ -1,4 +1,4 @@
-#include "engine/graphics/color_field.h"
+#include "engine/look/color_field.h"
 
 namespace engine {
 

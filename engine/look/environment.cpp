@@ -1,8 +1,8 @@
-#include "engine/graphics/environment.h"
+#include "engine/look/environment.h"
 
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
-#include "engine/graphics/color_field.h"
+#include "engine/look/color_field.h"
 
 namespace engine {
 

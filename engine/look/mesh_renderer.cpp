@@ -1,10 +1,10 @@
-#include "engine/graphics/mesh_renderer.h"
+#include "engine/look/mesh_renderer.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
-#include "engine/graphics/color_field.h"
+#include "engine/look/color_field.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "engine/graphics/live_settings.h"
+#include "engine/platform/live_settings.h"
 
 #include <map>
 
 #include "engine/core/engine.h"
-#include "engine/graphics/player_devices.h"
+#include "engine/input/player_devices.h"
 
 namespace engine {
 

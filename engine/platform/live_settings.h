@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/graphics/settings.h"
+#include "engine/platform/settings.h"
 
 namespace engine {
 

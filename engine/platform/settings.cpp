@@ -1,4 +1,4 @@
-#include "engine/graphics/settings.h"
+#include "engine/platform/settings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

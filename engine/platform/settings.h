@@ -25,7 +25,7 @@
 
 #include <string>
 
-#include "engine/graphics/bindings.h"
+#include "engine/input/bindings.h"
 
 namespace engine {
 

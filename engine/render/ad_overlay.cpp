@@ -8,7 +8,7 @@
 #include "ads/AdSdks.h"
 #include "ads/HouseAdLayout.h"
 #include "ads/HouseAds.h"
-#include "engine/graphics/ui_layout.h"
+#include "engine/ui/ui_layout.h"
 #include "engine/render/draw2d.h"
 
 namespace engine::render {

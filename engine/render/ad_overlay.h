@@ -5,7 +5,7 @@
 
 #include "ads/HouseAds.h"
 #include "engine/core/math.h"
-#include "engine/graphics/ui_layout.h"
+#include "engine/ui/ui_layout.h"
 #include "engine/ui/rect_transform.h"
 
 struct ImDrawList;

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/graphics/bindings.h"
-#include "engine/graphics/live_settings.h"
-#include "engine/graphics/on_screen_controls.h"
-#include "engine/graphics/player_devices.h"
-#include "engine/graphics/ui_pointer.h"
+#include "engine/input/bindings.h"
+#include "engine/platform/live_settings.h"
+#include "engine/input/on_screen_controls.h"
+#include "engine/input/player_devices.h"
+#include "engine/ui/ui_pointer.h"
 #include "engine/input/input.h"
 #include "engine/platform/notices.h"
 #include "engine/platform/platform.h"

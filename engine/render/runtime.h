@@ -22,8 +22,8 @@
 #include <string>
 
 #include "engine/core/math.h"
-#include "engine/graphics/settings.h"
-#include "engine/graphics/ui_layout.h"
+#include "engine/platform/settings.h"
+#include "engine/ui/ui_layout.h"
 #include "engine/render/scene_renderer.h"
 
 namespace engine {

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "engine/audio/audio.h"
-#include "engine/graphics/settings.h"
+#include "engine/platform/settings.h"
 
 namespace engine::render {
 

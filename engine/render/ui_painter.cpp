@@ -6,9 +6,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/fx/mini_map.h"
-#include "engine/graphics/on_screen_controls.h"
-#include "engine/graphics/ui_items.h"
-#include "engine/graphics/ui_pointer.h"
+#include "engine/input/on_screen_controls.h"
+#include "engine/ui/ui_items.h"
+#include "engine/ui/ui_pointer.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/ui.h"
 

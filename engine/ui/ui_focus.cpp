@@ -1,4 +1,4 @@
-#include "engine/graphics/ui_focus.h"
+#include "engine/ui/ui_focus.h"
 
 #include <cmath>
 #include <limits>
@@ -6,7 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/graphics/ui_items.h"
+#include "engine/ui/ui_items.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui.h"
 

@@ -1,9 +1,9 @@
-#include "engine/graphics/ui_items.h"
+#include "engine/ui/ui_items.h"
 
 #include <algorithm>
 
 #include "engine/core/game_object.h"
-#include "engine/graphics/on_screen_controls.h"
+#include "engine/input/on_screen_controls.h"
 #include "engine/ui/ui.h"
 
 namespace engine {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/graphics/ui_layout.h"
+#include "engine/ui/ui_layout.h"
 
 namespace engine {
 

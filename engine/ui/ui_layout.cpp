@@ -1,10 +1,10 @@
-#include "engine/graphics/ui_layout.h"
+#include "engine/ui/ui_layout.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.h"
-#include "engine/graphics/on_screen_controls.h"
+#include "engine/input/on_screen_controls.h"
 #include "engine/ui/ui.h"
 
 namespace engine {

@@ -1,8 +1,8 @@
-#include "engine/graphics/ui_pointer.h"
+#include "engine/ui/ui_pointer.h"
 
 #include "engine/core/game_object.h"
-#include "engine/graphics/on_screen_controls.h"
-#include "engine/graphics/ui_items.h"
+#include "engine/input/on_screen_controls.h"
+#include "engine/ui/ui_items.h"
 #include "engine/ui/ui.h"
 
 namespace engine {

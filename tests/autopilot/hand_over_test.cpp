@@ -12,7 +12,7 @@
 
 #include "autopilot/Autopilot.h"
 #include "engine/core/game_object.h"
-#include "engine/graphics/player_devices.h"
+#include "engine/input/player_devices.h"
 #include "engine/input/input.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/scrollbar.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/graphics/settings.h"
+#include "engine/platform/settings.h"
 #include "support/process.h"
 
 using namespace engine;

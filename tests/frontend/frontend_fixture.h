@@ -6,7 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/graphics/player_devices.h"
+#include "engine/input/player_devices.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
 #include "support/engine_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/graphics/player_devices.h"
+#include "engine/input/player_devices.h"
 #include "engine/ui/ui.h"
 #include <set>
 #include "frontend_fixture.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "ads/AdSdks.h"
-#include "engine/graphics/live_settings.h"
-#include "engine/graphics/player_devices.h"
-#include "engine/graphics/settings.h"
+#include "engine/platform/live_settings.h"
+#include "engine/input/player_devices.h"
+#include "engine/platform/settings.h"
 #include "engine/ui/ui.h"
 #include "frontend/SettingsScreen.h"
 #include "frontend_fixture.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/fx/frame_target.h"
-#include "engine/graphics/mesh_renderer.h"
+#include "engine/look/mesh_renderer.h"
 #include "support/engine_fixture.h"
 
 using namespace engine;

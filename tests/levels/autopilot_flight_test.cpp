@@ -13,7 +13,7 @@
 
 #include "autopilot/Autopilot.h"
 #include "engine/core/game_object.h"
-#include "engine/graphics/player_devices.h"
+#include "engine/input/player_devices.h"
 #include "engine/platform/prefs.h"
 #include "progress/Preferences.h"
 #include "support/engine_fixture.h"

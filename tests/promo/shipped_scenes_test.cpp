@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "app/runner.h"
-#include "engine/graphics/ui_focus.h"
-#include "engine/graphics/ui_items.h"
+#include "engine/ui/ui_focus.h"
+#include "engine/ui/ui_items.h"
 #include "engine/ui/button.h"
 #include "engine/ui/focus_group.h"
 #include "engine/ui/canvas.h"

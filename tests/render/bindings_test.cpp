@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/graphics/bindings.h"
+#include "engine/input/bindings.h"
 #include "engine/input/input.h"
 
 using namespace engine;

@@ -2,9 +2,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/graphics/environment.h"
-#include "engine/graphics/mesh_renderer.h"
-#include "engine/graphics/on_screen_controls.h"
+#include "engine/look/environment.h"
+#include "engine/look/mesh_renderer.h"
+#include "engine/input/on_screen_controls.h"
 #include "support/engine_fixture.h"
 
 using namespace engine;

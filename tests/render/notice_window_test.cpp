@@ -9,8 +9,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/fx/camera.h"
-#include "engine/graphics/environment.h"
-#include "engine/graphics/live_settings.h"
+#include "engine/look/environment.h"
+#include "engine/platform/live_settings.h"
 #include "engine/platform/notices.h"
 #include "engine/platform/platform.h"
 #include "engine/render/runtime.h"

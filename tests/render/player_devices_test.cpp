@@ -2,7 +2,7 @@
 // would read from SDL, set by hand, into menus and into each vehicle's bindings.
 #include <gtest/gtest.h>
 
-#include "engine/graphics/player_devices.h"
+#include "engine/input/player_devices.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
 #include "support/engine_fixture.h"

@@ -12,8 +12,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/fx/camera.h"
-#include "engine/graphics/environment.h"
-#include "engine/graphics/mesh_renderer.h"
+#include "engine/look/environment.h"
+#include "engine/look/mesh_renderer.h"
 #include "engine/platform/platform.h"
 #include "engine/render/runtime.h"
 #include "picture.h"

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
-#include "engine/graphics/settings.h"
+#include "engine/platform/settings.h"
 #include "support/process.h"
 
 using namespace engine;

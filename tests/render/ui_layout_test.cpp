@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "engine/graphics/bindings.h"
-#include "engine/graphics/on_screen_controls.h"
-#include "engine/graphics/ui_items.h"
-#include "engine/graphics/ui_layout.h"
-#include "engine/graphics/ui_pointer.h"
+#include "engine/input/bindings.h"
+#include "engine/input/on_screen_controls.h"
+#include "engine/ui/ui_items.h"
+#include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_pointer.h"
 #include "engine/ui/ui.h"
 #include "support/engine_fixture.h"
 

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "engine/core/engine.h"
-#include "engine/graphics/ui_layout.h"
+#include "engine/ui/ui_layout.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/ui.h"

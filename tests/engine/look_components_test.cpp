@@ -12,9 +12,9 @@ using skyrun_test::EngineTest;
 
 namespace {
 
-class GraphicsComponentsTest : public EngineTest {};
+class LookComponentsTest : public EngineTest {};
 
-TEST_F(GraphicsComponentsTest, SceneFieldsAreRead) {
+TEST_F(LookComponentsTest, SceneFieldsAreRead) {
     add_scene_json("S", R"({"objects": [
       {"name": "Env", "components": [{"type": "Environment", "fields": {
          "sky_color": [0.1, 0.2, 0.3], "fog_color": [0.4, 0.5, 0.6, 1], "fog_start": 10, "fog_end": 20,
@@ -41,7 +41,7 @@ TEST_F(GraphicsComponentsTest, SceneFieldsAreRead) {
     EXPECT_EQ(obj("Brake").get_component<OnScreenButton>()->button, "Space");
 }
 
-TEST_F(GraphicsComponentsTest, ModelMatrixIsTransformThenOffsetThenSize) {
+TEST_F(LookComponentsTest, ModelMatrixIsTransformThenOffsetThenSize) {
     add_scene_json("S", R"({"objects": [
       {"name": "Car", "position": [10, 0, 0], "rotation": [0, 90, 0], "scale": [2, 2, 2], "components": [
         {"type": "MeshRenderer", "fields": {"shape": "car", "size": [1, 3, 1], "offset": [0, 0, 1]}}]}]})");
@@ -56,7 +56,7 @@ TEST_F(GraphicsComponentsTest, ModelMatrixIsTransformThenOffsetThenSize) {
     EXPECT_NEAR(glm::length(vec3(m[0])), 2, 1e-4f);
 }
 
-TEST_F(GraphicsComponentsTest, UnknownShapesAndBadColoursAreRefused) {
+TEST_F(LookComponentsTest, UnknownShapesAndBadColoursAreRefused) {
     const struct {
         const char* fields;
         const char* message;

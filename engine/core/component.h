@@ -15,6 +15,8 @@
 // is enabled, its object active in the hierarchy, and its on_start has run.
 #pragma once
 
+#include <type_traits>
+
 #include <vector>
 
 #include <functional>
@@ -87,6 +89,12 @@ public:
     // Whether the per-frame hooks should reach this component now.
     bool runs() const { return started_ && live_ && !destroyed_; }
 
+    // The per-frame hooks its class has of its own (see hooks_of): a component with none
+    // is not walked by those passes at all. Unknown classes count as having all three.
+    enum Hooks : unsigned char { kFrameHook = 1, kLateFrameHook = 2, kPhysicsHook = 4, kAllHooks = 7 };
+    unsigned char hooks() const { return hooks_; }
+    void set_hooks(unsigned char h) { hooks_ = h; }
+
 private:
     friend class GameObject;
     friend class Engine;
@@ -100,9 +108,21 @@ private:
     bool started_ = false;
     bool start_queued_ = false;
     bool destroyed_ = false;  // marked for destruction
+    unsigned char hooks_ = kAllHooks;
     // Its routines still running, so stopping them is a walk of its own, not of every
     // routine (each knows its place here: RoutineState::owner_index).
     std::vector<struct RoutineState*> routines_;
 };
+
+// Which per-frame hooks C (or a base of it below Component) declares: an inherited one is
+// Component's own, which does nothing.
+template <class C>
+constexpr unsigned char hooks_of() {
+    unsigned char h = 0;
+    if (!std::is_same_v<decltype(&C::on_frame), void (Component::*)()>) h |= Component::kFrameHook;
+    if (!std::is_same_v<decltype(&C::on_late_frame), void (Component::*)()>) h |= Component::kLateFrameHook;
+    if (!std::is_same_v<decltype(&C::on_physics_step), void (Component::*)()>) h |= Component::kPhysicsHook;
+    return h;
+}
 
 }  // namespace engine

@@ -269,17 +269,28 @@ const std::vector<Component*>& Engine::scene_components() {
     return *flat_;
 }
 
-std::shared_ptr<const std::vector<Component*>> Engine::started_snapshot() {
+std::shared_ptr<const std::vector<Component*>> Engine::started_snapshot(Component::Hooks hook) {
     const std::vector<Component*>& all = scene_components();
-    if (started_dirty_ || !started_flat_) {
-        auto fresh = std::make_shared<std::vector<Component*>>();
-        fresh->reserve(started_flat_ ? started_flat_->size() : 64);
-        for (Component* c : all)
-            if (c->started_) fresh->push_back(c);
-        started_flat_ = std::move(fresh);
+    if (started_dirty_ || !started_frame_) {
+        auto frame = std::make_shared<std::vector<Component*>>();
+        auto late = std::make_shared<std::vector<Component*>>();
+        auto physics = std::make_shared<std::vector<Component*>>();
+        for (Component* c : all) {
+            if (!c->started_) continue;
+            if (c->hooks_ & Component::kFrameHook) frame->push_back(c);
+            if (c->hooks_ & Component::kLateFrameHook) late->push_back(c);
+            if (c->hooks_ & Component::kPhysicsHook) physics->push_back(c);
+        }
+        started_frame_ = std::move(frame);
+        started_late_ = std::move(late);
+        started_physics_ = std::move(physics);
         started_dirty_ = false;
     }
-    return started_flat_;
+    switch (hook) {
+        case Component::kFrameHook: return started_frame_;
+        case Component::kLateFrameHook: return started_late_;
+        default: return started_physics_;
+    }
 }
 
 std::shared_ptr<const std::vector<Component*>> Engine::components_snapshot() {
@@ -333,7 +344,7 @@ void Engine::step(double dt) {
 
     // 5. Frame hooks, with the (possibly zero) scaled delta.
     {
-        auto list = started_snapshot();
+        auto list = started_snapshot(Component::kFrameHook);
         for (Component* c : *list)
             if (c->runs()) c->on_frame();
     }
@@ -344,7 +355,7 @@ void Engine::step(double dt) {
 
     // 7. Late hooks see everything that moved this frame (cameras).
     {
-        auto list = started_snapshot();
+        auto list = started_snapshot(Component::kLateFrameHook);
         for (Component* c : *list)
             if (c->runs()) c->on_late_frame();
     }
@@ -392,7 +403,7 @@ void Engine::run_physics() {
         time_.delta = step;
         time_.in_physics = true;
         {
-            auto list = started_snapshot();
+            auto list = started_snapshot(Component::kPhysicsHook);
             for (Component* c : *list)
                 if (c->runs()) c->on_physics_step();
         }

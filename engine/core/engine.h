@@ -194,9 +194,10 @@ private:
     // The started ones of flat_, in its order: what the frame's hooks walk. Nothing starts
     // outside the frame's start step, and nothing stops having started, so a hook pass over
     // these calls exactly what a pass over all would (a level's idle roots are never walked).
-    std::shared_ptr<std::vector<Component*>> started_flat_;
+    // One list per hook: only the started components whose class has that hook.
+    std::shared_ptr<std::vector<Component*>> started_frame_, started_late_, started_physics_;
     bool started_dirty_ = true;
-    std::shared_ptr<const std::vector<Component*>> started_snapshot();
+    std::shared_ptr<const std::vector<Component*>> started_snapshot(Component::Hooks hook);
 
     std::vector<Component*> start_queue_;
 

@@ -314,6 +314,8 @@ void GameObject::attach(std::unique_ptr<Component> c, const std::type_info* type
     Component* comp = c.get();
     comp->owner_ = this;
     if (!comp->type_ && type) comp->type_ = Registry::instance().find(std::type_index(*type));
+    // Made from the registry: its class's hooks, when it is of that very class.
+    if (comp->type_ && comp->type_->type == std::type_index(typeid(*comp))) comp->hooks_ = comp->type_->hooks;
     components_.push_back(std::move(c));
     if (!Engine::exists()) return;
     Engine& e = Engine::current();

@@ -136,6 +136,7 @@ public:
     template <class T, class... Args>
     T& add_component(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        c->set_hooks(hooks_of<T>());
         T& ref = *c;
         attach(std::move(c), &typeid(T));
         return ref;

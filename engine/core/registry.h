@@ -162,6 +162,7 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     std::optional<std::type_index> base_type;  // a registered base class, for its fields and ops
+    unsigned char hooks = Component::kAllHooks;  // hooks_of the class
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
@@ -198,6 +199,7 @@ public:
         auto info = std::make_unique<TypeInfo>();
         info->name = std::move(name);
         info->type = typeid(C);
+        info->hooks = hooks_of<C>();
         if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>)
             info->create = [] { return std::unique_ptr<Component>(new C()); };
         TypeBuilder<C> b(*info);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/registry.h"
 #include "recorder.h"
 #include "support/engine_fixture.h"
 
@@ -34,7 +35,39 @@ std::vector<std::string> only(const std::vector<std::string>& all, const std::st
     return out;
 }
 
+// Hooks that come from a class between the script and Component still count as its own.
+class FrameHookOnly : public Component {
+public:
+    std::string label = "f";
+    void on_frame() override { log(label + ":frame"); }
+};
+class InheritsFrameHook : public FrameHookOnly {};
+class PhysicsAndLate : public Component {
+public:
+    void on_physics_step() override { log("p:physics"); }
+    void on_late_frame() override { log("p:late"); }
+};
+
+static_assert(hooks_of<Component>() == 0);
+static_assert(hooks_of<InheritsFrameHook>() == Component::kFrameHook);
+static_assert(hooks_of<PhysicsAndLate>() == (Component::kPhysicsHook | Component::kLateFrameHook));
+
+SKYRUN_COMPONENT_AS(InheritsFrameHook, "InheritsFrameHook") { t.field("label", &InheritsFrameHook::label); }
+
 class LifecycleTest : public EngineTest {};
+
+TEST_F(LifecycleTest, EachHookReachesTheClassesThatHaveIt_BuiltFromTheSceneOrAdded) {
+    add_scene_json("A", R"({"objects": [
+        {"name": "Loaded", "components": [{"type": "InheritsFrameHook", "fields": {"label": "loaded"}}]}]})");
+    load("A");
+    scene().create_object("Added").add_component<InheritsFrameHook>().label = "added";
+    scene().create_object("Other").add_component<PhysicsAndLate>();
+    // Added as a plain Component pointer the class is unknown: every hook is called.
+    scene().find("Other")->add_component(std::make_unique<FrameHookOnly>(), nullptr);
+    clear_log();
+    frame(0.02);
+    EXPECT_EQ(log_texts(), (std::vector<std::string>{"p:physics", "loaded:frame", "added:frame", "f:frame", "p:late"}));
+}
 
 TEST_F(LifecycleTest, OneFrameRunsThePhasesInOrder) {
     add_scene_json("A", R"({"objects": [

@@ -12,6 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/bullet_internal.h"
+#include "engine/physics/queries.h"
 #include "engine/physics/shapes.h"
 
 namespace engine {
@@ -32,7 +33,6 @@ constexpr float kTouchSolid = 0.01f;
 constexpr float kTouchTrigger = 0.0f;
 // Bullet multiplies the two frictions of a contact: this gives 0.6 between two defaults.
 const float kFriction = std::sqrt(0.6f);
-constexpr float kMaxRayLength = 1e5f;
 // A body comes to rest when, on all its wheels or on what it touches, it moves and turns
 // slower than this and its speed changed by less than this in the step (so it is not merely
 // turning round, as at the top of a bounce): a hill of about 1.5 degrees or more keeps a
@@ -48,8 +48,6 @@ constexpr float kHeldSpin = 0.05f;   // rad/s
 constexpr float kRestPush = 0.05f;  // m/s² (and rad/s² for turning)
 // The ground under a resting wheel moved or went: the body wakes.
 constexpr float kRestGroundShift = 0.001f;
-
-bool dead(const Collider* c) { return !c || c->is_destroyed() || c->game_object().is_destroyed(); }
 
 vec3 linear_mask(RigidbodyConstraints c) {
     return {has(c, RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
@@ -76,94 +74,6 @@ public:
         return !(t0 && t1 && t0->body && t0->body == t1->body);
     }
 };
-
-// Where a ray from `from` to `to` enters a box (half extents `half`, pose `tf`): the fraction
-// along the ray and the world normal of the face. False when it misses, or starts inside.
-bool slab_hit(const btTransform& tf, const btVector3& half, const btVector3& from, const btVector3& to,
-              btScalar& fraction, btVector3& normal_world) {
-    const btTransform inv = tf.inverse();
-    const btVector3 a = inv(from);
-    const btVector3 d = inv(to) - a;
-    btScalar enter = -1, leave = 2;
-    int axis = -1;
-    btScalar sign = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (std::fabs(d[i]) < 1e-12f) {
-            if (a[i] < -half[i] || a[i] > half[i]) return false;
-            continue;
-        }
-        btScalar t0 = (-half[i] - a[i]) / d[i];
-        btScalar t1 = (half[i] - a[i]) / d[i];
-        btScalar s = -1;
-        if (t0 > t1) std::swap(t0, t1), s = 1;
-        if (t0 > enter) enter = t0, axis = i, sign = s;
-        leave = std::min(leave, t1);
-    }
-    if (axis < 0 || enter < 0 || enter > leave || enter > 1) return false;  // inside, or no clean hit
-    btVector3 n(0, 0, 0);
-    n[axis] = sign;
-    fraction = enter;
-    normal_world = tf.getBasis() * n;
-    return true;
-}
-
-// Bullet's ray test against a convex shape converges to a tolerance that grows with the
-// shape's size: against a large ground box it is off by centimetres, enough to make a
-// car's suspension chatter. Boxes (the usual ground) get an exact slab test instead.
-void refine_box_hit(const btCollisionObject* obj, int part, const btVector3& from, const btVector3& to,
-                    btScalar& fraction, btVector3& normal_world) {
-    const btCollisionShape* shape = obj->getCollisionShape();
-    btTransform tf = obj->getWorldTransform();
-    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-        auto* compound = static_cast<const btCompoundShape*>(shape);
-        if (part < 0 || part >= compound->getNumChildShapes()) return;
-        tf = tf * compound->getChildTransform(part);
-        shape = compound->getChildShape(part);
-    }
-    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return;
-    slab_hit(tf, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), from, to, fraction, normal_world);
-}
-
-// The world's ray test, except that a plain box is met by the exact slab test from the
-// start: against a box thousands of metres wide (a level's ground) Bullet's convex ray cast
-// can miss a short ray altogether, and a wheel would find no ground to stand on.
-void ray_test(btCollisionWorld& world, const btVector3& from, const btVector3& to,
-              btCollisionWorld::RayResultCallback& cb) {
-    struct Walk : btBroadphaseRayCallback {
-        btCollisionWorld::RayResultCallback& cb;
-        btVector3 from, to;
-        btTransform from_tf, to_tf;
-        Walk(btCollisionWorld::RayResultCallback& c, const btVector3& a, const btVector3& b)
-            : cb(c), from(a), to(b), from_tf(btQuaternion::getIdentity(), a), to_tf(btQuaternion::getIdentity(), b) {
-            const btVector3 dir = (b - a).normalized();
-            for (int i = 0; i < 3; ++i) {
-                m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-                m_signs[i] = m_rayDirectionInverse[i] < 0;
-            }
-            m_lambda_max = dir.dot(b - a);
-        }
-        bool process(const btBroadphaseProxy* proxy) override {
-            if (cb.m_closestHitFraction == 0) return false;
-            auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-            if (!cb.needsCollision(obj->getBroadphaseHandle())) return true;
-            const btCollisionShape* shape = obj->getCollisionShape();
-            if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
-                btCollisionWorld::rayTestSingle(from_tf, to_tf, obj, shape, obj->getWorldTransform(), cb);
-                return true;
-            }
-            btScalar f = 1;
-            btVector3 n;
-            if (slab_hit(obj->getWorldTransform(), static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
-                         from, to, f, n) &&
-                f <= cb.m_closestHitFraction) {
-                btCollisionWorld::LocalRayResult r(obj, nullptr, n, f);
-                cb.addSingleResult(r, true);
-            }
-            return true;
-        }
-    } walk(cb, from, to);
-    world.getBroadphase()->rayTest(from, to, walk);
-}
 
 }  // namespace
 
@@ -924,15 +834,6 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    ColliderRec* collider_of(const ObjTag* t, int index) const {
-        if (!t) return nullptr;
-        if (t->type != ObjTag::Body) return t->collider;
-        if (t->collider) return t->collider;
-        const BodyRec* b = t->body;
-        if (index >= 0 && size_t(index) < b->children.size()) return b->children[size_t(index)];
-        return nullptr;
-    }
-
     static bool is_dynamic(const ObjTag* t) { return t && t->type == ObjTag::Body && !t->body->applied_kinematic; }
     static bool is_moving(const ObjTag* t) { return t && t->type != ObjTag::Static; }
 
@@ -1157,73 +1058,6 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // --- queries ------------------------------------------------------------------------
-
-    struct RayCallback : btCollisionWorld::RayResultCallback {
-        const Impl* impl;
-        LayerMask mask;
-        bool triggers;
-        bool all;
-        btVector3 from, to;
-        std::vector<RaycastHit> hits;
-        RaycastHit best;
-
-        bool accept(const ColliderRec* c) const {
-            if (!c || dead(c->comp)) return false;
-            if (!mask.contains(c->comp->layer())) return false;
-            return triggers || !c->comp->is_trigger;
-        }
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            auto* t = static_cast<const ObjTag*>(o->getUserPointer());
-            if (!t) return false;
-            if (t->type == ObjTag::Body && !t->collider) return true;  // checked per child
-            return accept(t->collider);
-        }
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-            auto* t = static_cast<const ObjTag*>(r.m_collisionObject->getUserPointer());
-            const int part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-            const ColliderRec* c = impl->collider_of(t, part);
-            if (!accept(c)) return m_closestHitFraction;
-            btVector3 n = normal_in_world ? r.m_hitNormalLocal
-                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-            refine_box_hit(r.m_collisionObject, part, from, to, r.m_hitFraction, n);
-            RaycastHit h;
-            h.point = to_glm(from.lerp(to, r.m_hitFraction));
-            h.normal = to_glm(n.normalized());
-            h.distance = float((to - from).length() * r.m_hitFraction);
-            h.collider = c->comp;
-            h.rigidbody = c->body ? c->body->comp : nullptr;
-            if (all) {
-                hits.push_back(h);
-                m_collisionObject = r.m_collisionObject;
-                return m_closestHitFraction;
-            }
-            if (r.m_hitFraction <= m_closestHitFraction) {
-                m_closestHitFraction = r.m_hitFraction;
-                m_collisionObject = r.m_collisionObject;
-                best = h;
-            }
-            return m_closestHitFraction;
-        }
-    };
-
-    bool ray(RayCallback& cb, const vec3& origin, const vec3& direction, float max_distance, LayerMask mask,
-             QueryTriggers q) {
-        const float len = glm::length(direction);
-        if (!(len > 1e-12f) || !(max_distance > 0) || std::isnan(max_distance)) return false;
-        const float dist = std::min(max_distance, kMaxRayLength);
-        cb.impl = this;
-        cb.mask = mask;
-        cb.triggers = q == QueryTriggers::Collide || (q == QueryTriggers::UseGlobal && physics_settings().queries_hit_triggers);
-        cb.from = to_bt(origin);
-        cb.to = to_bt(origin + direction / len * dist);
-        cb.m_collisionFilterGroup = -1;
-        cb.m_collisionFilterMask = -1;
-        ray_test(world, cb.from, cb.to, cb);
-        return true;
-    }
-
     // --- character controller -------------------------------------------------------
 
     struct SweepHit {
@@ -1403,21 +1237,13 @@ void PhysicsWorld::mark_dirty() { impl_->dirty = true; }
 std::optional<RaycastHit> PhysicsWorld::raycast(const vec3& origin, const vec3& direction, float max_distance,
                                                 LayerMask mask, QueryTriggers triggers) {
     sync();
-    Impl::RayCallback cb;
-    cb.all = false;
-    if (!impl_->ray(cb, origin, direction, max_distance, mask, triggers) || !cb.hasHit()) return std::nullopt;
-    return cb.best;
+    return ray_nearest(impl_->world, origin, direction, max_distance, mask, triggers);
 }
 
 std::vector<RaycastHit> PhysicsWorld::raycast_all(const vec3& origin, const vec3& direction, float max_distance,
                                                   LayerMask mask, QueryTriggers triggers) {
     sync();
-    Impl::RayCallback cb;
-    cb.all = true;
-    if (!impl_->ray(cb, origin, direction, max_distance, mask, triggers)) return {};
-    std::stable_sort(cb.hits.begin(), cb.hits.end(),
-                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-    return cb.hits;
+    return ray_all(impl_->world, origin, direction, max_distance, mask, triggers);
 }
 
 int PhysicsWorld::body_count() const {
@@ -1539,24 +1365,6 @@ vec3 PhysicsWorld::inverse_inertia_times(Rigidbody& rb, const vec3& torque) {
     BodyRec* b = rb.rec_;
     if (!b || !b->body || !b->in_world || b->applied_kinematic) return torque * (6.0f / std::max(rb.mass, 1e-7f));
     return to_glm(b->body->getInvInertiaTensorWorld() * to_bt(torque));
-}
-
-// --- free functions -------------------------------------------------------------------------
-
-std::optional<RaycastHit> raycast(const vec3& origin, const vec3& direction, float max_distance, LayerMask mask,
-                                  QueryTriggers triggers) {
-    if (!Engine::exists()) return std::nullopt;
-    PhysicsWorld* w = engine().find_subsystem<PhysicsWorld>();
-    if (!w) return std::nullopt;
-    return w->raycast(origin, direction, max_distance, mask, triggers);
-}
-
-std::vector<RaycastHit> raycast_all(const vec3& origin, const vec3& direction, float max_distance, LayerMask mask,
-                                    QueryTriggers triggers) {
-    if (!Engine::exists()) return {};
-    PhysicsWorld* w = engine().find_subsystem<PhysicsWorld>();
-    if (!w) return {};
-    return w->raycast_all(origin, direction, max_distance, mask, triggers);
 }
 
 }  // namespace engine

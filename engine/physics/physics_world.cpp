@@ -13,10 +13,10 @@
 #include "engine/core/log.h"
 #include "engine/physics/bullet_internal.h"
 #include "engine/physics/character.h"
-#include "engine/physics/contacts.h"
 #include "engine/physics/queries.h"
 #include "engine/physics/shapes.h"
 #include "engine/physics/wheels.h"
+#include "engine/physics/world_impl.h"
 
 namespace engine {
 
@@ -66,635 +66,598 @@ vec3 angular_mask(RigidbodyConstraints c) {
 
 // --- the world --------------------------------------------------------------------------
 
-struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    PairFilter filter;
+PhysicsWorld::Impl::Impl() {
+    world.setInternalTickCallback(&Impl::pre_tick, this, true);
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    world.getSolverInfo().m_numIterations = 10;
+}
 
-    std::vector<std::unique_ptr<BodyRec>> bodies;
-    std::vector<std::unique_ptr<ColliderRec>> colliders;
-    // Removed colliders leave `colliders` together, in one pass before the list is next walked,
-    // so removing many (a level unloading) costs a pass, not a pass each; the order of the
-    // rest, which the world's pairs follow, stays.
-    size_t removed_colliders = 0;
-    void sweep_removed_colliders() {
-        if (!removed_colliders) return;
-        std::erase_if(colliders, [](const std::unique_ptr<ColliderRec>& x) { return x->removed; });
-        removed_colliders = 0;
+void PhysicsWorld::Impl::clear_all() {
+    for (auto& b : bodies) {
+        detach_body(*b);
+        if (Rigidbody* rb = b->ref.get()) rb->rec_ = nullptr;
     }
-    std::vector<std::unique_ptr<WheelRec>> wheels;
-    bool dirty = true;
-    std::uint64_t next_id = 1;
-    long long steps = 0;
-    vec3 gravity{0.0f, -9.81f, 0.0f};
-
-    Contacts contacts;
-
-    Impl() {
-        world.setInternalTickCallback(&Impl::pre_tick, this, true);
-        world.setGravity(btVector3(0, -9.81f, 0));
-        world.getPairCache()->setOverlapFilterCallback(&filter);
-        world.getSolverInfo().m_numIterations = 10;
+    for (auto& c : colliders) {
+        if (c->object && !c->body) world.removeCollisionObject(c->object.get());
+        c->object.reset();
+        if (Collider* cc = c->ref.get()) cc->rec_ = nullptr;
     }
+    for (auto& w : wheels)
+        if (WheelCollider* wc = w->ref.get()) wc->rec_ = nullptr;
+    for (auto& b : bodies) {
+        b->vehicle.reset();
+        b->body.reset();
+        b->compound.reset();
+    }
+    wheels.clear();
+    colliders.clear();
+    bodies.clear();
+}
 
-    ~Impl() { clear_all(); }
-
-    void clear_all() {
-        for (auto& b : bodies) {
-            detach_body(*b);
-            if (Rigidbody* rb = b->ref.get()) rb->rec_ = nullptr;
+void PhysicsWorld::Impl::attach_static(ColliderRec& r) {
+    r.attached = true;
+    r.rebuild = false;
+    r.body = nullptr;
+    r.version = r.comp->transform().version();
+    if (!build_shape(r)) {
+        r.ignored = true;
+        return;
+    }
+    r.ignored = false;
+    auto obj = std::make_unique<btCollisionObject>();
+    obj->setCollisionShape(r.shape.get());
+    obj->setWorldTransform(collider_pose(*r.comp));
+    obj->setFriction(kFriction);
+    int group = kStatic, mask = kMaskStatic;
+    const bool character = r.comp->kind() == ColliderKind::Character;
+    if (character) {
+        obj->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+        obj->setActivationState(DISABLE_DEACTIVATION);
+        r.tag = ObjTag{ObjTag::Character, &r, nullptr};
+        group = kCharacter;
+        mask = kMaskCharacter;
+    } else {
+        r.tag = ObjTag{ObjTag::Static, &r, nullptr};
+        if (r.comp->is_trigger) {
+            obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            group = kStaticTrigger;
+            mask = kMaskStaticTrigger;
         }
-        for (auto& c : colliders) {
-            if (c->object && !c->body) world.removeCollisionObject(c->object.get());
-            c->object.reset();
-            if (Collider* cc = c->ref.get()) cc->rec_ = nullptr;
-        }
-        for (auto& w : wheels)
-            if (WheelCollider* wc = w->ref.get()) wc->rec_ = nullptr;
-        for (auto& b : bodies) {
-            b->vehicle.reset();
-            b->body.reset();
-            b->compound.reset();
-        }
-        wheels.clear();
-        colliders.clear();
-        bodies.clear();
     }
+    obj->setUserPointer(&r.tag);
+    world.addCollisionObject(obj.get(), group, mask);
+    r.object = std::move(obj);
+}
 
-    // --- statics and characters -------------------------------------------------------
-
-    void attach_static(ColliderRec& r) {
-        r.attached = true;
-        r.rebuild = false;
-        r.body = nullptr;
-        r.version = r.comp->transform().version();
-        if (!build_shape(r)) {
-            r.ignored = true;
-            return;
-        }
-        r.ignored = false;
-        auto obj = std::make_unique<btCollisionObject>();
-        obj->setCollisionShape(r.shape.get());
-        obj->setWorldTransform(collider_pose(*r.comp));
-        obj->setFriction(kFriction);
-        int group = kStatic, mask = kMaskStatic;
-        const bool character = r.comp->kind() == ColliderKind::Character;
-        if (character) {
-            obj->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
-            obj->setActivationState(DISABLE_DEACTIVATION);
-            r.tag = ObjTag{ObjTag::Character, &r, nullptr};
-            group = kCharacter;
-            mask = kMaskCharacter;
-        } else {
-            r.tag = ObjTag{ObjTag::Static, &r, nullptr};
-            if (r.comp->is_trigger) {
-                obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-                group = kStaticTrigger;
-                mask = kMaskStaticTrigger;
-            }
-        }
-        obj->setUserPointer(&r.tag);
-        world.addCollisionObject(obj.get(), group, mask);
-        r.object = std::move(obj);
-    }
-
-    // Takes a collider out of the world, whatever it was part of.
-    void detach_collider(ColliderRec& r) {
-        if (r.body) {
-            BodyRec& b = *r.body;
-            detach_body(b);
-            b.compound.reset();
-            if (b.body) b.body->setCollisionShape(&b.empty);
-            std::erase(b.solids, &r);
-            std::erase(b.triggers, &r);
-            b.rebuild = true;
-            dirty = true;
-        } else if (r.object) {
-            world.removeCollisionObject(r.object.get());
-        }
-        r.object.reset();
-        r.body = nullptr;
-        r.attached = false;
-        r.child_index = -1;
-    }
-
-    // --- bodies ---------------------------------------------------------------------------
-
-    void detach_body(BodyRec& b) {
-        b.vehicle.reset();
-        if (!b.wheels.empty()) b.vehicle_dirty = true;
-        for (ColliderRec* t : b.triggers)
-            if (t->object) {
-                world.removeCollisionObject(t->object.get());
-                t->object.reset();
-            }
-        if (b.in_world && b.body) world.removeRigidBody(b.body.get());
-        b.in_world = false;
-    }
-
-    btTransform body_pose(const BodyRec& b) const {
-        const Transform& t = b.comp->transform();
-        return pose(t.position(), t.rotation());
-    }
-
-    void apply_factors(BodyRec& b) {
-        const RigidbodyConstraints c = b.comp->constraints();
-        b.body->setLinearFactor(to_bt(linear_mask(c)));
-        b.body->setAngularFactor(to_bt(angular_mask(c)));
-        b.applied_constraints = c;
-    }
-
-    void apply_gravity(BodyRec& b) {
-        b.applied_gravity = b.comp->use_gravity;
-        b.applied_g = to_bt(gravity);
-        b.body->setGravity(b.comp->use_gravity ? to_bt(gravity) : btVector3(0, 0, 0));
-    }
-
-    void apply_mass(BodyRec& b) {
-        Rigidbody& rb = *b.comp;
-        const btScalar m = std::max(rb.mass, 1e-7f);
-        btVector3 inertia(0, 0, 0);
-        btCollisionShape* shape = b.body->getCollisionShape();
-        if (shape == &b.empty)
-            inertia = btVector3(1, 1, 1) * (m / 6);
-        else
-            shape->calculateLocalInertia(m, inertia);
-        for (int i = 0; i < 3; ++i)
-            if (!(inertia[i] > 1e-12f)) inertia[i] = m * 1e-4f;
-        b.body->setMassProps(m, inertia);
-        b.body->updateInertiaTensor();
-        b.applied_mass = rb.mass;
-    }
-
-    void rebuild_body(BodyRec& b) {
-        b.resting = false;
+// Takes a collider out of the world, whatever it was part of.
+void PhysicsWorld::Impl::detach_collider(ColliderRec& r) {
+    if (r.body) {
+        BodyRec& b = *r.body;
         detach_body(b);
         b.compound.reset();
-        Rigidbody& rb = *b.comp;
-        const GameObject& obj = rb.game_object();
-
-        std::vector<ColliderRec*> live;
-        for (ColliderRec* c : b.solids) {
-            c->child_index = -1;
-            c->version = relative_version(*c->comp, obj);
-            if (!build_shape(*c)) continue;
-            c->local = local_pose(*c->comp, obj);
-            c->rebuild = false;
-            live.push_back(c);
-        }
-        btCollisionShape* shape = &b.empty;
-        b.tag = ObjTag{ObjTag::Body, nullptr, &b};
-        if (live.size() == 1 && is_identity(live[0]->local)) {
-            shape = live[0]->shape.get();
-            b.tag.collider = live[0];
-        } else if (!live.empty()) {
-            b.compound = std::make_unique<btCompoundShape>(true, int(live.size()));
-            for (size_t i = 0; i < live.size(); ++i) {
-                b.compound->addChildShape(live[i]->local, live[i]->shape.get());
-                live[i]->child_index = int(i);
-            }
-            shape = b.compound.get();
-        }
-        b.children = live;
-
-        const bool kin = rb.is_kinematic;
-        if (!b.body) {
-            btRigidBody::btRigidBodyConstructionInfo ci(1, nullptr, shape, btVector3(1, 1, 1));
-            b.body = std::make_unique<btRigidBody>(ci);
-        } else {
-            b.body->setCollisionShape(shape);
-        }
-        if (kin) {
-            b.body->setMassProps(0, btVector3(0, 0, 0));
-            b.applied_mass = rb.mass;
-        } else {
-            apply_mass(b);
-        }
-        int flags = b.body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
-        if (kin) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-        b.body->setCollisionFlags(flags);
-        b.body->setFlags(BT_DISABLE_WORLD_GRAVITY);  // also leaves gyroscopic terms off
-        b.body->setDamping(0, 0);
-        b.body->setFriction(kFriction);
-        b.body->setRestitution(0);
-        b.body->setSleepingThresholds(0, 0);
-        b.body->setActivationState(DISABLE_DEACTIVATION);
-        b.body->setUserPointer(&b.tag);
-        const btTransform tf = body_pose(b);
-        b.body->setCenterOfMassTransform(tf);
-        b.body->setInterpolationWorldTransform(tf);
-        apply_factors(b);
-        apply_gravity(b);
-        if (!kin) {
-            b.body->setLinearVelocity(to_bt(rb.velocity_));
-            b.body->setAngularVelocity(to_bt(rb.angular_velocity_));
-        } else {
-            b.body->setLinearVelocity(btVector3(0, 0, 0));
-            b.body->setAngularVelocity(btVector3(0, 0, 0));
-        }
-        b.body->setInterpolationLinearVelocity(b.body->getLinearVelocity());
-        b.body->setInterpolationAngularVelocity(b.body->getAngularVelocity());
-        b.applied_kinematic = kin;
-        world.addRigidBody(b.body.get(), kin ? kKinematic : kDynamic, kin ? kMaskKinematic : kMaskDynamic);
-        b.in_world = true;
-        b.version = rb.transform().version();
-
-        for (ColliderRec* c : b.triggers) {
-            c->version = relative_version(*c->comp, obj);
-            c->rebuild = false;
-            if (!build_shape(*c)) continue;
-            c->local = local_pose(*c->comp, obj);
-            auto o = std::make_unique<btCollisionObject>();
-            o->setCollisionShape(c->shape.get());
-            o->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
-            o->setActivationState(DISABLE_DEACTIVATION);
-            o->setWorldTransform(tf * c->local);
-            c->tag = ObjTag{ObjTag::BodyTrigger, c, &b};
-            o->setUserPointer(&c->tag);
-            world.addCollisionObject(o.get(), kBodyTrigger, kMaskBodyTrigger);
-            c->object = std::move(o);
-        }
-        b.rebuild = false;
-        if (!b.wheels.empty()) b.vehicle_dirty = true;
+        if (b.body) b.body->setCollisionShape(&b.empty);
+        std::erase(b.solids, &r);
+        std::erase(b.triggers, &r);
+        b.rebuild = true;
+        dirty = true;
+    } else if (r.object) {
+        world.removeCollisionObject(r.object.get());
     }
+    r.object.reset();
+    r.body = nullptr;
+    r.attached = false;
+    r.child_index = -1;
+}
 
-    void teleport_body(BodyRec& b) {
-        b.resting = false;
-        const btTransform tf = body_pose(b);
-        if (b.applied_kinematic) {
-            b.body->setWorldTransform(tf);
-        } else {
-            b.body->setCenterOfMassTransform(tf);
-            b.body->setInterpolationWorldTransform(tf);
+void PhysicsWorld::Impl::detach_body(BodyRec& b) {
+    b.vehicle.reset();
+    if (!b.wheels.empty()) b.vehicle_dirty = true;
+    for (ColliderRec* t : b.triggers)
+        if (t->object) {
+            world.removeCollisionObject(t->object.get());
+            t->object.reset();
         }
-        world.updateSingleAabb(b.body.get());
-        place_triggers(b, tf, true);
-        b.version = b.comp->transform().version();
+    if (b.in_world && b.body) world.removeRigidBody(b.body.get());
+    b.in_world = false;
+}
+
+btTransform PhysicsWorld::Impl::body_pose(const BodyRec& b) const {
+    const Transform& t = b.comp->transform();
+    return pose(t.position(), t.rotation());
+}
+
+void PhysicsWorld::Impl::apply_factors(BodyRec& b) {
+    const RigidbodyConstraints c = b.comp->constraints();
+    b.body->setLinearFactor(to_bt(linear_mask(c)));
+    b.body->setAngularFactor(to_bt(angular_mask(c)));
+    b.applied_constraints = c;
+}
+
+void PhysicsWorld::Impl::apply_gravity(BodyRec& b) {
+    b.applied_gravity = b.comp->use_gravity;
+    b.applied_g = to_bt(gravity);
+    b.body->setGravity(b.comp->use_gravity ? to_bt(gravity) : btVector3(0, 0, 0));
+}
+
+void PhysicsWorld::Impl::apply_mass(BodyRec& b) {
+    Rigidbody& rb = *b.comp;
+    const btScalar m = std::max(rb.mass, 1e-7f);
+    btVector3 inertia(0, 0, 0);
+    btCollisionShape* shape = b.body->getCollisionShape();
+    if (shape == &b.empty)
+        inertia = btVector3(1, 1, 1) * (m / 6);
+    else
+        shape->calculateLocalInertia(m, inertia);
+    for (int i = 0; i < 3; ++i)
+        if (!(inertia[i] > 1e-12f)) inertia[i] = m * 1e-4f;
+    b.body->setMassProps(m, inertia);
+    b.body->updateInertiaTensor();
+    b.applied_mass = rb.mass;
+}
+
+void PhysicsWorld::Impl::rebuild_body(BodyRec& b) {
+    b.resting = false;
+    detach_body(b);
+    b.compound.reset();
+    Rigidbody& rb = *b.comp;
+    const GameObject& obj = rb.game_object();
+
+    std::vector<ColliderRec*> live;
+    for (ColliderRec* c : b.solids) {
+        c->child_index = -1;
+        c->version = relative_version(*c->comp, obj);
+        if (!build_shape(*c)) continue;
+        c->local = local_pose(*c->comp, obj);
+        c->rebuild = false;
+        live.push_back(c);
     }
-
-    void place_triggers(BodyRec& b, const btTransform& tf, bool update_aabb) {
-        for (ColliderRec* c : b.triggers)
-            if (c->object) {
-                c->object->setWorldTransform(tf * c->local);
-                if (update_aabb) world.updateSingleAabb(c->object.get());
-            }
+    btCollisionShape* shape = &b.empty;
+    b.tag = ObjTag{ObjTag::Body, nullptr, &b};
+    if (live.size() == 1 && is_identity(live[0]->local)) {
+        shape = live[0]->shape.get();
+        b.tag.collider = live[0];
+    } else if (!live.empty()) {
+        b.compound = std::make_unique<btCompoundShape>(true, int(live.size()));
+        for (size_t i = 0; i < live.size(); ++i) {
+            b.compound->addChildShape(live[i]->local, live[i]->shape.get());
+            live[i]->child_index = int(i);
+        }
+        shape = b.compound.get();
     }
+    b.children = live;
 
-    // After the step: a body that stands still on all its wheels, or on what it touches,
-    // pushed by nothing but gravity, comes to rest. Its velocity is then exactly zero, not
-    // the trace that springs, dampers and contacts leave as they settle, and it is not moved
-    // until something wakes it (see step and still_resting).
-    void update_rest(BodyRec& b) {
-        Rigidbody& rb = *b.comp;
-        const float speed = glm::length(rb.velocity_), spin = glm::length(rb.angular_velocity_);
-        const bool on_wheels = all_wheels_grounded(b);
-        const bool settled = (on_wheels || b.in_contact) && speed < kRestSpeed && spin < kRestSpin &&
-                             glm::length(rb.velocity_ - b.pre_velocity) < kRestSpeed &&
-                             glm::length(rb.angular_velocity_ - b.pre_angular) < kRestSpin;
-        const bool held = on_wheels && all_wheels_braked(b) && speed < kHeldSpeed && spin < kHeldSpin;
-        const bool still = !b.applied_kinematic && !b.pushed && (settled || held);
-        if (!still) {
-            b.resting = false;
-            return;
-        }
-        if (!b.resting) {
-            b.resting = true;
-            b.rest_on_wheels = on_wheels;
-            b.rest_suspension.clear();
-            if (on_wheels)
-                for (const WheelRec* w : b.vehicle->wheels) b.rest_suspension.push_back(w->suspension_length);
-        }
-        rb.velocity_ = rb.angular_velocity_ = vec3(0.0f);
+    const bool kin = rb.is_kinematic;
+    if (!b.body) {
+        btRigidBody::btRigidBodyConstructionInfo ci(1, nullptr, shape, btVector3(1, 1, 1));
+        b.body = std::make_unique<btRigidBody>(ci);
+    } else {
+        b.body->setCollisionShape(shape);
+    }
+    if (kin) {
+        b.body->setMassProps(0, btVector3(0, 0, 0));
+        b.applied_mass = rb.mass;
+    } else {
+        apply_mass(b);
+    }
+    int flags = b.body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (kin) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    b.body->setCollisionFlags(flags);
+    b.body->setFlags(BT_DISABLE_WORLD_GRAVITY);  // also leaves gyroscopic terms off
+    b.body->setDamping(0, 0);
+    b.body->setFriction(kFriction);
+    b.body->setRestitution(0);
+    b.body->setSleepingThresholds(0, 0);
+    b.body->setActivationState(DISABLE_DEACTIVATION);
+    b.body->setUserPointer(&b.tag);
+    const btTransform tf = body_pose(b);
+    b.body->setCenterOfMassTransform(tf);
+    b.body->setInterpolationWorldTransform(tf);
+    apply_factors(b);
+    apply_gravity(b);
+    if (!kin) {
+        b.body->setLinearVelocity(to_bt(rb.velocity_));
+        b.body->setAngularVelocity(to_bt(rb.angular_velocity_));
+    } else {
         b.body->setLinearVelocity(btVector3(0, 0, 0));
         b.body->setAngularVelocity(btVector3(0, 0, 0));
     }
+    b.body->setInterpolationLinearVelocity(b.body->getLinearVelocity());
+    b.body->setInterpolationAngularVelocity(b.body->getAngularVelocity());
+    b.applied_kinematic = kin;
+    world.addRigidBody(b.body.get(), kin ? kKinematic : kDynamic, kin ? kMaskKinematic : kMaskDynamic);
+    b.in_world = true;
+    b.version = rb.transform().version();
 
-    // Inside the step, for a resting body: it keeps resting while what holds it up is still
-    // there. Its wheels look for the ground and must find it where it was; a body resting on
-    // contacts must still touch something.
-    bool still_resting(BodyRec& b) {
-        if (!b.in_world) return false;
-        if (!b.rest_on_wheels) return b.in_contact;
-        if (!b.vehicle) return false;
-        btRaycastVehicle& v = *b.vehicle->vehicle;
-        if (b.rest_suspension.size() != size_t(v.getNumWheels())) return false;
-        for (int i = 0; i < v.getNumWheels(); ++i) {
-            btWheelInfo& wi = v.getWheelInfo(i);
-            v.updateWheelTransform(i, false);
-            v.rayCast(wi);
-            if (!wi.m_raycastInfo.m_isInContact ||
-                std::fabs(float(wi.m_raycastInfo.m_suspensionLength) - b.rest_suspension[size_t(i)]) > kRestGroundShift)
-                return false;
-        }
-        return true;
+    for (ColliderRec* c : b.triggers) {
+        c->version = relative_version(*c->comp, obj);
+        c->rebuild = false;
+        if (!build_shape(*c)) continue;
+        c->local = local_pose(*c->comp, obj);
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(c->shape.get());
+        o->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
+        o->setActivationState(DISABLE_DEACTIVATION);
+        o->setWorldTransform(tf * c->local);
+        c->tag = ObjTag{ObjTag::BodyTrigger, c, &b};
+        o->setUserPointer(&c->tag);
+        world.addCollisionObject(o.get(), kBodyTrigger, kMaskBodyTrigger);
+        c->object = std::move(o);
     }
+    b.rebuild = false;
+    if (!b.wheels.empty()) b.vehicle_dirty = true;
+}
 
-    // --- bringing the world up to date -------------------------------------------------
+void PhysicsWorld::Impl::teleport_body(BodyRec& b) {
+    b.resting = false;
+    const btTransform tf = body_pose(b);
+    if (b.applied_kinematic) {
+        b.body->setWorldTransform(tf);
+    } else {
+        b.body->setCenterOfMassTransform(tf);
+        b.body->setInterpolationWorldTransform(tf);
+    }
+    world.updateSingleAabb(b.body.get());
+    place_triggers(b, tf, true);
+    b.version = b.comp->transform().version();
+}
 
-    void sync_structure() {
-        sweep_removed_colliders();
-        if (!dirty) return;
-        dirty = false;
-        std::unordered_map<const GameObject*, BodyRec*> by_obj;
-        by_obj.reserve(bodies.size());
-        for (auto& b : bodies) by_obj[&b->comp->game_object()] = b.get();
-        auto owner_of = [&](const GameObject* go) -> BodyRec* {
-            for (; go; go = go->parent())
-                if (auto it = by_obj.find(go); it != by_obj.end()) return it->second;
-            return nullptr;
-        };
-        for (auto& up : colliders) {
-            ColliderRec& r = *up;
-            r.parent = r.comp->game_object().parent();
-            const ColliderKind kind = r.comp->kind();
-            if (kind == ColliderKind::Character) {
-                if (!r.attached || r.rebuild) {
-                    detach_collider(r);
-                    attach_static(r);
-                }
-                continue;
-            }
-            BodyRec* want = owner_of(&r.comp->game_object());
-            if (want && kind == ColliderKind::Plane) {
-                warn_once(r, "plane collider on '" + r.comp->game_object().path() +
-                                 "' is infinite and stays static under a rigid body");
-                want = nullptr;
-            }
-            if (want && kind == ColliderKind::Mesh) {
-                warn_once(r, "mesh collider on '" + r.comp->game_object().path() +
-                                 "' is static only; it is ignored under the rigid body on '" +
-                                 want->comp->game_object().path() + "'");
-                if (r.attached) detach_collider(r);
-                r.attached = true;
-                r.ignored = true;
-                r.rebuild = false;
-                r.body = nullptr;
-                continue;
-            }
-            if (r.attached && r.body == want && !r.rebuild && !(r.ignored && kind != ColliderKind::Mesh)) continue;
-            detach_collider(r);
-            if (want) {
-                r.body = want;
-                r.attached = true;
-                r.ignored = false;
-                (r.comp->is_trigger ? want->triggers : want->solids).push_back(&r);
-                want->rebuild = true;
-            } else {
+void PhysicsWorld::Impl::place_triggers(BodyRec& b, const btTransform& tf, bool update_aabb) {
+    for (ColliderRec* c : b.triggers)
+        if (c->object) {
+            c->object->setWorldTransform(tf * c->local);
+            if (update_aabb) world.updateSingleAabb(c->object.get());
+        }
+}
+
+// After the step: a body that stands still on all its wheels, or on what it touches,
+// pushed by nothing but gravity, comes to rest. Its velocity is then exactly zero, not
+// the trace that springs, dampers and contacts leave as they settle, and it is not moved
+// until something wakes it (see step and still_resting).
+void PhysicsWorld::Impl::update_rest(BodyRec& b) {
+    Rigidbody& rb = *b.comp;
+    const float speed = glm::length(rb.velocity_), spin = glm::length(rb.angular_velocity_);
+    const bool on_wheels = all_wheels_grounded(b);
+    const bool settled = (on_wheels || b.in_contact) && speed < kRestSpeed && spin < kRestSpin &&
+                         glm::length(rb.velocity_ - b.pre_velocity) < kRestSpeed &&
+                         glm::length(rb.angular_velocity_ - b.pre_angular) < kRestSpin;
+    const bool held = on_wheels && all_wheels_braked(b) && speed < kHeldSpeed && spin < kHeldSpin;
+    const bool still = !b.applied_kinematic && !b.pushed && (settled || held);
+    if (!still) {
+        b.resting = false;
+        return;
+    }
+    if (!b.resting) {
+        b.resting = true;
+        b.rest_on_wheels = on_wheels;
+        b.rest_suspension.clear();
+        if (on_wheels)
+            for (const WheelRec* w : b.vehicle->wheels) b.rest_suspension.push_back(w->suspension_length);
+    }
+    rb.velocity_ = rb.angular_velocity_ = vec3(0.0f);
+    b.body->setLinearVelocity(btVector3(0, 0, 0));
+    b.body->setAngularVelocity(btVector3(0, 0, 0));
+}
+
+// Inside the step, for a resting body: it keeps resting while what holds it up is still
+// there. Its wheels look for the ground and must find it where it was; a body resting on
+// contacts must still touch something.
+bool PhysicsWorld::Impl::still_resting(BodyRec& b) {
+    if (!b.in_world) return false;
+    if (!b.rest_on_wheels) return b.in_contact;
+    if (!b.vehicle) return false;
+    btRaycastVehicle& v = *b.vehicle->vehicle;
+    if (b.rest_suspension.size() != size_t(v.getNumWheels())) return false;
+    for (int i = 0; i < v.getNumWheels(); ++i) {
+        btWheelInfo& wi = v.getWheelInfo(i);
+        v.updateWheelTransform(i, false);
+        v.rayCast(wi);
+        if (!wi.m_raycastInfo.m_isInContact ||
+            std::fabs(float(wi.m_raycastInfo.m_suspensionLength) - b.rest_suspension[size_t(i)]) > kRestGroundShift)
+            return false;
+    }
+    return true;
+}
+
+void PhysicsWorld::Impl::sync_structure() {
+    sweep_removed_colliders();
+    if (!dirty) return;
+    dirty = false;
+    std::unordered_map<const GameObject*, BodyRec*> by_obj;
+    by_obj.reserve(bodies.size());
+    for (auto& b : bodies) by_obj[&b->comp->game_object()] = b.get();
+    auto owner_of = [&](const GameObject* go) -> BodyRec* {
+        for (; go; go = go->parent())
+            if (auto it = by_obj.find(go); it != by_obj.end()) return it->second;
+        return nullptr;
+    };
+    for (auto& up : colliders) {
+        ColliderRec& r = *up;
+        r.parent = r.comp->game_object().parent();
+        const ColliderKind kind = r.comp->kind();
+        if (kind == ColliderKind::Character) {
+            if (!r.attached || r.rebuild) {
+                detach_collider(r);
                 attach_static(r);
             }
+            continue;
         }
-        for (auto& up : wheels) {
-            WheelRec& w = *up;
-            w.parent = w.comp->game_object().parent();
-            BodyRec* want = owner_of(&w.comp->game_object());
-            if (w.body == want) continue;
-            if (w.body) {
-                std::erase(w.body->wheels, &w);
-                w.body->vehicle_dirty = true;
-            }
-            w.body = want;
-            w.index = -1;
-            if (want) {
-                want->wheels.push_back(&w);
-                want->vehicle_dirty = true;
-                want->vehicle.reset();
-            }
+        BodyRec* want = owner_of(&r.comp->game_object());
+        if (want && kind == ColliderKind::Plane) {
+            warn_once(r, "plane collider on '" + r.comp->game_object().path() +
+                             "' is infinite and stays static under a rigid body");
+            want = nullptr;
         }
-        for (auto& b : bodies) {
-            if (b->rebuild) {
-                // Keep the members in the order their components were added.
-                auto order = [](ColliderRec* x, ColliderRec* y) { return x->id < y->id; };
-                std::sort(b->solids.begin(), b->solids.end(), order);
-                std::sort(b->triggers.begin(), b->triggers.end(), order);
-                rebuild_body(*b);
+        if (want && kind == ColliderKind::Mesh) {
+            warn_once(r, "mesh collider on '" + r.comp->game_object().path() +
+                             "' is static only; it is ignored under the rigid body on '" +
+                             want->comp->game_object().path() + "'");
+            if (r.attached) detach_collider(r);
+            r.attached = true;
+            r.ignored = true;
+            r.rebuild = false;
+            r.body = nullptr;
+            continue;
+        }
+        if (r.attached && r.body == want && !r.rebuild && !(r.ignored && kind != ColliderKind::Mesh)) continue;
+        detach_collider(r);
+        if (want) {
+            r.body = want;
+            r.attached = true;
+            r.ignored = false;
+            (r.comp->is_trigger ? want->triggers : want->solids).push_back(&r);
+            want->rebuild = true;
+        } else {
+            attach_static(r);
+        }
+    }
+    for (auto& up : wheels) {
+        WheelRec& w = *up;
+        w.parent = w.comp->game_object().parent();
+        BodyRec* want = owner_of(&w.comp->game_object());
+        if (w.body == want) continue;
+        if (w.body) {
+            std::erase(w.body->wheels, &w);
+            w.body->vehicle_dirty = true;
+        }
+        w.body = want;
+        w.index = -1;
+        if (want) {
+            want->wheels.push_back(&w);
+            want->vehicle_dirty = true;
+            want->vehicle.reset();
+        }
+    }
+    for (auto& b : bodies) {
+        if (b->rebuild) {
+            // Keep the members in the order their components were added.
+            auto order = [](ColliderRec* x, ColliderRec* y) { return x->id < y->id; };
+            std::sort(b->solids.begin(), b->solids.end(), order);
+            std::sort(b->triggers.begin(), b->triggers.end(), order);
+            rebuild_body(*b);
+        }
+        if (b->vehicle_dirty) {
+            // By the order they were added, never by address: the solver applies the wheels'
+            // impulses in this order, and where the heap put them must not change a run.
+            std::sort(b->wheels.begin(), b->wheels.end(), [](WheelRec* x, WheelRec* y) {
+                return x->index != y->index ? x->index < y->index : x->id < y->id;
+            });
+            rebuild_vehicle(world, *b);
+        }
+    }
+}
+
+void PhysicsWorld::Impl::sync_poses() {
+    sweep_removed_colliders();
+    const vec3 g = physics_settings().gravity;
+    const bool gravity_changed = g != gravity;
+    gravity = g;
+    // Re-parenting can hand a collider or wheel to another body.
+    for (auto& up : colliders) {
+        const GameObject& go = up->comp->game_object();
+        if (go.parent() != up->parent ||
+            (up->body && &go != &up->body->comp->game_object() && !go.is_descendant_of(up->body->comp->game_object()))) {
+            up->rebuild = true;
+            if (up->body) up->body->rebuild = true;
+            dirty = true;
+        }
+    }
+    for (auto& up : wheels)
+        if (up->comp->game_object().parent() != up->parent) dirty = true;
+    if (dirty) sync_structure();
+    for (auto& up : colliders) {
+        ColliderRec& r = *up;
+        if (!r.attached || r.ignored) continue;
+        if (make_key(*r.comp) != r.key) {
+            r.rebuild = true;
+            dirty = true;
+            if (r.body) r.body->rebuild = true;
+            continue;
+        }
+        if (r.body) {
+            if (relative_version(*r.comp, r.body->comp->game_object()) != r.version) {
+                r.body->rebuild = true;
+                dirty = true;
             }
-            if (b->vehicle_dirty) {
-                // By the order they were added, never by address: the solver applies the wheels'
-                // impulses in this order, and where the heap put them must not change a run.
-                std::sort(b->wheels.begin(), b->wheels.end(), [](WheelRec* x, WheelRec* y) {
-                    return x->index != y->index ? x->index < y->index : x->id < y->id;
-                });
-                rebuild_vehicle(world, *b);
+        } else if (r.object) {
+            const unsigned long long v = r.comp->transform().version();
+            if (v != r.version) {
+                r.version = v;
+                r.object->setWorldTransform(collider_pose(*r.comp));
+                world.updateSingleAabb(r.object.get());
             }
         }
     }
-
-    void sync_poses() {
-        sweep_removed_colliders();
-        const vec3 g = physics_settings().gravity;
-        const bool gravity_changed = g != gravity;
-        gravity = g;
-        // Re-parenting can hand a collider or wheel to another body.
-        for (auto& up : colliders) {
-            const GameObject& go = up->comp->game_object();
-            if (go.parent() != up->parent ||
-                (up->body && &go != &up->body->comp->game_object() && !go.is_descendant_of(up->body->comp->game_object()))) {
-                up->rebuild = true;
-                if (up->body) up->body->rebuild = true;
-                dirty = true;
-            }
-        }
-        for (auto& up : wheels)
-            if (up->comp->game_object().parent() != up->parent) dirty = true;
-        if (dirty) sync_structure();
-        for (auto& up : colliders) {
-            ColliderRec& r = *up;
-            if (!r.attached || r.ignored) continue;
-            if (make_key(*r.comp) != r.key) {
-                r.rebuild = true;
-                dirty = true;
-                if (r.body) r.body->rebuild = true;
-                continue;
-            }
-            if (r.body) {
-                if (relative_version(*r.comp, r.body->comp->game_object()) != r.version) {
-                    r.body->rebuild = true;
-                    dirty = true;
-                }
-            } else if (r.object) {
-                const unsigned long long v = r.comp->transform().version();
-                if (v != r.version) {
-                    r.version = v;
-                    r.object->setWorldTransform(collider_pose(*r.comp));
-                    world.updateSingleAabb(r.object.get());
-                }
-            }
-        }
-        if (dirty) {
-            for (auto& b : bodies)
-                for (ColliderRec* c : b->solids)
-                    if (c->rebuild) b->rebuild = true;
-            sync_structure();
-        }
-        for (auto& up : bodies) {
-            BodyRec& b = *up;
-            if (!b.in_world) continue;
-            Rigidbody& rb = *b.comp;
-            if (rb.is_kinematic != b.applied_kinematic) {
-                rebuild_body(b);
-                if (b.vehicle_dirty) rebuild_vehicle(world, b);
-                continue;
-            }
-            if (!b.applied_kinematic && rb.mass != b.applied_mass) apply_mass(b), b.resting = false;
-            if (gravity_changed || rb.use_gravity != b.applied_gravity) apply_gravity(b), b.resting = false;
-            if (rb.constraints() != b.applied_constraints) apply_factors(b), b.resting = false;
-            if (rb.transform().version() != b.version) teleport_body(b);
-            if (b.applied_kinematic) {
-                if (rb.has_move_target_) {
-                    const btTransform tf = pose(rb.move_target_pos_, rb.move_target_rot_);
-                    b.body->setWorldTransform(tf);
-                    world.updateSingleAabb(b.body.get());
-                    place_triggers(b, tf, true);
-                }
-            } else {
-                b.body->setLinearVelocity(to_bt(rb.velocity_));
-                b.body->setAngularVelocity(to_bt(rb.angular_velocity_));
-            }
-        }
-    }
-
-    // --- the step ---------------------------------------------------------------------
-
-    void step(float dt) {
+    if (dirty) {
+        for (auto& b : bodies)
+            for (ColliderRec* c : b->solids)
+                if (c->rebuild) b->rebuild = true;
         sync_structure();
-        sync_poses();
-        for (auto& up : bodies) {
-            BodyRec& b = *up;
-            if (!b.in_world) continue;
-            Rigidbody& rb = *b.comp;
-            b.pre_velocity = rb.velocity_;
-            b.pre_angular = rb.angular_velocity_;
-            if (b.applied_kinematic) continue;
-            const float m = std::max(rb.mass, 1e-7f);
-            const vec3 lin = linear_mask(rb.constraints());
-            const vec3 force = rb.force_ + rb.acceleration_ * m;
-            const vec3 turn = to_glm(b.body->getInvInertiaTensorWorld() * to_bt(rb.torque_)) + rb.angular_acceleration_;
-            b.pushed = glm::length(force) / m >= kRestPush || glm::length(turn) >= kRestPush || driven(b);
-            // Anything that moves it wakes a resting body: a push, driven wheels, a velocity
-            // given by a script or left by a contact.
-            if (b.resting && (b.pushed || rb.velocity_ != vec3(0.0f) || rb.angular_velocity_ != vec3(0.0f)))
-                b.resting = false;
-            b.body->applyCentralForce(to_bt(force));
-            b.body->applyTorque(to_bt(rb.torque_));
-            if (rb.angular_acceleration_ != vec3(0.0f)) {
-                const vec3 w = rb.angular_velocity_ + rb.angular_acceleration_ * angular_mask(rb.constraints()) * dt;
-                b.body->setAngularVelocity(to_bt(w));
-            }
-            b.step_accel = ((rb.use_gravity ? gravity : vec3(0.0f)) + force / m) * lin;
-            place_triggers(b, b.body->getWorldTransform(), false);
-            if (b.vehicle) apply_wheels(b, dt);
-        }
-        for (auto& up : bodies)
-            if (up->in_world && up->applied_kinematic && up->vehicle) apply_wheels(*up, dt);
-
-        world.stepSimulation(dt, 0, dt);
-        ++steps;
-
-        contacts.find_touching(dispatcher, bodies);
-        write_back(dt);
-        contacts.dispatch();
     }
-
-    // Inside Bullet's step, before it moves anything: this step's forces (gravity
-    // included) and then the drag model, v <- (v + a dt) / (1 + drag dt), go into the
-    // velocities, so the positions are integrated with the dragged speed.
-    static void pre_tick(btDynamicsWorld* w, btScalar dt) {
-        auto* self = static_cast<Impl*>(w->getWorldUserInfo());
-        // The wheels push first, on the velocities as they are, and before the move, so a
-        // car resting on its springs reads zero velocity (as a world action after the move
-        // it would read +g dt).
-        for (auto& up : self->bodies) {
-            BodyRec& b = *up;
-            if (b.resting && !self->still_resting(b)) b.resting = false;
-            if (b.in_world && b.vehicle && !b.resting) b.vehicle->vehicle->updateVehicle(dt);
+    for (auto& up : bodies) {
+        BodyRec& b = *up;
+        if (!b.in_world) continue;
+        Rigidbody& rb = *b.comp;
+        if (rb.is_kinematic != b.applied_kinematic) {
+            rebuild_body(b);
+            if (b.vehicle_dirty) rebuild_vehicle(world, b);
+            continue;
         }
-        for (auto& up : self->bodies) {
-            BodyRec& b = *up;
-            if (!b.in_world || b.applied_kinematic) continue;
-            btRigidBody& body = *b.body;
-            if (b.resting) {
-                // Held up, pushed by nothing: gravity and what holds the body up balance.
-                body.setLinearVelocity(btVector3(0, 0, 0));
-                body.setAngularVelocity(btVector3(0, 0, 0));
-                body.clearForces();
-                continue;
-            }
-            const Rigidbody& rb = *b.comp;
-            btVector3 v = body.getLinearVelocity() + body.getTotalForce() * (body.getInvMass() * dt);
-            btVector3 av = body.getAngularVelocity() + body.getInvInertiaTensorWorld() * body.getTotalTorque() * dt;
-            v /= 1 + std::max(0.0f, rb.drag) * dt;
-            av /= 1 + std::max(0.0f, rb.angular_drag) * dt;
-            body.setLinearVelocity(v * body.getLinearFactor());
-            body.setAngularVelocity(av * body.getAngularFactor());
-            body.clearForces();
-        }
-    }
-
-    void write_back(float dt) {
-        for (auto& up : bodies) {
-            BodyRec& b = *up;
-            if (!b.in_world) continue;
-            Rigidbody& rb = *b.comp;
-            Transform& t = rb.transform();
-            rb.force_ = rb.acceleration_ = rb.torque_ = rb.angular_acceleration_ = vec3(0.0f);
-            if (b.vehicle) read_wheels(b, dt);
-            if (b.applied_kinematic) {
-                rb.velocity_ = to_glm(b.body->getLinearVelocity());
-                rb.angular_velocity_ = to_glm(b.body->getAngularVelocity());
-                if (rb.has_move_target_) {
-                    rb.has_move_target_ = false;
-                    t.set_position(rb.move_target_pos_);
-                    t.set_rotation(rb.move_target_rot_);
-                    b.version = t.version();
-                }
-                continue;
-            }
-            btTransform tf = b.body->getWorldTransform();
-            // Bullet integrates positions with the step's end velocity; in free flight we
-            // take back half a step of the acceleration so constant pushes (a fall) follow
-            // x = v t + a t^2 / 2 exactly. Resting and wheeled bodies are left as they are.
-            if (!b.in_contact && !any_wheel_grounded(b) && b.step_accel != vec3(0.0f)) {
-                tf.setOrigin(tf.getOrigin() - to_bt(b.step_accel * (0.5f * dt * dt)));
+        if (!b.applied_kinematic && rb.mass != b.applied_mass) apply_mass(b), b.resting = false;
+        if (gravity_changed || rb.use_gravity != b.applied_gravity) apply_gravity(b), b.resting = false;
+        if (rb.constraints() != b.applied_constraints) apply_factors(b), b.resting = false;
+        if (rb.transform().version() != b.version) teleport_body(b);
+        if (b.applied_kinematic) {
+            if (rb.has_move_target_) {
+                const btTransform tf = pose(rb.move_target_pos_, rb.move_target_rot_);
                 b.body->setWorldTransform(tf);
-                b.body->setInterpolationWorldTransform(tf);
+                world.updateSingleAabb(b.body.get());
+                place_triggers(b, tf, true);
             }
-            const vec3 lin = linear_mask(rb.constraints());
-            const vec3 ang = angular_mask(rb.constraints());
-            rb.velocity_ = to_glm(b.body->getLinearVelocity()) * lin;
-            rb.angular_velocity_ = to_glm(b.body->getAngularVelocity()) * ang;
-            update_rest(b);
-            const vec3 p = to_glm(tf.getOrigin());
-            const quat q = glm::normalize(to_glm(tf.getRotation()));
-            if (p != t.position()) t.set_position(p);
-            if (q != t.rotation()) t.set_rotation(q);
-            b.version = t.version();
+        } else {
+            b.body->setLinearVelocity(to_bt(rb.velocity_));
+            b.body->setAngularVelocity(to_bt(rb.angular_velocity_));
         }
     }
+}
 
-    CollisionFlags move_character(CharacterController& cc, const vec3& d) {
-        sync_structure();
-        sync_poses();
-        Transform& t = cc.transform();
-        ColliderRec* r = cc.rec_;
-        const vec3 start_obj = t.position();
-        if (!r || !r->object || !r->shape) {
-            t.set_position(start_obj + d);
-            return CollisionFlags::None;
+void PhysicsWorld::Impl::step(float dt) {
+    sync_structure();
+    sync_poses();
+    for (auto& up : bodies) {
+        BodyRec& b = *up;
+        if (!b.in_world) continue;
+        Rigidbody& rb = *b.comp;
+        b.pre_velocity = rb.velocity_;
+        b.pre_angular = rb.angular_velocity_;
+        if (b.applied_kinematic) continue;
+        const float m = std::max(rb.mass, 1e-7f);
+        const vec3 lin = linear_mask(rb.constraints());
+        const vec3 force = rb.force_ + rb.acceleration_ * m;
+        const vec3 turn = to_glm(b.body->getInvInertiaTensorWorld() * to_bt(rb.torque_)) + rb.angular_acceleration_;
+        b.pushed = glm::length(force) / m >= kRestPush || glm::length(turn) >= kRestPush || driven(b);
+        // Anything that moves it wakes a resting body: a push, driven wheels, a velocity
+        // given by a script or left by a contact.
+        if (b.resting && (b.pushed || rb.velocity_ != vec3(0.0f) || rb.angular_velocity_ != vec3(0.0f)))
+            b.resting = false;
+        b.body->applyCentralForce(to_bt(force));
+        b.body->applyTorque(to_bt(rb.torque_));
+        if (rb.angular_acceleration_ != vec3(0.0f)) {
+            const vec3 w = rb.angular_velocity_ + rb.angular_acceleration_ * angular_mask(rb.constraints()) * dt;
+            b.body->setAngularVelocity(to_bt(w));
         }
-        const vec3 off = cc.center * t.lossy_scale();
-        vec3 pos = start_obj + off;
-        const CollisionFlags flags = sweep_character(world, *r, cc, d, pos);
-        t.set_position(pos - off);
-        r->version = t.version();
-        const double dt = engine::time().delta;
-        cc.velocity_ = dt > 0 ? (t.position() - start_obj) / float(dt) : vec3(0.0f);
-        cc.flags_ = flags;
-        return flags;
+        b.step_accel = ((rb.use_gravity ? gravity : vec3(0.0f)) + force / m) * lin;
+        place_triggers(b, b.body->getWorldTransform(), false);
+        if (b.vehicle) apply_wheels(b, dt);
     }
-};
+    for (auto& up : bodies)
+        if (up->in_world && up->applied_kinematic && up->vehicle) apply_wheels(*up, dt);
+
+    world.stepSimulation(dt, 0, dt);
+    ++steps;
+
+    contacts.find_touching(dispatcher, bodies);
+    write_back(dt);
+    contacts.dispatch();
+}
+
+// Inside Bullet's step, before it moves anything: this step's forces (gravity
+// included) and then the drag model, v <- (v + a dt) / (1 + drag dt), go into the
+// velocities, so the positions are integrated with the dragged speed.
+void PhysicsWorld::Impl::pre_tick(btDynamicsWorld* w, btScalar dt) {
+    auto* self = static_cast<Impl*>(w->getWorldUserInfo());
+    // The wheels push first, on the velocities as they are, and before the move, so a
+    // car resting on its springs reads zero velocity (as a world action after the move
+    // it would read +g dt).
+    for (auto& up : self->bodies) {
+        BodyRec& b = *up;
+        if (b.resting && !self->still_resting(b)) b.resting = false;
+        if (b.in_world && b.vehicle && !b.resting) b.vehicle->vehicle->updateVehicle(dt);
+    }
+    for (auto& up : self->bodies) {
+        BodyRec& b = *up;
+        if (!b.in_world || b.applied_kinematic) continue;
+        btRigidBody& body = *b.body;
+        if (b.resting) {
+            // Held up, pushed by nothing: gravity and what holds the body up balance.
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+            body.clearForces();
+            continue;
+        }
+        const Rigidbody& rb = *b.comp;
+        btVector3 v = body.getLinearVelocity() + body.getTotalForce() * (body.getInvMass() * dt);
+        btVector3 av = body.getAngularVelocity() + body.getInvInertiaTensorWorld() * body.getTotalTorque() * dt;
+        v /= 1 + std::max(0.0f, rb.drag) * dt;
+        av /= 1 + std::max(0.0f, rb.angular_drag) * dt;
+        body.setLinearVelocity(v * body.getLinearFactor());
+        body.setAngularVelocity(av * body.getAngularFactor());
+        body.clearForces();
+    }
+}
+
+void PhysicsWorld::Impl::write_back(float dt) {
+    for (auto& up : bodies) {
+        BodyRec& b = *up;
+        if (!b.in_world) continue;
+        Rigidbody& rb = *b.comp;
+        Transform& t = rb.transform();
+        rb.force_ = rb.acceleration_ = rb.torque_ = rb.angular_acceleration_ = vec3(0.0f);
+        if (b.vehicle) read_wheels(b, dt);
+        if (b.applied_kinematic) {
+            rb.velocity_ = to_glm(b.body->getLinearVelocity());
+            rb.angular_velocity_ = to_glm(b.body->getAngularVelocity());
+            if (rb.has_move_target_) {
+                rb.has_move_target_ = false;
+                t.set_position(rb.move_target_pos_);
+                t.set_rotation(rb.move_target_rot_);
+                b.version = t.version();
+            }
+            continue;
+        }
+        btTransform tf = b.body->getWorldTransform();
+        // Bullet integrates positions with the step's end velocity; in free flight we
+        // take back half a step of the acceleration so constant pushes (a fall) follow
+        // x = v t + a t^2 / 2 exactly. Resting and wheeled bodies are left as they are.
+        if (!b.in_contact && !any_wheel_grounded(b) && b.step_accel != vec3(0.0f)) {
+            tf.setOrigin(tf.getOrigin() - to_bt(b.step_accel * (0.5f * dt * dt)));
+            b.body->setWorldTransform(tf);
+            b.body->setInterpolationWorldTransform(tf);
+        }
+        const vec3 lin = linear_mask(rb.constraints());
+        const vec3 ang = angular_mask(rb.constraints());
+        rb.velocity_ = to_glm(b.body->getLinearVelocity()) * lin;
+        rb.angular_velocity_ = to_glm(b.body->getAngularVelocity()) * ang;
+        update_rest(b);
+        const vec3 p = to_glm(tf.getOrigin());
+        const quat q = glm::normalize(to_glm(tf.getRotation()));
+        if (p != t.position()) t.set_position(p);
+        if (q != t.rotation()) t.set_rotation(q);
+        b.version = t.version();
+    }
+}
+
+CollisionFlags PhysicsWorld::Impl::move_character(CharacterController& cc, const vec3& d) {
+    sync_structure();
+    sync_poses();
+    Transform& t = cc.transform();
+    ColliderRec* r = cc.rec_;
+    const vec3 start_obj = t.position();
+    if (!r || !r->object || !r->shape) {
+        t.set_position(start_obj + d);
+        return CollisionFlags::None;
+    }
+    const vec3 off = cc.center * t.lossy_scale();
+    vec3 pos = start_obj + off;
+    const CollisionFlags flags = sweep_character(world, *r, cc, d, pos);
+    t.set_position(pos - off);
+    r->version = t.version();
+    const double dt = engine::time().delta;
+    cc.velocity_ = dt > 0 ? (t.position() - start_obj) / float(dt) : vec3(0.0f);
+    cc.flags_ = flags;
+    return flags;
+}
+
 
 // --- PhysicsWorld ----------------------------------------------------------------------
 

@@ -133,6 +133,18 @@ struct BodyRec {
     std::vector<float> rest_suspension;  // each wheel's suspension length when it came to rest
 };
 
+// The axes a body's constraints leave free (1) and freeze (0).
+inline vec3 linear_mask(RigidbodyConstraints c) {
+    return {has(c, RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
+            has(c, RigidbodyConstraints::FreezePositionY) ? 0.0f : 1.0f,
+            has(c, RigidbodyConstraints::FreezePositionZ) ? 0.0f : 1.0f};
+}
+inline vec3 angular_mask(RigidbodyConstraints c) {
+    return {has(c, RigidbodyConstraints::FreezeRotationX) ? 0.0f : 1.0f,
+            has(c, RigidbodyConstraints::FreezeRotationY) ? 0.0f : 1.0f,
+            has(c, RigidbodyConstraints::FreezeRotationZ) ? 0.0f : 1.0f};
+}
+
 // Destroyed colliders, or colliders of destroyed objects, are never hit nor reported.
 inline bool dead(const Collider* c) { return !c || c->is_destroyed() || c->game_object().is_destroyed(); }
 

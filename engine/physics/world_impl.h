@@ -56,8 +56,6 @@ struct PhysicsWorld::Impl {
     void rebuild_body(physics_detail::BodyRec& b);
     void teleport_body(physics_detail::BodyRec& b);
     void place_triggers(physics_detail::BodyRec& b, const btTransform& tf, bool update_aabb);
-    void update_rest(physics_detail::BodyRec& b);
-    bool still_resting(physics_detail::BodyRec& b);
 
     // --- bringing the world up to date
     void sync_structure();
@@ -65,8 +63,8 @@ struct PhysicsWorld::Impl {
 
     // --- the step
     void step(float dt);
-    static void pre_tick(btDynamicsWorld* w, btScalar dt);
     void write_back(float dt);
+    struct Forces;  // forces.h
 
     CollisionFlags move_character(CharacterController& cc, const vec3& d);
 };

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine.h"
+#include "engine/physics/world_impl.h"
+
 namespace engine::physics_detail {
 
 namespace {
@@ -154,3 +157,34 @@ CollisionFlags sweep_character(btCollisionWorld& world, ColliderRec& r, const Ch
 }
 
 }  // namespace engine::physics_detail
+
+namespace engine {
+
+using namespace physics_detail;
+
+CollisionFlags PhysicsWorld::Impl::move_character(CharacterController& cc, const vec3& d) {
+    sync_structure();
+    sync_poses();
+    Transform& t = cc.transform();
+    ColliderRec* r = cc.rec_;
+    const vec3 start_obj = t.position();
+    if (!r || !r->object || !r->shape) {
+        t.set_position(start_obj + d);
+        return CollisionFlags::None;
+    }
+    const vec3 off = cc.center * t.lossy_scale();
+    vec3 pos = start_obj + off;
+    const CollisionFlags flags = sweep_character(world, *r, cc, d, pos);
+    t.set_position(pos - off);
+    r->version = t.version();
+    const double dt = engine::time().delta;
+    cc.velocity_ = dt > 0 ? (t.position() - start_obj) / float(dt) : vec3(0.0f);
+    cc.flags_ = flags;
+    return flags;
+}
+
+CollisionFlags PhysicsWorld::move_character(CharacterController& cc, const vec3& displacement) {
+    return impl_->move_character(cc, displacement);
+}
+
+}  // namespace engine

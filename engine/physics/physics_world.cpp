@@ -12,9 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/bullet_internal.h"
-#include "engine/physics/character.h"
 #include "engine/physics/forces.h"
-#include "engine/physics/queries.h"
 #include "engine/physics/shapes.h"
 #include "engine/physics/wheels.h"
 #include "engine/physics/world_impl.h"
@@ -36,6 +34,8 @@ PhysicsWorld::Impl::Impl() {
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.getSolverInfo().m_numIterations = 10;
 }
+
+PhysicsWorld::Impl::~Impl() { clear_all(); }
 
 void PhysicsWorld::Impl::clear_all() {
     for (auto& b : bodies) {
@@ -280,28 +280,6 @@ void PhysicsWorld::Impl::write_back(float dt) {
     }
 }
 
-CollisionFlags PhysicsWorld::Impl::move_character(CharacterController& cc, const vec3& d) {
-    sync_structure();
-    sync_poses();
-    Transform& t = cc.transform();
-    ColliderRec* r = cc.rec_;
-    const vec3 start_obj = t.position();
-    if (!r || !r->object || !r->shape) {
-        t.set_position(start_obj + d);
-        return CollisionFlags::None;
-    }
-    const vec3 off = cc.center * t.lossy_scale();
-    vec3 pos = start_obj + off;
-    const CollisionFlags flags = sweep_character(world, *r, cc, d, pos);
-    t.set_position(pos - off);
-    r->version = t.version();
-    const double dt = engine::time().delta;
-    cc.velocity_ = dt > 0 ? (t.position() - start_obj) / float(dt) : vec3(0.0f);
-    cc.flags_ = flags;
-    return flags;
-}
-
-
 // --- PhysicsWorld ----------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
@@ -318,18 +296,6 @@ void PhysicsWorld::sync() {
 }
 
 void PhysicsWorld::mark_dirty() { impl_->dirty = true; }
-
-std::optional<RaycastHit> PhysicsWorld::raycast(const vec3& origin, const vec3& direction, float max_distance,
-                                                LayerMask mask, QueryTriggers triggers) {
-    sync();
-    return ray_nearest(impl_->world, origin, direction, max_distance, mask, triggers);
-}
-
-std::vector<RaycastHit> PhysicsWorld::raycast_all(const vec3& origin, const vec3& direction, float max_distance,
-                                                  LayerMask mask, QueryTriggers triggers) {
-    sync();
-    return ray_all(impl_->world, origin, direction, max_distance, mask, triggers);
-}
 
 int PhysicsWorld::body_count() const {
     int n = 0;
@@ -439,10 +405,6 @@ void PhysicsWorld::refresh(Collider& c) {
         if (r->body) r->body->rebuild = true;
     }
     impl_->dirty = true;
-}
-
-CollisionFlags PhysicsWorld::move_character(CharacterController& cc, const vec3& displacement) {
-    return impl_->move_character(cc, displacement);
 }
 
 vec3 PhysicsWorld::inverse_inertia_times(Rigidbody& rb, const vec3& torque) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/world_impl.h"
+
 namespace engine::physics_detail {
 
 namespace {
@@ -189,6 +191,20 @@ std::vector<RaycastHit> ray_all(btCollisionWorld& world, const vec3& origin, con
 }  // namespace engine::physics_detail
 
 namespace engine {
+
+using namespace physics_detail;
+
+std::optional<RaycastHit> PhysicsWorld::raycast(const vec3& origin, const vec3& direction, float max_distance,
+                                                LayerMask mask, QueryTriggers triggers) {
+    sync();
+    return ray_nearest(impl_->world, origin, direction, max_distance, mask, triggers);
+}
+
+std::vector<RaycastHit> PhysicsWorld::raycast_all(const vec3& origin, const vec3& direction, float max_distance,
+                                                  LayerMask mask, QueryTriggers triggers) {
+    sync();
+    return ray_all(impl_->world, origin, direction, max_distance, mask, triggers);
+}
 
 std::optional<RaycastHit> raycast(const vec3& origin, const vec3& direction, float max_distance, LayerMask mask,
                                   QueryTriggers triggers) {

@@ -40,7 +40,7 @@ struct PhysicsWorld::Impl {
     physics_detail::Contacts contacts;
 
     Impl();
-    ~Impl() { clear_all(); }
+    ~Impl();
     void clear_all();
 
     // --- statics and characters

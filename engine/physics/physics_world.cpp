@@ -4,7 +4,7 @@
 // teleports, field changes), apply the gathered forces, step Bullet once, then write poses
 // and velocities back (with our drag model and constraints), and send contact hooks. A body
 // that has come to rest on its wheels or on what it touches is held still, its velocity
-// exactly zero, until something moves it (update_rest).
+// exactly zero, until something moves it (forces.cpp). The other rooms: world_impl.h.
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>

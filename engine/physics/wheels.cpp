@@ -77,7 +77,7 @@ void rebuild_vehicle(btCollisionWorld& world, BodyRec& b) {
         w.suspension_length = rest;
     }
     v->wheels = b.wheels;
-    // Not an action of the world: pre_tick runs it, see there.
+    // Not an action of the world: pre_tick runs it, see forces.cpp.
     b.vehicle = std::move(v);
 }
 

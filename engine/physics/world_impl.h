@@ -1,5 +1,16 @@
 // Private to engine/physics: what the physics world is made of. Nothing outside this
-// folder includes it.
+// folder includes it. The world's rooms, a file each (most with a header of that name):
+//
+//   physics_world.cpp  the world: the step, bringing Bullet up to date (sync), write-back
+//   bodies.cpp         Bullet objects for components: statics, characters, bodies, triggers
+//   shapes.cpp         collision shapes built from colliders, and their poses
+//   forces.cpp         pushes into Bullet, the drag model, exact free flight, rest and waking
+//   wheels.cpp         the raycast vehicle under a body's wheel colliders
+//   contacts.cpp       touching pairs and the trigger / collision hooks to both objects
+//   queries.cpp        ray casts (and the exact box test the wheels share)
+//   character.cpp      the character controller's capsule sweep
+//
+// bullet_internal.h holds the records (BodyRec, ColliderRec, WheelRec) they all share.
 #pragma once
 
 #include <cstdint>
@@ -43,11 +54,11 @@ struct PhysicsWorld::Impl {
     ~Impl();
     void clear_all();
 
-    // --- statics and characters
+    // --- bodies.cpp: statics and characters
     void attach_static(physics_detail::ColliderRec& r);
     void detach_collider(physics_detail::ColliderRec& r);
 
-    // --- bodies
+    // --- bodies.cpp: bodies
     void detach_body(physics_detail::BodyRec& b);
     btTransform body_pose(const physics_detail::BodyRec& b) const;
     void apply_factors(physics_detail::BodyRec& b);
@@ -57,15 +68,16 @@ struct PhysicsWorld::Impl {
     void teleport_body(physics_detail::BodyRec& b);
     void place_triggers(physics_detail::BodyRec& b, const btTransform& tf, bool update_aabb);
 
-    // --- bringing the world up to date
+    // --- physics_world.cpp: bringing the world up to date, the step
     void sync_structure();
     void sync_poses();
-
-    // --- the step
     void step(float dt);
     void write_back(float dt);
-    struct Forces;  // forces.h
 
+    // --- forces.h: nested, as it reads the pushes a Rigidbody keeps private
+    struct Forces;
+
+    // --- character.cpp
     CollisionFlags move_character(CharacterController& cc, const vec3& d);
 };
 

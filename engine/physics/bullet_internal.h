@@ -133,4 +133,29 @@ struct BodyRec {
     std::vector<float> rest_suspension;  // each wheel's suspension length when it came to rest
 };
 
+// The axes a body's constraints leave free (1) and freeze (0).
+inline vec3 linear_mask(RigidbodyConstraints c) {
+    return {has(c, RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
+            has(c, RigidbodyConstraints::FreezePositionY) ? 0.0f : 1.0f,
+            has(c, RigidbodyConstraints::FreezePositionZ) ? 0.0f : 1.0f};
+}
+inline vec3 angular_mask(RigidbodyConstraints c) {
+    return {has(c, RigidbodyConstraints::FreezeRotationX) ? 0.0f : 1.0f,
+            has(c, RigidbodyConstraints::FreezeRotationY) ? 0.0f : 1.0f,
+            has(c, RigidbodyConstraints::FreezeRotationZ) ? 0.0f : 1.0f};
+}
+
+// Destroyed colliders, or colliders of destroyed objects, are never hit nor reported.
+inline bool dead(const Collider* c) { return !c || c->is_destroyed() || c->game_object().is_destroyed(); }
+
+// The collider a collision object stands for; for a body's compound, its child `index`.
+inline ColliderRec* collider_of(const ObjTag* t, int index) {
+    if (!t) return nullptr;
+    if (t->type != ObjTag::Body) return t->collider;
+    if (t->collider) return t->collider;
+    const BodyRec* b = t->body;
+    if (index >= 0 && size_t(index) < b->children.size()) return b->children[size_t(index)];
+    return nullptr;
+}
+
 }  // namespace engine::physics_detail

@@ -4,7 +4,7 @@
 // teleports, field changes), apply the gathered forces, step Bullet once, then write poses
 // and velocities back (with our drag model and constraints), and send contact hooks. A body
 // that has come to rest on its wheels or on what it touches is held still, its velocity
-// exactly zero, until something moves it (update_rest).
+// exactly zero, until something moves it (forces.cpp). The other rooms: world_impl.h.
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
@@ -12,6 +12,10 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/bullet_internal.h"
+#include "engine/physics/forces.h"
+#include "engine/physics/shapes.h"
+#include "engine/physics/wheels.h"
+#include "engine/physics/world_impl.h"
 
 namespace engine {
 
@@ -22,1521 +26,259 @@ PhysicsSettings& physics_settings() {
     return settings;
 }
 
-namespace physics_detail {
-
-namespace {
-
-// A solid pair counts as touching within this gap; triggers need a real overlap.
-constexpr float kTouchSolid = 0.01f;
-constexpr float kTouchTrigger = 0.0f;
-// Bullet multiplies the two frictions of a contact: this gives 0.6 between two defaults.
-const float kFriction = std::sqrt(0.6f);
-constexpr float kMaxRayLength = 1e5f;
-// A body comes to rest when, on all its wheels or on what it touches, it moves and turns
-// slower than this and its speed changed by less than this in the step (so it is not merely
-// turning round, as at the top of a bounce): a hill of about 1.5 degrees or more keeps a
-// free-rolling car rolling.
-constexpr float kRestSpeed = 0.005f;  // m/s
-constexpr float kRestSpin = 0.005f;   // rad/s
-// Brakes on every wheel hold a vehicle that has all but stopped (here) at rest while its
-// springs settle; they would otherwise rock it to and fro by a few cm/s for a moment.
-constexpr float kHeldSpeed = 0.05f;  // m/s
-constexpr float kHeldSpin = 0.05f;   // rad/s
-// A push that changes the velocity by less than this a second does not move a resting body
-// (the flight model's lift at a crawl, say).
-constexpr float kRestPush = 0.05f;  // m/s² (and rad/s² for turning)
-// The ground under a resting wheel moved or went: the body wakes.
-constexpr float kRestGroundShift = 0.001f;
-
-bool dead(const Collider* c) { return !c || c->is_destroyed() || c->game_object().is_destroyed(); }
-
-vec3 abs3(const vec3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
-float max3(const vec3& v) { return std::max(v.x, std::max(v.y, v.z)); }
-
-vec3 linear_mask(RigidbodyConstraints c) {
-    return {has(c, RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
-            has(c, RigidbodyConstraints::FreezePositionY) ? 0.0f : 1.0f,
-            has(c, RigidbodyConstraints::FreezePositionZ) ? 0.0f : 1.0f};
-}
-vec3 angular_mask(RigidbodyConstraints c) {
-    return {has(c, RigidbodyConstraints::FreezeRotationX) ? 0.0f : 1.0f,
-            has(c, RigidbodyConstraints::FreezeRotationY) ? 0.0f : 1.0f,
-            has(c, RigidbodyConstraints::FreezeRotationZ) ? 0.0f : 1.0f};
-}
-
-// Never lets two of one body's own colliders meet.
-class PairFilter : public btOverlapFilterCallback {
-public:
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
-            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
-            return false;
-        auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
-        auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
-        auto* t0 = static_cast<const ObjTag*>(o0->getUserPointer());
-        auto* t1 = static_cast<const ObjTag*>(o1->getUserPointer());
-        return !(t0 && t1 && t0->body && t0->body == t1->body);
-    }
-};
-
-// Where a ray from `from` to `to` enters a box (half extents `half`, pose `tf`): the fraction
-// along the ray and the world normal of the face. False when it misses, or starts inside.
-bool slab_hit(const btTransform& tf, const btVector3& half, const btVector3& from, const btVector3& to,
-              btScalar& fraction, btVector3& normal_world) {
-    const btTransform inv = tf.inverse();
-    const btVector3 a = inv(from);
-    const btVector3 d = inv(to) - a;
-    btScalar enter = -1, leave = 2;
-    int axis = -1;
-    btScalar sign = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (std::fabs(d[i]) < 1e-12f) {
-            if (a[i] < -half[i] || a[i] > half[i]) return false;
-            continue;
-        }
-        btScalar t0 = (-half[i] - a[i]) / d[i];
-        btScalar t1 = (half[i] - a[i]) / d[i];
-        btScalar s = -1;
-        if (t0 > t1) std::swap(t0, t1), s = 1;
-        if (t0 > enter) enter = t0, axis = i, sign = s;
-        leave = std::min(leave, t1);
-    }
-    if (axis < 0 || enter < 0 || enter > leave || enter > 1) return false;  // inside, or no clean hit
-    btVector3 n(0, 0, 0);
-    n[axis] = sign;
-    fraction = enter;
-    normal_world = tf.getBasis() * n;
-    return true;
-}
-
-// Bullet's ray test against a convex shape converges to a tolerance that grows with the
-// shape's size: against a large ground box it is off by centimetres, enough to make a
-// car's suspension chatter. Boxes (the usual ground) get an exact slab test instead.
-void refine_box_hit(const btCollisionObject* obj, int part, const btVector3& from, const btVector3& to,
-                    btScalar& fraction, btVector3& normal_world) {
-    const btCollisionShape* shape = obj->getCollisionShape();
-    btTransform tf = obj->getWorldTransform();
-    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-        auto* compound = static_cast<const btCompoundShape*>(shape);
-        if (part < 0 || part >= compound->getNumChildShapes()) return;
-        tf = tf * compound->getChildTransform(part);
-        shape = compound->getChildShape(part);
-    }
-    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return;
-    slab_hit(tf, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), from, to, fraction, normal_world);
-}
-
-// The world's ray test, except that a plain box is met by the exact slab test from the
-// start: against a box thousands of metres wide (a level's ground) Bullet's convex ray cast
-// can miss a short ray altogether, and a wheel would find no ground to stand on.
-void ray_test(btCollisionWorld& world, const btVector3& from, const btVector3& to,
-              btCollisionWorld::RayResultCallback& cb) {
-    struct Walk : btBroadphaseRayCallback {
-        btCollisionWorld::RayResultCallback& cb;
-        btVector3 from, to;
-        btTransform from_tf, to_tf;
-        Walk(btCollisionWorld::RayResultCallback& c, const btVector3& a, const btVector3& b)
-            : cb(c), from(a), to(b), from_tf(btQuaternion::getIdentity(), a), to_tf(btQuaternion::getIdentity(), b) {
-            const btVector3 dir = (b - a).normalized();
-            for (int i = 0; i < 3; ++i) {
-                m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-                m_signs[i] = m_rayDirectionInverse[i] < 0;
-            }
-            m_lambda_max = dir.dot(b - a);
-        }
-        bool process(const btBroadphaseProxy* proxy) override {
-            if (cb.m_closestHitFraction == 0) return false;
-            auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-            if (!cb.needsCollision(obj->getBroadphaseHandle())) return true;
-            const btCollisionShape* shape = obj->getCollisionShape();
-            if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
-                btCollisionWorld::rayTestSingle(from_tf, to_tf, obj, shape, obj->getWorldTransform(), cb);
-                return true;
-            }
-            btScalar f = 1;
-            btVector3 n;
-            if (slab_hit(obj->getWorldTransform(), static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
-                         from, to, f, n) &&
-                f <= cb.m_closestHitFraction) {
-                btCollisionWorld::LocalRayResult r(obj, nullptr, n, f);
-                cb.addSingleResult(r, true);
-            }
-            return true;
-        }
-    } walk(cb, from, to);
-    world.getBroadphase()->rayTest(from, to, walk);
-}
-
-}  // namespace
-
-// The wheels' ground probe: solid colliders only, never the car itself.
-class VehicleRaycaster : public btVehicleRaycaster {
-public:
-    VehicleRaycaster(btCollisionWorld& world, BodyRec& self) : world_(world), self_(self) {}
-    std::vector<const btCollisionObject*> hits;  // in wheel order, for this step
-
-    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        struct Callback : btCollisionWorld::ClosestRayResultCallback {
-            const BodyRec* self;
-            Callback(const btVector3& a, const btVector3& b, const BodyRec* s) : ClosestRayResultCallback(a, b), self(s) {
-                m_collisionFilterGroup = -1;
-                m_collisionFilterMask = -1;
-            }
-            bool needsCollision(btBroadphaseProxy* proxy) const override {
-                auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                if (!o->hasContactResponse()) return false;
-                auto* t = static_cast<const ObjTag*>(o->getUserPointer());
-                return !(t && t->body == self);
-            }
-            btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-                btVector3 n = normal_in_world ? r.m_hitNormalLocal
-                                              : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-                btScalar f = r.m_hitFraction;
-                refine_box_hit(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1,
-                               m_rayFromWorld, m_rayToWorld, f, n);
-                if (f > m_closestHitFraction) return m_closestHitFraction;
-                r.m_hitFraction = f;
-                r.m_hitNormalLocal = n;
-                return ClosestRayResultCallback::addSingleResult(r, true);
-            }
-        } cb(from, to, &self_);
-        ray_test(world_, from, to, cb);
-        hits.push_back(cb.hasHit() ? cb.m_collisionObject : nullptr);
-        if (!cb.hasHit()) return nullptr;
-        result.m_hitPointInWorld = cb.m_hitPointWorld;
-        result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
-        result.m_distFraction = cb.m_closestHitFraction;
-        return const_cast<btCollisionObject*>(cb.m_collisionObject);
-    }
-
-private:
-    btCollisionWorld& world_;
-    BodyRec& self_;
-};
-
-}  // namespace physics_detail
-
 // --- the world --------------------------------------------------------------------------
 
-struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    PairFilter filter;
+PhysicsWorld::Impl::Impl() {
+    world.setInternalTickCallback(&Forces::pre_tick, this, true);
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    world.getSolverInfo().m_numIterations = 10;
+}
 
-    std::vector<std::unique_ptr<BodyRec>> bodies;
-    std::vector<std::unique_ptr<ColliderRec>> colliders;
-    // Removed colliders leave `colliders` together, in one pass before the list is next walked,
-    // so removing many (a level unloading) costs a pass, not a pass each; the order of the
-    // rest, which the world's pairs follow, stays.
-    size_t removed_colliders = 0;
-    void sweep_removed_colliders() {
-        if (!removed_colliders) return;
-        std::erase_if(colliders, [](const std::unique_ptr<ColliderRec>& x) { return x->removed; });
-        removed_colliders = 0;
+PhysicsWorld::Impl::~Impl() { clear_all(); }
+
+void PhysicsWorld::Impl::clear_all() {
+    for (auto& b : bodies) {
+        detach_body(*b);
+        if (Rigidbody* rb = b->ref.get()) rb->rec_ = nullptr;
     }
-    std::vector<std::unique_ptr<WheelRec>> wheels;
-    bool dirty = true;
-    std::uint64_t next_id = 1;
-    long long steps = 0;
-    vec3 gravity{0.0f, -9.81f, 0.0f};
+    for (auto& c : colliders) {
+        if (c->object && !c->body) world.removeCollisionObject(c->object.get());
+        c->object.reset();
+        if (Collider* cc = c->ref.get()) cc->rec_ = nullptr;
+    }
+    for (auto& w : wheels)
+        if (WheelCollider* wc = w->ref.get()) wc->rec_ = nullptr;
+    for (auto& b : bodies) {
+        b->vehicle.reset();
+        b->body.reset();
+        b->compound.reset();
+    }
+    wheels.clear();
+    colliders.clear();
+    bodies.clear();
+}
 
-    // Touching pairs of the last step, sorted by (a, b) collider ids.
-    struct Pair {
-        std::uint64_t a = 0, b = 0;
-        Ref<Collider> ca, cb;
-        Ref<GameObject> body_a, body_b;  // the rigid bodies' objects when the colliders ride on one
-        bool trigger = false;
+void PhysicsWorld::Impl::sync_structure() {
+    sweep_removed_colliders();
+    if (!dirty) return;
+    dirty = false;
+    std::unordered_map<const GameObject*, BodyRec*> by_obj;
+    by_obj.reserve(bodies.size());
+    for (auto& b : bodies) by_obj[&b->comp->game_object()] = b.get();
+    auto owner_of = [&](const GameObject* go) -> BodyRec* {
+        for (; go; go = go->parent())
+            if (auto it = by_obj.find(go); it != by_obj.end()) return it->second;
+        return nullptr;
     };
-    std::vector<Pair> pairs;
-
-    struct Touch {
-        std::uint64_t a, b;
-        ColliderRec* ra;
-        ColliderRec* rb;
-        bool trigger;
-        const btPersistentManifold* manifold;
-        bool a_is_body0;
-    };
-    std::vector<Touch> touching;
-
-    Impl() {
-        world.setInternalTickCallback(&Impl::pre_tick, this, true);
-        world.setGravity(btVector3(0, -9.81f, 0));
-        world.getPairCache()->setOverlapFilterCallback(&filter);
-        world.getSolverInfo().m_numIterations = 10;
-    }
-
-    ~Impl() { clear_all(); }
-
-    void clear_all() {
-        for (auto& b : bodies) {
-            detach_body(*b);
-            if (Rigidbody* rb = b->ref.get()) rb->rec_ = nullptr;
-        }
-        for (auto& c : colliders) {
-            if (c->object && !c->body) world.removeCollisionObject(c->object.get());
-            c->object.reset();
-            if (Collider* cc = c->ref.get()) cc->rec_ = nullptr;
-        }
-        for (auto& w : wheels)
-            if (WheelCollider* wc = w->ref.get()) wc->rec_ = nullptr;
-        for (auto& b : bodies) {
-            b->vehicle.reset();
-            b->body.reset();
-            b->compound.reset();
-        }
-        wheels.clear();
-        colliders.clear();
-        bodies.clear();
-    }
-
-    // --- shapes -------------------------------------------------------------------------
-
-    static ShapeKey make_key(const Collider& c) {
-        ShapeKey k;
-        const vec3 s = c.transform().lossy_scale();
-        k.v[0] = s.x, k.v[1] = s.y, k.v[2] = s.z;
-        k.v[3] = c.center.x, k.v[4] = c.center.y, k.v[5] = c.center.z;
-        k.v[11] = c.is_trigger ? 1.0f : 0.0f;
-        switch (c.kind()) {
-            case ColliderKind::Box: {
-                auto& b = static_cast<const BoxCollider&>(c);
-                k.v[6] = b.size.x, k.v[7] = b.size.y, k.v[8] = b.size.z;
-                break;
-            }
-            case ColliderKind::Sphere: k.v[6] = static_cast<const SphereCollider&>(c).radius; break;
-            case ColliderKind::Capsule: {
-                auto& cap = static_cast<const CapsuleCollider&>(c);
-                k.v[6] = cap.radius, k.v[7] = cap.height, k.v[8] = float(cap.direction);
-                break;
-            }
-            case ColliderKind::Character: {
-                auto& cc = static_cast<const CharacterController&>(c);
-                k.v[6] = cc.radius, k.v[7] = cc.height;
-                break;
-            }
-            case ColliderKind::Plane:
-            case ColliderKind::Mesh: break;
-        }
-        return k;
-    }
-
-    static void warn_once(ColliderRec& r, const std::string& text) {
-        if (r.warned) return;
-        r.warned = true;
-        log_error("physics: " + text);
-    }
-
-    bool build_mesh(ColliderRec& r, const MeshCollider& m, const vec3& s) {
-        std::vector<vec3> verts;
-        std::vector<int> idx;
-        if (m.shape == "box") {
-            for (int i = 0; i < 8; ++i)
-                verts.push_back({(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f});
-            idx = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                   2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
-        } else if (m.shape == "plane") {
-            verts = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}};
-            idx = {0, 2, 1, 1, 2, 3};
-        } else if (!m.shape.empty()) {
-            warn_once(r, "mesh collider on '" + m.game_object().path() + "' names an unknown shape \"" + m.shape +
-                             "\" (box or plane); it is ignored");
-            return false;
-        } else {
-            verts = m.vertices;
-            idx = m.indices;
-        }
-        if (idx.empty() || idx.size() % 3 != 0) {
-            warn_once(r, "mesh collider on '" + m.game_object().path() +
-                             "' needs indices in threes; it is ignored");
-            return false;
-        }
-        for (int i : idx)
-            if (i < 0 || size_t(i) >= verts.size()) {
-                warn_once(r, "mesh collider on '" + m.game_object().path() + "' has an index out of range (" +
-                                 std::to_string(i) + "); it is ignored");
-                return false;
-            }
-        auto mesh = std::make_unique<btTriangleMesh>();
-        const vec3 off = m.center;
-        for (size_t i = 0; i < idx.size(); i += 3)
-            mesh->addTriangle(to_bt((verts[idx[i]] + off) * s), to_bt((verts[idx[i + 1]] + off) * s),
-                              to_bt((verts[idx[i + 2]] + off) * s));
-        r.shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
-        r.mesh = std::move(mesh);
-        return true;
-    }
-
-    // Builds r.shape at the collider's current size and scale; false when it cannot be built.
-    bool build_shape(ColliderRec& r) {
-        Collider& c = *r.comp;
-        r.key = make_key(c);
-        r.shape.reset();
-        r.mesh.reset();
-        const vec3 raw = c.transform().lossy_scale();
-        const vec3 s = abs3(raw);
-        switch (c.kind()) {
-            case ColliderKind::Box: {
-                vec3 half = abs3(static_cast<BoxCollider&>(c).size) * s * 0.5f;
-                half = glm::max(half, vec3(1e-4f));
-                auto box = std::make_unique<btBoxShape>(to_bt(half));
-                box->setMargin(std::min(0.04f, 0.2f * std::min(half.x, std::min(half.y, half.z))));
-                r.shape = std::move(box);
-                break;
-            }
-            case ColliderKind::Sphere:
-                r.shape = std::make_unique<btSphereShape>(
-                    std::max(1e-4f, std::fabs(static_cast<SphereCollider&>(c).radius) * max3(s)));
-                break;
-            case ColliderKind::Capsule: {
-                auto& cap = static_cast<CapsuleCollider&>(c);
-                const int d = std::clamp(cap.direction, 0, 2);
-                const float other = d == 0 ? std::max(s.y, s.z) : d == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
-                const float rad = std::max(1e-4f, std::fabs(cap.radius) * other);
-                const float cyl = std::max(0.0f, std::fabs(cap.height) * s[d] - 2 * rad);
-                if (d == 0)
-                    r.shape = std::make_unique<btCapsuleShapeX>(rad, cyl);
-                else if (d == 2)
-                    r.shape = std::make_unique<btCapsuleShapeZ>(rad, cyl);
-                else
-                    r.shape = std::make_unique<btCapsuleShape>(rad, cyl);
-                break;
-            }
-            case ColliderKind::Plane: r.shape = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0); break;
-            case ColliderKind::Mesh:
-                if (!build_mesh(r, static_cast<MeshCollider&>(c), raw)) return false;
-                break;
-            case ColliderKind::Character: {
-                auto& cc = static_cast<CharacterController&>(c);
-                const float rad = std::max(1e-3f, std::fabs(cc.radius) * std::max(s.x, s.z));
-                const float cyl = std::max(0.0f, std::fabs(cc.height) * s.y - 2 * rad);
-                r.shape = std::make_unique<btCapsuleShape>(rad, cyl);
-                break;
-            }
-        }
-        return true;
-    }
-
-    // World pose of a collider's shape (statics, characters): object pose, centre offset.
-    static btTransform collider_pose(const Collider& c) {
-        const Transform& t = c.transform();
-        const vec3 off = c.center * t.lossy_scale();
-        if (c.kind() == ColliderKind::Mesh) return pose(t.position(), t.rotation());  // centre is baked in
-        if (c.kind() == ColliderKind::Character) return pose(t.position() + off, quat(1, 0, 0, 0));
-        return pose(t.position() + t.rotation() * off, t.rotation());
-    }
-
-    // Pose relative to the body's object.
-    static btTransform local_pose(const Collider& c, const GameObject& body_obj) {
-        const Transform& ct = c.transform();
-        const Transform& bt = body_obj.transform();
-        const vec3 cpos = ct.position() + ct.rotation() * (c.center * ct.lossy_scale());
-        const quat inv = glm::inverse(bt.rotation());
-        return pose(inv * (cpos - bt.position()), glm::normalize(inv * ct.rotation()));
-    }
-
-    static unsigned long long relative_version(const Collider& c, const GameObject& body_obj) {
-        return c.transform().version() - body_obj.transform().version();
-    }
-
-    static bool is_identity(const btTransform& t) {
-        return t.getOrigin().length2() < 1e-12f && std::fabs(std::fabs(t.getRotation().w()) - 1) < 1e-6f;
-    }
-
-    // --- statics and characters -------------------------------------------------------
-
-    void attach_static(ColliderRec& r) {
-        r.attached = true;
-        r.rebuild = false;
-        r.body = nullptr;
-        r.version = r.comp->transform().version();
-        if (!build_shape(r)) {
-            r.ignored = true;
-            return;
-        }
-        r.ignored = false;
-        auto obj = std::make_unique<btCollisionObject>();
-        obj->setCollisionShape(r.shape.get());
-        obj->setWorldTransform(collider_pose(*r.comp));
-        obj->setFriction(kFriction);
-        int group = kStatic, mask = kMaskStatic;
-        const bool character = r.comp->kind() == ColliderKind::Character;
-        if (character) {
-            obj->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
-            obj->setActivationState(DISABLE_DEACTIVATION);
-            r.tag = ObjTag{ObjTag::Character, &r, nullptr};
-            group = kCharacter;
-            mask = kMaskCharacter;
-        } else {
-            r.tag = ObjTag{ObjTag::Static, &r, nullptr};
-            if (r.comp->is_trigger) {
-                obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-                group = kStaticTrigger;
-                mask = kMaskStaticTrigger;
-            }
-        }
-        obj->setUserPointer(&r.tag);
-        world.addCollisionObject(obj.get(), group, mask);
-        r.object = std::move(obj);
-    }
-
-    // Takes a collider out of the world, whatever it was part of.
-    void detach_collider(ColliderRec& r) {
-        if (r.body) {
-            BodyRec& b = *r.body;
-            detach_body(b);
-            b.compound.reset();
-            if (b.body) b.body->setCollisionShape(&b.empty);
-            std::erase(b.solids, &r);
-            std::erase(b.triggers, &r);
-            b.rebuild = true;
-            dirty = true;
-        } else if (r.object) {
-            world.removeCollisionObject(r.object.get());
-        }
-        r.object.reset();
-        r.body = nullptr;
-        r.attached = false;
-        r.child_index = -1;
-    }
-
-    // --- bodies ---------------------------------------------------------------------------
-
-    void detach_body(BodyRec& b) {
-        b.vehicle.reset();
-        if (!b.wheels.empty()) b.vehicle_dirty = true;
-        for (ColliderRec* t : b.triggers)
-            if (t->object) {
-                world.removeCollisionObject(t->object.get());
-                t->object.reset();
-            }
-        if (b.in_world && b.body) world.removeRigidBody(b.body.get());
-        b.in_world = false;
-    }
-
-    btTransform body_pose(const BodyRec& b) const {
-        const Transform& t = b.comp->transform();
-        return pose(t.position(), t.rotation());
-    }
-
-    void apply_factors(BodyRec& b) {
-        const RigidbodyConstraints c = b.comp->constraints();
-        b.body->setLinearFactor(to_bt(linear_mask(c)));
-        b.body->setAngularFactor(to_bt(angular_mask(c)));
-        b.applied_constraints = c;
-    }
-
-    void apply_gravity(BodyRec& b) {
-        b.applied_gravity = b.comp->use_gravity;
-        b.applied_g = to_bt(gravity);
-        b.body->setGravity(b.comp->use_gravity ? to_bt(gravity) : btVector3(0, 0, 0));
-    }
-
-    void apply_mass(BodyRec& b) {
-        Rigidbody& rb = *b.comp;
-        const btScalar m = std::max(rb.mass, 1e-7f);
-        btVector3 inertia(0, 0, 0);
-        btCollisionShape* shape = b.body->getCollisionShape();
-        if (shape == &b.empty)
-            inertia = btVector3(1, 1, 1) * (m / 6);
-        else
-            shape->calculateLocalInertia(m, inertia);
-        for (int i = 0; i < 3; ++i)
-            if (!(inertia[i] > 1e-12f)) inertia[i] = m * 1e-4f;
-        b.body->setMassProps(m, inertia);
-        b.body->updateInertiaTensor();
-        b.applied_mass = rb.mass;
-    }
-
-    void rebuild_body(BodyRec& b) {
-        b.resting = false;
-        detach_body(b);
-        b.compound.reset();
-        Rigidbody& rb = *b.comp;
-        const GameObject& obj = rb.game_object();
-
-        std::vector<ColliderRec*> live;
-        for (ColliderRec* c : b.solids) {
-            c->child_index = -1;
-            c->version = relative_version(*c->comp, obj);
-            if (!build_shape(*c)) continue;
-            c->local = local_pose(*c->comp, obj);
-            c->rebuild = false;
-            live.push_back(c);
-        }
-        btCollisionShape* shape = &b.empty;
-        b.tag = ObjTag{ObjTag::Body, nullptr, &b};
-        if (live.size() == 1 && is_identity(live[0]->local)) {
-            shape = live[0]->shape.get();
-            b.tag.collider = live[0];
-        } else if (!live.empty()) {
-            b.compound = std::make_unique<btCompoundShape>(true, int(live.size()));
-            for (size_t i = 0; i < live.size(); ++i) {
-                b.compound->addChildShape(live[i]->local, live[i]->shape.get());
-                live[i]->child_index = int(i);
-            }
-            shape = b.compound.get();
-        }
-        b.children = live;
-
-        const bool kin = rb.is_kinematic;
-        if (!b.body) {
-            btRigidBody::btRigidBodyConstructionInfo ci(1, nullptr, shape, btVector3(1, 1, 1));
-            b.body = std::make_unique<btRigidBody>(ci);
-        } else {
-            b.body->setCollisionShape(shape);
-        }
-        if (kin) {
-            b.body->setMassProps(0, btVector3(0, 0, 0));
-            b.applied_mass = rb.mass;
-        } else {
-            apply_mass(b);
-        }
-        int flags = b.body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
-        if (kin) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-        b.body->setCollisionFlags(flags);
-        b.body->setFlags(BT_DISABLE_WORLD_GRAVITY);  // also leaves gyroscopic terms off
-        b.body->setDamping(0, 0);
-        b.body->setFriction(kFriction);
-        b.body->setRestitution(0);
-        b.body->setSleepingThresholds(0, 0);
-        b.body->setActivationState(DISABLE_DEACTIVATION);
-        b.body->setUserPointer(&b.tag);
-        const btTransform tf = body_pose(b);
-        b.body->setCenterOfMassTransform(tf);
-        b.body->setInterpolationWorldTransform(tf);
-        apply_factors(b);
-        apply_gravity(b);
-        if (!kin) {
-            b.body->setLinearVelocity(to_bt(rb.velocity_));
-            b.body->setAngularVelocity(to_bt(rb.angular_velocity_));
-        } else {
-            b.body->setLinearVelocity(btVector3(0, 0, 0));
-            b.body->setAngularVelocity(btVector3(0, 0, 0));
-        }
-        b.body->setInterpolationLinearVelocity(b.body->getLinearVelocity());
-        b.body->setInterpolationAngularVelocity(b.body->getAngularVelocity());
-        b.applied_kinematic = kin;
-        world.addRigidBody(b.body.get(), kin ? kKinematic : kDynamic, kin ? kMaskKinematic : kMaskDynamic);
-        b.in_world = true;
-        b.version = rb.transform().version();
-
-        for (ColliderRec* c : b.triggers) {
-            c->version = relative_version(*c->comp, obj);
-            c->rebuild = false;
-            if (!build_shape(*c)) continue;
-            c->local = local_pose(*c->comp, obj);
-            auto o = std::make_unique<btCollisionObject>();
-            o->setCollisionShape(c->shape.get());
-            o->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
-            o->setActivationState(DISABLE_DEACTIVATION);
-            o->setWorldTransform(tf * c->local);
-            c->tag = ObjTag{ObjTag::BodyTrigger, c, &b};
-            o->setUserPointer(&c->tag);
-            world.addCollisionObject(o.get(), kBodyTrigger, kMaskBodyTrigger);
-            c->object = std::move(o);
-        }
-        b.rebuild = false;
-        if (!b.wheels.empty()) b.vehicle_dirty = true;
-    }
-
-    void teleport_body(BodyRec& b) {
-        b.resting = false;
-        const btTransform tf = body_pose(b);
-        if (b.applied_kinematic) {
-            b.body->setWorldTransform(tf);
-        } else {
-            b.body->setCenterOfMassTransform(tf);
-            b.body->setInterpolationWorldTransform(tf);
-        }
-        world.updateSingleAabb(b.body.get());
-        place_triggers(b, tf, true);
-        b.version = b.comp->transform().version();
-    }
-
-    void place_triggers(BodyRec& b, const btTransform& tf, bool update_aabb) {
-        for (ColliderRec* c : b.triggers)
-            if (c->object) {
-                c->object->setWorldTransform(tf * c->local);
-                if (update_aabb) world.updateSingleAabb(c->object.get());
-            }
-    }
-
-    // --- wheels and vehicles ------------------------------------------------------------
-
-    static vec3 wheel_connection(const WheelCollider& w, const GameObject& body_obj) {
-        const Transform& wt = w.transform();
-        const Transform& bt = body_obj.transform();
-        const vec3 p = wt.position() + wt.rotation() * (w.center * wt.lossy_scale());
-        return glm::inverse(bt.rotation()) * (p - bt.position());
-    }
-
-    void rebuild_vehicle(BodyRec& b) {
-        b.vehicle_dirty = false;
-        b.resting = false;
-        b.vehicle.reset();
-        if (b.wheels.empty() || !b.body || !b.in_world) return;
-        auto v = std::make_unique<VehicleRec>();
-        v->raycaster = std::make_unique<VehicleRaycaster>(world, b);
-        v->vehicle = std::make_unique<btRaycastVehicle>(v->tuning, b.body.get(), v->raycaster.get());
-        v->vehicle->setCoordinateSystem(0, 1, 2);
-        const GameObject& obj = b.comp->game_object();
-        for (size_t i = 0; i < b.wheels.size(); ++i) {
-            WheelRec& w = *b.wheels[i];
-            WheelCollider& wc = *w.comp;
-            w.connection = wheel_connection(wc, obj);
-            w.version = wc.transform().version() - obj.transform().version();
-            const float radius = std::max(0.01f, wc.radius);
-            const float rest = std::max(0.001f, wc.suspension_distance);
-            v->vehicle->addWheel(to_bt(w.connection), btVector3(0, -1, 0), btVector3(-1, 0, 0), rest, radius, v->tuning,
-                                 w.connection.z > 0);
-            w.index = int(i);
-            w.suspension_length = rest;
-        }
-        v->wheels = b.wheels;
-        // Not an action of the world: pre_tick runs it, see there.
-        b.vehicle = std::move(v);
-    }
-
-    void apply_wheels(BodyRec& b, float dt) {
-        VehicleRec& v = *b.vehicle;
-        v.raycaster->hits.clear();
-        const float mass = b.applied_kinematic ? 1.0f : std::max(b.comp->mass, 1e-7f);
-        const GameObject& obj = b.comp->game_object();
-        for (WheelRec* w : v.wheels) {
-            WheelCollider& wc = *w->comp;
-            btWheelInfo& wi = v.vehicle->getWheelInfo(w->index);
-            const unsigned long long ver = wc.transform().version() - obj.transform().version();
-            if (ver != w->version) {
-                w->version = ver;
-                w->connection = wheel_connection(wc, obj);
-                wi.m_chassisConnectionPointCS = to_bt(w->connection);
-            }
-            const float radius = std::max(0.01f, wc.radius);
-            const float travel = std::max(0.001f, wc.suspension_distance);
-            wi.m_suspensionRestLength1 = travel;
-            wi.m_maxSuspensionTravelCm = travel * 100;
-            wi.m_wheelsRadius = radius;
-            wi.m_suspensionStiffness = std::max(0.0f, wc.suspension_spring) / mass;
-            wi.m_wheelsDampingCompression = std::max(0.0f, wc.suspension_damper) / mass;
-            wi.m_wheelsDampingRelaxation = wi.m_wheelsDampingCompression;
-            wi.m_frictionSlip = std::max(0.0f, wc.friction);
-            wi.m_rollInfluence = wc.roll_influence;
-            wi.m_maxSuspensionForce = 1e9f;
-            wi.m_steering = wc.steer_angle * kDeg2Rad;
-            wi.m_engineForce = wc.motor_torque / radius;
-            // Bullet's brake is the most impulse that rolling friction may take in one step.
-            wi.m_brake = std::max(0.0f, wc.brake_torque) / radius * dt;
-        }
-    }
-
-    void read_wheels(BodyRec& b, float dt) {
-        VehicleRec& v = *b.vehicle;
-        const bool hits_match = v.raycaster->hits.size() == v.wheels.size();
-        const Rigidbody& rb = *b.comp;
-        const quat rot = rb.transform().rotation();
-        for (size_t i = 0; i < v.wheels.size(); ++i) {
-            WheelRec& w = *v.wheels[i];
-            const btWheelInfo& wi = v.vehicle->getWheelInfo(w.index);
-            w.grounded = wi.m_raycastInfo.m_isInContact;
-            w.suspension_length = float(wi.m_raycastInfo.m_suspensionLength);
-            w.hit_collider = nullptr;
-            if (w.grounded) {
-                w.hit_point = to_glm(wi.m_raycastInfo.m_contactPointWS);
-                w.hit_normal = to_glm(wi.m_raycastInfo.m_contactNormalWS);
-                if (hits_match && v.raycaster->hits[i]) {
-                    auto* t = static_cast<const ObjTag*>(v.raycaster->hits[i]->getUserPointer());
-                    if (t) w.hit_collider = t->type == ObjTag::Body ? (t->collider ? t->collider->comp : nullptr)
-                                                                    : (t->collider ? t->collider->comp : nullptr);
-                }
-                const float steer = w.comp->steer_angle * kDeg2Rad;
-                const vec3 fwd = rot * vec3(std::sin(steer), 0, std::cos(steer));
-                w.spin_rate = glm::dot(rb.point_velocity(w.hit_point), fwd) / std::max(0.01f, w.comp->radius);
-            } else {
-                w.spin_rate *= 0.99f;
-            }
-            w.spin = std::fmod(w.spin + w.spin_rate * dt, 2 * kPi);
-        }
-    }
-
-    static bool driven(const BodyRec& b) {
-        for (const WheelRec* w : b.wheels)
-            if (w->comp->motor_torque != 0) return true;
-        return false;
-    }
-
-    static bool all_wheels_braked(const BodyRec& b) {
-        if (!b.vehicle || b.vehicle->wheels.empty()) return false;
-        for (const WheelRec* w : b.vehicle->wheels)
-            if (!(w->comp->brake_torque > 0)) return false;
-        return true;
-    }
-
-    static bool all_wheels_grounded(const BodyRec& b) {
-        if (!b.vehicle || b.vehicle->wheels.empty()) return false;
-        for (const WheelRec* w : b.vehicle->wheels)
-            if (!w->grounded) return false;
-        return true;
-    }
-
-    // After the step: a body that stands still on all its wheels, or on what it touches,
-    // pushed by nothing but gravity, comes to rest. Its velocity is then exactly zero, not
-    // the trace that springs, dampers and contacts leave as they settle, and it is not moved
-    // until something wakes it (see step and still_resting).
-    void update_rest(BodyRec& b) {
-        Rigidbody& rb = *b.comp;
-        const float speed = glm::length(rb.velocity_), spin = glm::length(rb.angular_velocity_);
-        const bool on_wheels = all_wheels_grounded(b);
-        const bool settled = (on_wheels || b.in_contact) && speed < kRestSpeed && spin < kRestSpin &&
-                             glm::length(rb.velocity_ - b.pre_velocity) < kRestSpeed &&
-                             glm::length(rb.angular_velocity_ - b.pre_angular) < kRestSpin;
-        const bool held = on_wheels && all_wheels_braked(b) && speed < kHeldSpeed && spin < kHeldSpin;
-        const bool still = !b.applied_kinematic && !b.pushed && (settled || held);
-        if (!still) {
-            b.resting = false;
-            return;
-        }
-        if (!b.resting) {
-            b.resting = true;
-            b.rest_on_wheels = on_wheels;
-            b.rest_suspension.clear();
-            if (on_wheels)
-                for (const WheelRec* w : b.vehicle->wheels) b.rest_suspension.push_back(w->suspension_length);
-        }
-        rb.velocity_ = rb.angular_velocity_ = vec3(0.0f);
-        b.body->setLinearVelocity(btVector3(0, 0, 0));
-        b.body->setAngularVelocity(btVector3(0, 0, 0));
-    }
-
-    // Inside the step, for a resting body: it keeps resting while what holds it up is still
-    // there. Its wheels look for the ground and must find it where it was; a body resting on
-    // contacts must still touch something.
-    bool still_resting(BodyRec& b) {
-        if (!b.in_world) return false;
-        if (!b.rest_on_wheels) return b.in_contact;
-        if (!b.vehicle) return false;
-        btRaycastVehicle& v = *b.vehicle->vehicle;
-        if (b.rest_suspension.size() != size_t(v.getNumWheels())) return false;
-        for (int i = 0; i < v.getNumWheels(); ++i) {
-            btWheelInfo& wi = v.getWheelInfo(i);
-            v.updateWheelTransform(i, false);
-            v.rayCast(wi);
-            if (!wi.m_raycastInfo.m_isInContact ||
-                std::fabs(float(wi.m_raycastInfo.m_suspensionLength) - b.rest_suspension[size_t(i)]) > kRestGroundShift)
-                return false;
-        }
-        return true;
-    }
-
-    bool any_wheel_grounded(const BodyRec& b) const {
-        if (!b.vehicle) return false;
-        for (const WheelRec* w : b.vehicle->wheels)
-            if (w->grounded) return true;
-        return false;
-    }
-
-    // --- bringing the world up to date -------------------------------------------------
-
-    void sync_structure() {
-        sweep_removed_colliders();
-        if (!dirty) return;
-        dirty = false;
-        std::unordered_map<const GameObject*, BodyRec*> by_obj;
-        by_obj.reserve(bodies.size());
-        for (auto& b : bodies) by_obj[&b->comp->game_object()] = b.get();
-        auto owner_of = [&](const GameObject* go) -> BodyRec* {
-            for (; go; go = go->parent())
-                if (auto it = by_obj.find(go); it != by_obj.end()) return it->second;
-            return nullptr;
-        };
-        for (auto& up : colliders) {
-            ColliderRec& r = *up;
-            r.parent = r.comp->game_object().parent();
-            const ColliderKind kind = r.comp->kind();
-            if (kind == ColliderKind::Character) {
-                if (!r.attached || r.rebuild) {
-                    detach_collider(r);
-                    attach_static(r);
-                }
-                continue;
-            }
-            BodyRec* want = owner_of(&r.comp->game_object());
-            if (want && kind == ColliderKind::Plane) {
-                warn_once(r, "plane collider on '" + r.comp->game_object().path() +
-                                 "' is infinite and stays static under a rigid body");
-                want = nullptr;
-            }
-            if (want && kind == ColliderKind::Mesh) {
-                warn_once(r, "mesh collider on '" + r.comp->game_object().path() +
-                                 "' is static only; it is ignored under the rigid body on '" +
-                                 want->comp->game_object().path() + "'");
-                if (r.attached) detach_collider(r);
-                r.attached = true;
-                r.ignored = true;
-                r.rebuild = false;
-                r.body = nullptr;
-                continue;
-            }
-            if (r.attached && r.body == want && !r.rebuild && !(r.ignored && kind != ColliderKind::Mesh)) continue;
-            detach_collider(r);
-            if (want) {
-                r.body = want;
-                r.attached = true;
-                r.ignored = false;
-                (r.comp->is_trigger ? want->triggers : want->solids).push_back(&r);
-                want->rebuild = true;
-            } else {
+    for (auto& up : colliders) {
+        ColliderRec& r = *up;
+        r.parent = r.comp->game_object().parent();
+        const ColliderKind kind = r.comp->kind();
+        if (kind == ColliderKind::Character) {
+            if (!r.attached || r.rebuild) {
+                detach_collider(r);
                 attach_static(r);
             }
+            continue;
         }
-        for (auto& up : wheels) {
-            WheelRec& w = *up;
-            w.parent = w.comp->game_object().parent();
-            BodyRec* want = owner_of(&w.comp->game_object());
-            if (w.body == want) continue;
-            if (w.body) {
-                std::erase(w.body->wheels, &w);
-                w.body->vehicle_dirty = true;
-            }
-            w.body = want;
-            w.index = -1;
-            if (want) {
-                want->wheels.push_back(&w);
-                want->vehicle_dirty = true;
-                want->vehicle.reset();
-            }
+        BodyRec* want = owner_of(&r.comp->game_object());
+        if (want && kind == ColliderKind::Plane) {
+            warn_once(r, "plane collider on '" + r.comp->game_object().path() +
+                             "' is infinite and stays static under a rigid body");
+            want = nullptr;
         }
-        for (auto& b : bodies) {
-            if (b->rebuild) {
-                // Keep the members in the order their components were added.
-                auto order = [](ColliderRec* x, ColliderRec* y) { return x->id < y->id; };
-                std::sort(b->solids.begin(), b->solids.end(), order);
-                std::sort(b->triggers.begin(), b->triggers.end(), order);
-                rebuild_body(*b);
+        if (want && kind == ColliderKind::Mesh) {
+            warn_once(r, "mesh collider on '" + r.comp->game_object().path() +
+                             "' is static only; it is ignored under the rigid body on '" +
+                             want->comp->game_object().path() + "'");
+            if (r.attached) detach_collider(r);
+            r.attached = true;
+            r.ignored = true;
+            r.rebuild = false;
+            r.body = nullptr;
+            continue;
+        }
+        if (r.attached && r.body == want && !r.rebuild && !(r.ignored && kind != ColliderKind::Mesh)) continue;
+        detach_collider(r);
+        if (want) {
+            r.body = want;
+            r.attached = true;
+            r.ignored = false;
+            (r.comp->is_trigger ? want->triggers : want->solids).push_back(&r);
+            want->rebuild = true;
+        } else {
+            attach_static(r);
+        }
+    }
+    for (auto& up : wheels) {
+        WheelRec& w = *up;
+        w.parent = w.comp->game_object().parent();
+        BodyRec* want = owner_of(&w.comp->game_object());
+        if (w.body == want) continue;
+        if (w.body) {
+            std::erase(w.body->wheels, &w);
+            w.body->vehicle_dirty = true;
+        }
+        w.body = want;
+        w.index = -1;
+        if (want) {
+            want->wheels.push_back(&w);
+            want->vehicle_dirty = true;
+            want->vehicle.reset();
+        }
+    }
+    for (auto& b : bodies) {
+        if (b->rebuild) {
+            // Keep the members in the order their components were added.
+            auto order = [](ColliderRec* x, ColliderRec* y) { return x->id < y->id; };
+            std::sort(b->solids.begin(), b->solids.end(), order);
+            std::sort(b->triggers.begin(), b->triggers.end(), order);
+            rebuild_body(*b);
+        }
+        if (b->vehicle_dirty) {
+            // By the order they were added, never by address: the solver applies the wheels'
+            // impulses in this order, and where the heap put them must not change a run.
+            std::sort(b->wheels.begin(), b->wheels.end(), [](WheelRec* x, WheelRec* y) {
+                return x->index != y->index ? x->index < y->index : x->id < y->id;
+            });
+            rebuild_vehicle(world, *b);
+        }
+    }
+}
+
+void PhysicsWorld::Impl::sync_poses() {
+    sweep_removed_colliders();
+    const vec3 g = physics_settings().gravity;
+    const bool gravity_changed = g != gravity;
+    gravity = g;
+    // Re-parenting can hand a collider or wheel to another body.
+    for (auto& up : colliders) {
+        const GameObject& go = up->comp->game_object();
+        if (go.parent() != up->parent ||
+            (up->body && &go != &up->body->comp->game_object() && !go.is_descendant_of(up->body->comp->game_object()))) {
+            up->rebuild = true;
+            if (up->body) up->body->rebuild = true;
+            dirty = true;
+        }
+    }
+    for (auto& up : wheels)
+        if (up->comp->game_object().parent() != up->parent) dirty = true;
+    if (dirty) sync_structure();
+    for (auto& up : colliders) {
+        ColliderRec& r = *up;
+        if (!r.attached || r.ignored) continue;
+        if (make_key(*r.comp) != r.key) {
+            r.rebuild = true;
+            dirty = true;
+            if (r.body) r.body->rebuild = true;
+            continue;
+        }
+        if (r.body) {
+            if (relative_version(*r.comp, r.body->comp->game_object()) != r.version) {
+                r.body->rebuild = true;
+                dirty = true;
             }
-            if (b->vehicle_dirty) {
-                // By the order they were added, never by address: the solver applies the wheels'
-                // impulses in this order, and where the heap put them must not change a run.
-                std::sort(b->wheels.begin(), b->wheels.end(), [](WheelRec* x, WheelRec* y) {
-                    return x->index != y->index ? x->index < y->index : x->id < y->id;
-                });
-                rebuild_vehicle(*b);
+        } else if (r.object) {
+            const unsigned long long v = r.comp->transform().version();
+            if (v != r.version) {
+                r.version = v;
+                r.object->setWorldTransform(collider_pose(*r.comp));
+                world.updateSingleAabb(r.object.get());
             }
         }
     }
-
-    void sync_poses() {
-        sweep_removed_colliders();
-        const vec3 g = physics_settings().gravity;
-        const bool gravity_changed = g != gravity;
-        gravity = g;
-        // Re-parenting can hand a collider or wheel to another body.
-        for (auto& up : colliders) {
-            const GameObject& go = up->comp->game_object();
-            if (go.parent() != up->parent ||
-                (up->body && &go != &up->body->comp->game_object() && !go.is_descendant_of(up->body->comp->game_object()))) {
-                up->rebuild = true;
-                if (up->body) up->body->rebuild = true;
-                dirty = true;
-            }
-        }
-        for (auto& up : wheels)
-            if (up->comp->game_object().parent() != up->parent) dirty = true;
-        if (dirty) sync_structure();
-        for (auto& up : colliders) {
-            ColliderRec& r = *up;
-            if (!r.attached || r.ignored) continue;
-            if (make_key(*r.comp) != r.key) {
-                r.rebuild = true;
-                dirty = true;
-                if (r.body) r.body->rebuild = true;
-                continue;
-            }
-            if (r.body) {
-                if (relative_version(*r.comp, r.body->comp->game_object()) != r.version) {
-                    r.body->rebuild = true;
-                    dirty = true;
-                }
-            } else if (r.object) {
-                const unsigned long long v = r.comp->transform().version();
-                if (v != r.version) {
-                    r.version = v;
-                    r.object->setWorldTransform(collider_pose(*r.comp));
-                    world.updateSingleAabb(r.object.get());
-                }
-            }
-        }
-        if (dirty) {
-            for (auto& b : bodies)
-                for (ColliderRec* c : b->solids)
-                    if (c->rebuild) b->rebuild = true;
-            sync_structure();
-        }
-        for (auto& up : bodies) {
-            BodyRec& b = *up;
-            if (!b.in_world) continue;
-            Rigidbody& rb = *b.comp;
-            if (rb.is_kinematic != b.applied_kinematic) {
-                rebuild_body(b);
-                if (b.vehicle_dirty) rebuild_vehicle(b);
-                continue;
-            }
-            if (!b.applied_kinematic && rb.mass != b.applied_mass) apply_mass(b), b.resting = false;
-            if (gravity_changed || rb.use_gravity != b.applied_gravity) apply_gravity(b), b.resting = false;
-            if (rb.constraints() != b.applied_constraints) apply_factors(b), b.resting = false;
-            if (rb.transform().version() != b.version) teleport_body(b);
-            if (b.applied_kinematic) {
-                if (rb.has_move_target_) {
-                    const btTransform tf = pose(rb.move_target_pos_, rb.move_target_rot_);
-                    b.body->setWorldTransform(tf);
-                    world.updateSingleAabb(b.body.get());
-                    place_triggers(b, tf, true);
-                }
-            } else {
-                b.body->setLinearVelocity(to_bt(rb.velocity_));
-                b.body->setAngularVelocity(to_bt(rb.angular_velocity_));
-            }
-        }
-    }
-
-    // --- the step ---------------------------------------------------------------------
-
-    void step(float dt) {
+    if (dirty) {
+        for (auto& b : bodies)
+            for (ColliderRec* c : b->solids)
+                if (c->rebuild) b->rebuild = true;
         sync_structure();
-        sync_poses();
-        for (auto& up : bodies) {
-            BodyRec& b = *up;
-            if (!b.in_world) continue;
-            Rigidbody& rb = *b.comp;
-            b.pre_velocity = rb.velocity_;
-            b.pre_angular = rb.angular_velocity_;
-            if (b.applied_kinematic) continue;
-            const float m = std::max(rb.mass, 1e-7f);
-            const vec3 lin = linear_mask(rb.constraints());
-            const vec3 force = rb.force_ + rb.acceleration_ * m;
-            const vec3 turn = to_glm(b.body->getInvInertiaTensorWorld() * to_bt(rb.torque_)) + rb.angular_acceleration_;
-            b.pushed = glm::length(force) / m >= kRestPush || glm::length(turn) >= kRestPush || driven(b);
-            // Anything that moves it wakes a resting body: a push, driven wheels, a velocity
-            // given by a script or left by a contact.
-            if (b.resting && (b.pushed || rb.velocity_ != vec3(0.0f) || rb.angular_velocity_ != vec3(0.0f)))
-                b.resting = false;
-            b.body->applyCentralForce(to_bt(force));
-            b.body->applyTorque(to_bt(rb.torque_));
-            if (rb.angular_acceleration_ != vec3(0.0f)) {
-                const vec3 w = rb.angular_velocity_ + rb.angular_acceleration_ * angular_mask(rb.constraints()) * dt;
-                b.body->setAngularVelocity(to_bt(w));
-            }
-            b.step_accel = ((rb.use_gravity ? gravity : vec3(0.0f)) + force / m) * lin;
-            place_triggers(b, b.body->getWorldTransform(), false);
-            if (b.vehicle) apply_wheels(b, dt);
-        }
-        for (auto& up : bodies)
-            if (up->in_world && up->applied_kinematic && up->vehicle) apply_wheels(*up, dt);
-
-        world.stepSimulation(dt, 0, dt);
-        ++steps;
-
-        find_touching();
-        write_back(dt);
-        dispatch_contacts();
     }
-
-    // Inside Bullet's step, before it moves anything: this step's forces (gravity
-    // included) and then the drag model, v <- (v + a dt) / (1 + drag dt), go into the
-    // velocities, so the positions are integrated with the dragged speed.
-    static void pre_tick(btDynamicsWorld* w, btScalar dt) {
-        auto* self = static_cast<Impl*>(w->getWorldUserInfo());
-        // The wheels push first, on the velocities as they are, and before the move, so a
-        // car resting on its springs reads zero velocity (as a world action after the move
-        // it would read +g dt).
-        for (auto& up : self->bodies) {
-            BodyRec& b = *up;
-            if (b.resting && !self->still_resting(b)) b.resting = false;
-            if (b.in_world && b.vehicle && !b.resting) b.vehicle->vehicle->updateVehicle(dt);
+    for (auto& up : bodies) {
+        BodyRec& b = *up;
+        if (!b.in_world) continue;
+        Rigidbody& rb = *b.comp;
+        if (rb.is_kinematic != b.applied_kinematic) {
+            rebuild_body(b);
+            if (b.vehicle_dirty) rebuild_vehicle(world, b);
+            continue;
         }
-        for (auto& up : self->bodies) {
-            BodyRec& b = *up;
-            if (!b.in_world || b.applied_kinematic) continue;
-            btRigidBody& body = *b.body;
-            if (b.resting) {
-                // Held up, pushed by nothing: gravity and what holds the body up balance.
-                body.setLinearVelocity(btVector3(0, 0, 0));
-                body.setAngularVelocity(btVector3(0, 0, 0));
-                body.clearForces();
-                continue;
-            }
-            const Rigidbody& rb = *b.comp;
-            btVector3 v = body.getLinearVelocity() + body.getTotalForce() * (body.getInvMass() * dt);
-            btVector3 av = body.getAngularVelocity() + body.getInvInertiaTensorWorld() * body.getTotalTorque() * dt;
-            v /= 1 + std::max(0.0f, rb.drag) * dt;
-            av /= 1 + std::max(0.0f, rb.angular_drag) * dt;
-            body.setLinearVelocity(v * body.getLinearFactor());
-            body.setAngularVelocity(av * body.getAngularFactor());
-            body.clearForces();
-        }
-    }
-
-    ColliderRec* collider_of(const ObjTag* t, int index) const {
-        if (!t) return nullptr;
-        if (t->type != ObjTag::Body) return t->collider;
-        if (t->collider) return t->collider;
-        const BodyRec* b = t->body;
-        if (index >= 0 && size_t(index) < b->children.size()) return b->children[size_t(index)];
-        return nullptr;
-    }
-
-    static bool is_dynamic(const ObjTag* t) { return t && t->type == ObjTag::Body && !t->body->applied_kinematic; }
-    static bool is_moving(const ObjTag* t) { return t && t->type != ObjTag::Static; }
-
-    void find_touching() {
-        touching.clear();
-        for (auto& b : bodies) b->in_contact = false;
-        const int n = dispatcher.getNumManifolds();
-        for (int i = 0; i < n; ++i) {
-            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-            const int np = m->getNumContacts();
-            if (np == 0) continue;
-            const btCollisionObject* o0 = m->getBody0();
-            const btCollisionObject* o1 = m->getBody1();
-            const bool solid = o0->hasContactResponse() && o1->hasContactResponse();
-            int best = 0;
-            float mind = m->getContactPoint(0).getDistance();
-            for (int j = 1; j < np; ++j)
-                if (m->getContactPoint(j).getDistance() < mind) {
-                    mind = m->getContactPoint(j).getDistance();
-                    best = j;
-                }
-            if (mind >= (solid ? kTouchSolid : kTouchTrigger)) continue;
-            auto* t0 = static_cast<const ObjTag*>(o0->getUserPointer());
-            auto* t1 = static_cast<const ObjTag*>(o1->getUserPointer());
-            if (solid) {
-                if (t0 && t0->type == ObjTag::Body) t0->body->in_contact = true;
-                if (t1 && t1->type == ObjTag::Body) t1->body->in_contact = true;
-            }
-            const btManifoldPoint& pt = m->getContactPoint(best);
-            ColliderRec* c0 = collider_of(t0, pt.m_index0);
-            ColliderRec* c1 = collider_of(t1, pt.m_index1);
-            if (!c0 || !c1 || c0 == c1) continue;
-            const bool trigger = c0->comp->is_trigger || c1->comp->is_trigger;
-            if (trigger ? !(is_moving(t0) || is_moving(t1)) : !(is_dynamic(t0) || is_dynamic(t1))) continue;
-            if (dead(c0->comp) || dead(c1->comp)) continue;
-            const bool swap = c1->id < c0->id;
-            touching.push_back(Touch{swap ? c1->id : c0->id, swap ? c0->id : c1->id, swap ? c1 : c0, swap ? c0 : c1,
-                                     trigger, m, !swap});
-        }
-        std::sort(touching.begin(), touching.end(),
-                  [](const Touch& x, const Touch& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
-        touching.erase(std::unique(touching.begin(), touching.end(),
-                                   [](const Touch& x, const Touch& y) { return x.a == y.a && x.b == y.b; }),
-                       touching.end());
-    }
-
-    void write_back(float dt) {
-        for (auto& up : bodies) {
-            BodyRec& b = *up;
-            if (!b.in_world) continue;
-            Rigidbody& rb = *b.comp;
-            Transform& t = rb.transform();
-            rb.force_ = rb.acceleration_ = rb.torque_ = rb.angular_acceleration_ = vec3(0.0f);
-            if (b.vehicle) read_wheels(b, dt);
-            if (b.applied_kinematic) {
-                rb.velocity_ = to_glm(b.body->getLinearVelocity());
-                rb.angular_velocity_ = to_glm(b.body->getAngularVelocity());
-                if (rb.has_move_target_) {
-                    rb.has_move_target_ = false;
-                    t.set_position(rb.move_target_pos_);
-                    t.set_rotation(rb.move_target_rot_);
-                    b.version = t.version();
-                }
-                continue;
-            }
-            btTransform tf = b.body->getWorldTransform();
-            // Bullet integrates positions with the step's end velocity; in free flight we
-            // take back half a step of the acceleration so constant pushes (a fall) follow
-            // x = v t + a t^2 / 2 exactly. Resting and wheeled bodies are left as they are.
-            if (!b.in_contact && !any_wheel_grounded(b) && b.step_accel != vec3(0.0f)) {
-                tf.setOrigin(tf.getOrigin() - to_bt(b.step_accel * (0.5f * dt * dt)));
+        if (!b.applied_kinematic && rb.mass != b.applied_mass) apply_mass(b), b.resting = false;
+        if (gravity_changed || rb.use_gravity != b.applied_gravity) apply_gravity(b), b.resting = false;
+        if (rb.constraints() != b.applied_constraints) apply_factors(b), b.resting = false;
+        if (rb.transform().version() != b.version) teleport_body(b);
+        if (b.applied_kinematic) {
+            if (rb.has_move_target_) {
+                const btTransform tf = pose(rb.move_target_pos_, rb.move_target_rot_);
                 b.body->setWorldTransform(tf);
-                b.body->setInterpolationWorldTransform(tf);
+                world.updateSingleAabb(b.body.get());
+                place_triggers(b, tf, true);
             }
-            const vec3 lin = linear_mask(rb.constraints());
-            const vec3 ang = angular_mask(rb.constraints());
-            rb.velocity_ = to_glm(b.body->getLinearVelocity()) * lin;
-            rb.angular_velocity_ = to_glm(b.body->getAngularVelocity()) * ang;
-            update_rest(b);
-            const vec3 p = to_glm(tf.getOrigin());
-            const quat q = glm::normalize(to_glm(tf.getRotation()));
-            if (p != t.position()) t.set_position(p);
-            if (q != t.rotation()) t.set_rotation(q);
-            b.version = t.version();
+        } else {
+            b.body->setLinearVelocity(to_bt(rb.velocity_));
+            b.body->setAngularVelocity(to_bt(rb.angular_velocity_));
         }
     }
+}
 
-    // --- contacts ---------------------------------------------------------------------
-
-    static vec3 velocity_at(const ColliderRec* c, const BodyRec* b, const vec3& p, bool pre) {
-        if (b) {
-            const vec3 v = pre ? b->pre_velocity : b->comp->velocity_;
-            const vec3 w = pre ? b->pre_angular : b->comp->angular_velocity_;
-            return v + glm::cross(w, p - b->comp->transform().position());
-        }
-        if (c->comp->kind() == ColliderKind::Character) return static_cast<CharacterController*>(c->comp)->velocity();
-        return vec3(0.0f);
+void PhysicsWorld::Impl::step(float dt) {
+    sync_structure();
+    sync_poses();
+    for (auto& up : bodies) {
+        BodyRec& b = *up;
+        if (!b.in_world) continue;
+        Rigidbody& rb = *b.comp;
+        b.pre_velocity = rb.velocity_;
+        b.pre_angular = rb.angular_velocity_;
+        if (b.applied_kinematic) continue;
+        Forces::push(b, dt, gravity);
+        place_triggers(b, b.body->getWorldTransform(), false);
+        if (b.vehicle) apply_wheels(b, dt);
     }
+    for (auto& up : bodies)
+        if (up->in_world && up->applied_kinematic && up->vehicle) apply_wheels(*up, dt);
 
-    enum class EventKind { Exit, Enter, Stay };
-    struct Event {
-        EventKind kind;
-        bool trigger;
-        Ref<Collider> a, b;
-        Ref<GameObject> body_a, body_b;
-        Collision for_a, for_b;  // solid begin / end data
-    };
+    world.stepSimulation(dt, 0, dt);
+    ++steps;
 
-    Collision collision_for(const ColliderRec* self, const ColliderRec* other, const btPersistentManifold* m,
-                            bool self_is_body0) {
-        Collision c;
-        c.collider = other->comp;
-        c.game_object = &other->comp->game_object();
-        c.rigidbody = other->body ? other->body->comp : nullptr;
-        vec3 where = self->comp->transform().position();
-        if (m) {
-            for (int i = 0; i < m->getNumContacts(); ++i) {
-                const btManifoldPoint& pt = m->getContactPoint(i);
-                if (pt.getDistance() >= kTouchSolid) continue;
-                c.contact_points.push_back(to_glm(self_is_body0 ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB()));
+    contacts.find_touching(dispatcher, bodies);
+    write_back(dt);
+    contacts.dispatch();
+}
+
+void PhysicsWorld::Impl::write_back(float dt) {
+    for (auto& up : bodies) {
+        BodyRec& b = *up;
+        if (!b.in_world) continue;
+        Rigidbody& rb = *b.comp;
+        Transform& t = rb.transform();
+        rb.force_ = rb.acceleration_ = rb.torque_ = rb.angular_acceleration_ = vec3(0.0f);
+        if (b.vehicle) read_wheels(b, dt);
+        if (b.applied_kinematic) {
+            rb.velocity_ = to_glm(b.body->getLinearVelocity());
+            rb.angular_velocity_ = to_glm(b.body->getAngularVelocity());
+            if (rb.has_move_target_) {
+                rb.has_move_target_ = false;
+                t.set_position(rb.move_target_pos_);
+                t.set_rotation(rb.move_target_rot_);
+                b.version = t.version();
             }
-            if (!c.contact_points.empty()) where = c.contact_points.front();
+            continue;
         }
-        c.relative_velocity = velocity_at(other, other->body, where, true) - velocity_at(self, self->body, where, true);
-        return c;
+        btTransform tf = b.body->getWorldTransform();
+        Forces::free_flight(b, tf, dt);
+        const vec3 lin = linear_mask(rb.constraints());
+        const vec3 ang = angular_mask(rb.constraints());
+        rb.velocity_ = to_glm(b.body->getLinearVelocity()) * lin;
+        rb.angular_velocity_ = to_glm(b.body->getAngularVelocity()) * ang;
+        Forces::update_rest(b);
+        const vec3 p = to_glm(tf.getOrigin());
+        const quat q = glm::normalize(to_glm(tf.getRotation()));
+        if (p != t.position()) t.set_position(p);
+        if (q != t.rotation()) t.set_rotation(q);
+        b.version = t.version();
     }
-
-    static Collision ended_collision(Collider* other) {
-        Collision c;
-        c.collider = other;
-        c.game_object = &other->game_object();
-        c.rigidbody = other->attached_rigidbody();
-        return c;
-    }
-
-    void dispatch_contacts() {
-        std::vector<Pair> next;
-        next.reserve(touching.size());
-        std::vector<Event> events;
-        size_t i = 0, j = 0;
-        auto key_less = [](std::uint64_t a1, std::uint64_t b1, std::uint64_t a2, std::uint64_t b2) {
-            return a1 != a2 ? a1 < a2 : b1 < b2;
-        };
-        auto ended = [&](Pair& p) {
-            Collider* a = p.ca.get();
-            Collider* b = p.cb.get();
-            if (dead(a) || dead(b)) return;  // destroyed: its contacts end silently
-            Event e{EventKind::Exit, p.trigger, p.ca, p.cb, p.body_a, p.body_b, {}, {}};
-            if (!p.trigger) {
-                e.for_a = ended_collision(b);
-                e.for_b = ended_collision(a);
-            }
-            events.push_back(std::move(e));
-        };
-        while (i < pairs.size() || j < touching.size()) {
-            if (j == touching.size() ||
-                (i < pairs.size() && key_less(pairs[i].a, pairs[i].b, touching[j].a, touching[j].b))) {
-                ended(pairs[i++]);
-            } else if (i == pairs.size() || key_less(touching[j].a, touching[j].b, pairs[i].a, pairs[i].b)) {
-                const Touch& t = touching[j++];
-                Pair p;
-                p.a = t.a, p.b = t.b;
-                p.ca = t.ra->comp, p.cb = t.rb->comp;
-                if (t.ra->body) p.body_a = &t.ra->body->comp->game_object();
-                if (t.rb->body) p.body_b = &t.rb->body->comp->game_object();
-                p.trigger = t.trigger;
-                Event e{EventKind::Enter, p.trigger, p.ca, p.cb, p.body_a, p.body_b, {}, {}};
-                if (!p.trigger) {
-                    e.for_a = collision_for(t.ra, t.rb, t.manifold, t.a_is_body0);
-                    e.for_b = collision_for(t.rb, t.ra, t.manifold, !t.a_is_body0);
-                }
-                events.push_back(std::move(e));
-                if (p.trigger) events.push_back(Event{EventKind::Stay, true, p.ca, p.cb, p.body_a, p.body_b, {}, {}});
-                next.push_back(std::move(p));
-            } else {
-                if (pairs[i].trigger)
-                    events.push_back(Event{EventKind::Stay, true, pairs[i].ca, pairs[i].cb, pairs[i].body_a,
-                                           pairs[i].body_b, {}, {}});
-                next.push_back(std::move(pairs[i]));
-                ++i, ++j;
-            }
-        }
-        pairs = std::move(next);
-        // Exits first, then enters (each followed by its first stay), then the stays.
-        std::stable_sort(events.begin(), events.end(), [](const Event& x, const Event& y) {
-            auto rank = [](const Event& e) { return e.kind == EventKind::Exit ? 0 : e.kind == EventKind::Enter ? 1 : 2; };
-            return rank(x) < rank(y);
-        });
-        for (Event& e : events) {
-            deliver(e.a, e.body_a, e.b, e, e.for_a);
-            deliver(e.b, e.body_b, e.a, e, e.for_b);
-        }
-    }
-
-    static void deliver(const Ref<Collider>& self, const Ref<GameObject>& body_obj, const Ref<Collider>& other,
-                        const Event& e, Collision& data) {
-        Collider* me = self.get();
-        if (!me || !other) return;
-        GameObject* objects[2] = {&me->game_object(), body_obj.get()};
-        if (objects[1] == objects[0]) objects[1] = nullptr;
-        for (GameObject* go : objects) {
-            if (!go) continue;
-            std::vector<Ref<Component>> list;
-            list.reserve(go->components().size());
-            for (auto& c : go->components()) list.emplace_back(c.get());
-            for (auto& r : list) {
-                Component* c = r.get();
-                Collider* o = other.get();
-                if (!c || !o || !c->runs()) continue;
-                if (e.trigger) {
-                    switch (e.kind) {
-                        case EventKind::Enter: c->on_trigger_enter(*o); break;
-                        case EventKind::Stay: c->on_trigger_stay(*o); break;
-                        case EventKind::Exit: c->on_trigger_exit(*o); break;
-                    }
-                } else if (e.kind == EventKind::Enter) {
-                    c->on_collision_begin(data);
-                } else if (e.kind == EventKind::Exit) {
-                    c->on_collision_end(data);
-                }
-            }
-        }
-    }
-
-    // --- queries ------------------------------------------------------------------------
-
-    struct RayCallback : btCollisionWorld::RayResultCallback {
-        const Impl* impl;
-        LayerMask mask;
-        bool triggers;
-        bool all;
-        btVector3 from, to;
-        std::vector<RaycastHit> hits;
-        RaycastHit best;
-
-        bool accept(const ColliderRec* c) const {
-            if (!c || dead(c->comp)) return false;
-            if (!mask.contains(c->comp->layer())) return false;
-            return triggers || !c->comp->is_trigger;
-        }
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            auto* t = static_cast<const ObjTag*>(o->getUserPointer());
-            if (!t) return false;
-            if (t->type == ObjTag::Body && !t->collider) return true;  // checked per child
-            return accept(t->collider);
-        }
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-            auto* t = static_cast<const ObjTag*>(r.m_collisionObject->getUserPointer());
-            const int part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-            const ColliderRec* c = impl->collider_of(t, part);
-            if (!accept(c)) return m_closestHitFraction;
-            btVector3 n = normal_in_world ? r.m_hitNormalLocal
-                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-            refine_box_hit(r.m_collisionObject, part, from, to, r.m_hitFraction, n);
-            RaycastHit h;
-            h.point = to_glm(from.lerp(to, r.m_hitFraction));
-            h.normal = to_glm(n.normalized());
-            h.distance = float((to - from).length() * r.m_hitFraction);
-            h.collider = c->comp;
-            h.rigidbody = c->body ? c->body->comp : nullptr;
-            if (all) {
-                hits.push_back(h);
-                m_collisionObject = r.m_collisionObject;
-                return m_closestHitFraction;
-            }
-            if (r.m_hitFraction <= m_closestHitFraction) {
-                m_closestHitFraction = r.m_hitFraction;
-                m_collisionObject = r.m_collisionObject;
-                best = h;
-            }
-            return m_closestHitFraction;
-        }
-    };
-
-    bool ray(RayCallback& cb, const vec3& origin, const vec3& direction, float max_distance, LayerMask mask,
-             QueryTriggers q) {
-        const float len = glm::length(direction);
-        if (!(len > 1e-12f) || !(max_distance > 0) || std::isnan(max_distance)) return false;
-        const float dist = std::min(max_distance, kMaxRayLength);
-        cb.impl = this;
-        cb.mask = mask;
-        cb.triggers = q == QueryTriggers::Collide || (q == QueryTriggers::UseGlobal && physics_settings().queries_hit_triggers);
-        cb.from = to_bt(origin);
-        cb.to = to_bt(origin + direction / len * dist);
-        cb.m_collisionFilterGroup = -1;
-        cb.m_collisionFilterMask = -1;
-        ray_test(world, cb.from, cb.to, cb);
-        return true;
-    }
-
-    // --- character controller -------------------------------------------------------
-
-    struct SweepHit {
-        bool hit = false;
-        float fraction = 1;
-        vec3 normal{0.0f};
-    };
-
-    SweepHit sweep(const ColliderRec& r, const vec3& from, const vec3& to) {
-        SweepHit out;
-        if (glm::length(to - from) < 1e-7f) return out;
-        struct Callback : btCollisionWorld::ClosestConvexResultCallback {
-            const btCollisionObject* self;
-            btVector3 dir;
-            Callback(const btVector3& a, const btVector3& b, const btCollisionObject* s)
-                : ClosestConvexResultCallback(a, b), self(s), dir((b - a).normalized()) {
-                m_collisionFilterGroup = -1;
-                m_collisionFilterMask = -1;
-            }
-            bool needsCollision(btBroadphaseProxy* proxy) const override {
-                auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                if (o == self || !o->hasContactResponse()) return false;
-                auto* t = static_cast<const ObjTag*>(o->getUserPointer());
-                if (t && t->collider && dead(t->collider->comp)) return false;
-                return true;
-            }
-            btScalar addSingleResult(btCollisionWorld::LocalConvexResult& res, bool normal_in_world) override {
-                const btVector3 n = normal_in_world
-                                        ? res.m_hitNormalLocal
-                                        : res.m_hitCollisionObject->getWorldTransform().getBasis() * res.m_hitNormalLocal;
-                if (n.dot(dir) > -1e-4f) return 1;  // leaving or grazing the surface
-                return ClosestConvexResultCallback::addSingleResult(res, normal_in_world);
-            }
-        } cb(to_bt(from), to_bt(to), r.object.get());
-        const btTransform a(btQuaternion::getIdentity(), to_bt(from));
-        const btTransform b(btQuaternion::getIdentity(), to_bt(to));
-        world.convexSweepTest(static_cast<const btConvexShape*>(r.shape.get()), a, b, cb, 0);
-        if (cb.hasHit()) {
-            out.hit = true;
-            out.fraction = float(cb.m_closestHitFraction);
-            out.normal = glm::normalize(to_glm(cb.m_hitNormalWorld));
-        }
-        return out;
-    }
-
-    // Steps the capsule out of whatever it overlaps (something moved into it).
-    vec3 recover(ColliderRec& r, vec3 pos) {
-        struct Callback : btCollisionWorld::ContactResultCallback {
-            const btCollisionObject* self;
-            btVector3 push{0, 0, 0};
-            btScalar depth = 0;
-            bool needsCollision(btBroadphaseProxy* proxy) const override {
-                auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                return o != self && o->hasContactResponse();
-            }
-            btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                                     const btCollisionObjectWrapper*, int, int) override {
-                const btScalar d = cp.getDistance();
-                if (d < depth) {
-                    depth = d;
-                    // The normal points from B to A; move ourselves away from the other.
-                    push = (w0->getCollisionObject() == self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB) * -d;
-                }
-                return 0;
-            }
-        };
-        for (int k = 0; k < 4; ++k) {
-            r.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(pos)));
-            Callback cb;
-            cb.self = r.object.get();
-            world.contactTest(r.object.get(), cb);
-            if (cb.depth > -1e-4f) break;
-            pos += to_glm(cb.push);
-        }
-        return pos;
-    }
-
-    CollisionFlags move_character(CharacterController& cc, const vec3& d) {
-        sync_structure();
-        sync_poses();
-        Transform& t = cc.transform();
-        ColliderRec* r = cc.rec_;
-        const vec3 start_obj = t.position();
-        if (!r || !r->object || !r->shape) {
-            t.set_position(start_obj + d);
-            return CollisionFlags::None;
-        }
-        const vec3 off = cc.center * t.lossy_scale();
-        vec3 pos = recover(*r, start_obj + off);
-        const float skin = std::max(0.001f, cc.skin_width);
-        const float walk_cos = std::cos(std::clamp(cc.slope_limit, 0.0f, 90.0f) * kDeg2Rad);
-        CollisionFlags flags = CollisionFlags::None;
-        auto walkable = [&](const vec3& n) { return n.y >= walk_cos - 1e-4f; };
-        auto classify = [&](const vec3& n) {
-            if (walkable(n)) return CollisionFlags::Below;
-            if (n.y <= -0.5f) return CollisionFlags::Above;
-            return CollisionFlags::Sides;
-        };
-        // Moves along `move`, sliding along what it meets; returns the distance made.
-        auto slide = [&](vec3 move, int iterations, bool horizontal, bool stop_on_ground) {
-            for (int k = 0; k < iterations; ++k) {
-                const float len = glm::length(move);
-                if (len < 1e-6f) break;
-                const vec3 dir = move / len;
-                const SweepHit h = sweep(*r, pos, pos + move);
-                if (!h.hit) {
-                    pos += move;
-                    break;
-                }
-                const float made = std::max(0.0f, h.fraction * len - skin);
-                pos += dir * made;
-                flags = flags | classify(h.normal);
-                if (stop_on_ground && walkable(h.normal)) break;
-                vec3 n = h.normal;
-                if (horizontal && !walkable(n)) {
-                    // Walls and steep slopes: slide along them without climbing.
-                    n.y = 0;
-                    const float l = glm::length(n);
-                    if (l < 1e-6f) break;
-                    n /= l;
-                }
-                vec3 rest = dir * (len - made);
-                rest -= n * glm::dot(rest, n);
-                move = rest;
-            }
-        };
-        const vec3 horizontal(d.x, 0, d.z);
-        const bool walking = glm::length(horizontal) > 1e-6f;
-        const float step = walking ? std::max(0.0f, cc.step_offset) : 0.0f;
-        const float rise = step + std::max(0.0f, d.y);
-        // Up: the climb of a step, plus any upward part of the move.
-        float gained = 0;
-        if (rise > 0) {
-            const float y0 = pos.y;
-            const SweepHit h = sweep(*r, pos, pos + vec3(0, rise, 0));
-            if (h.hit) {
-                pos.y += std::max(0.0f, h.fraction * rise - skin);
-                if (pos.y - y0 < d.y) flags = flags | CollisionFlags::Above;
-            } else {
-                pos.y += rise;
-            }
-            gained = pos.y - y0;
-        }
-        slide(horizontal, 4, true, false);
-        // Down: back off the step, plus any downward part of the move.
-        const float down = d.y > 0 ? std::max(0.0f, gained - d.y) : gained - d.y;
-        if (down > 0) slide(vec3(0, -down, 0), 3, false, true);
-
-        r->object->setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(pos)));
-        world.updateSingleAabb(r->object.get());
-        t.set_position(pos - off);
-        r->version = t.version();
-        const double dt = engine::time().delta;
-        cc.velocity_ = dt > 0 ? (t.position() - start_obj) / float(dt) : vec3(0.0f);
-        cc.flags_ = flags;
-        return flags;
-    }
-};
+}
 
 // --- PhysicsWorld ----------------------------------------------------------------------
 
@@ -1554,26 +296,6 @@ void PhysicsWorld::sync() {
 }
 
 void PhysicsWorld::mark_dirty() { impl_->dirty = true; }
-
-std::optional<RaycastHit> PhysicsWorld::raycast(const vec3& origin, const vec3& direction, float max_distance,
-                                                LayerMask mask, QueryTriggers triggers) {
-    sync();
-    Impl::RayCallback cb;
-    cb.all = false;
-    if (!impl_->ray(cb, origin, direction, max_distance, mask, triggers) || !cb.hasHit()) return std::nullopt;
-    return cb.best;
-}
-
-std::vector<RaycastHit> PhysicsWorld::raycast_all(const vec3& origin, const vec3& direction, float max_distance,
-                                                  LayerMask mask, QueryTriggers triggers) {
-    sync();
-    Impl::RayCallback cb;
-    cb.all = true;
-    if (!impl_->ray(cb, origin, direction, max_distance, mask, triggers)) return {};
-    std::stable_sort(cb.hits.begin(), cb.hits.end(),
-                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-    return cb.hits;
-}
 
 int PhysicsWorld::body_count() const {
     int n = 0;
@@ -1685,33 +407,11 @@ void PhysicsWorld::refresh(Collider& c) {
     impl_->dirty = true;
 }
 
-CollisionFlags PhysicsWorld::move_character(CharacterController& cc, const vec3& displacement) {
-    return impl_->move_character(cc, displacement);
-}
-
 vec3 PhysicsWorld::inverse_inertia_times(Rigidbody& rb, const vec3& torque) {
     if (!rb.rec_ || !rb.rec_->body || !rb.rec_->in_world) sync();
     BodyRec* b = rb.rec_;
     if (!b || !b->body || !b->in_world || b->applied_kinematic) return torque * (6.0f / std::max(rb.mass, 1e-7f));
     return to_glm(b->body->getInvInertiaTensorWorld() * to_bt(torque));
-}
-
-// --- free functions -------------------------------------------------------------------------
-
-std::optional<RaycastHit> raycast(const vec3& origin, const vec3& direction, float max_distance, LayerMask mask,
-                                  QueryTriggers triggers) {
-    if (!Engine::exists()) return std::nullopt;
-    PhysicsWorld* w = engine().find_subsystem<PhysicsWorld>();
-    if (!w) return std::nullopt;
-    return w->raycast(origin, direction, max_distance, mask, triggers);
-}
-
-std::vector<RaycastHit> raycast_all(const vec3& origin, const vec3& direction, float max_distance, LayerMask mask,
-                                    QueryTriggers triggers) {
-    if (!Engine::exists()) return {};
-    PhysicsWorld* w = engine().find_subsystem<PhysicsWorld>();
-    if (!w) return {};
-    return w->raycast_all(origin, direction, max_distance, mask, triggers);
 }
 
 }  // namespace engine

@@ -52,24 +52,29 @@ glm::mat4 Transform::local_matrix() const {
     return m;
 }
 
-glm::mat4 Transform::local_to_world() const {
-    if (world_stamp_ != stamp_) {
-        // Multiplied from this end up, as always, so a kept value is the very same float.
-        glm::mat4 m = local_matrix();
-        for (const GameObject* p = owner_->parent_; p; p = p->parent_) m = p->transform_.local_matrix() * m;
-        world_ = m;
-        world_stamp_ = stamp_;
+void Transform::keep_world_values() const {
+    // Each multiplied up the chain from this end, as always, so a kept value is the very
+    // same float a walk would give.
+    glm::mat4 m = local_matrix();
+    quat q = local_rotation_;
+    vec3 s = local_scale_;
+    for (const GameObject* p = owner_->parent_; p; p = p->parent_) {
+        m = p->transform_.local_matrix() * m;
+        q = p->transform_.local_rotation_ * q;
+        s *= p->transform_.local_scale_;
     }
+    world_ = m;
+    world_rotation_ = glm::normalize(q);
+    world_scale_ = s;
+    kept_stamp_ = stamp_;
+}
+
+glm::mat4 Transform::local_to_world() const {
+    if (kept_stamp_ != stamp_) keep_world_values();
     return world_;
 }
 
-glm::mat4 Transform::world_to_local() const {
-    if (inverse_stamp_ != stamp_) {
-        inverse_ = glm::inverse(local_to_world());
-        inverse_stamp_ = stamp_;
-    }
-    return inverse_;
-}
+glm::mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
 
 vec3 Transform::position() const {
     if (!owner_->parent_) return local_position_;
@@ -77,22 +82,12 @@ vec3 Transform::position() const {
 }
 
 quat Transform::rotation() const {
-    if (rotation_stamp_ != stamp_) {
-        quat q = local_rotation_;
-        for (const GameObject* p = owner_->parent_; p; p = p->parent_) q = p->transform_.local_rotation_ * q;
-        world_rotation_ = glm::normalize(q);
-        rotation_stamp_ = stamp_;
-    }
+    if (kept_stamp_ != stamp_) keep_world_values();
     return world_rotation_;
 }
 
 vec3 Transform::lossy_scale() const {
-    if (scale_stamp_ != stamp_) {
-        vec3 s = local_scale_;
-        for (const GameObject* p = owner_->parent_; p; p = p->parent_) s *= p->transform_.local_scale_;
-        world_scale_ = s;
-        scale_stamp_ = stamp_;
-    }
+    if (kept_stamp_ != stamp_) keep_world_values();
     return world_scale_;
 }
 

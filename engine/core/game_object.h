@@ -88,11 +88,12 @@ private:
     // World values are read far more often than written: each is kept until a write here
     // or above, or a change of parent, gives this transform a new stamp.
     unsigned long long stamp_ = next_stamp();
-    mutable unsigned long long world_stamp_ = 0, inverse_stamp_ = 0, rotation_stamp_ = 0, scale_stamp_ = 0;
-    mutable glm::mat4 world_{1.0f}, inverse_{1.0f};
+    mutable unsigned long long kept_stamp_ = 0;  // the stamp the kept values are for
+    mutable glm::mat4 world_{1.0f};
     mutable quat world_rotation_{1, 0, 0, 0};
     mutable vec3 world_scale_{1.0f};
     void touched();
+    void keep_world_values() const;
     // After a write here or a new parent: new chain versions and stamps for the subtree.
     void restamp();
     static unsigned long long next_stamp();

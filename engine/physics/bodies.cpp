@@ -44,6 +44,9 @@ void PhysicsWorld::Impl::attach_static(ColliderRec& r) {
         mask = kMaskCharacter;
     } else {
         r.tag = ObjTag{ObjTag::Static, &r, nullptr};
+        // Asleep, as Bullet keeps its own static bodies: the step leaves its bounds alone,
+        // and the sync updates them when the collider moves. It still meets every body.
+        obj->setActivationState(ISLAND_SLEEPING);
         if (r.comp->is_trigger) {
             obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
             group = kStaticTrigger;

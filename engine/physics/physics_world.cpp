@@ -33,6 +33,9 @@ PhysicsWorld::Impl::Impl() {
     world.setGravity(btVector3(0, -9.81f, 0));
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.getSolverInfo().m_numIterations = 10;
+    // Only what is awake has its bounds redone each step; a level's buildings and props do
+    // not move unless their transform does, and the sync sees to those.
+    world.setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::Impl::~Impl() { clear_all(); }

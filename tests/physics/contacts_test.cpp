@@ -97,6 +97,27 @@ TEST_F(ContactsTest, AStaticTriggerMovedOntoABodyIsNoticed) {
     EXPECT_EQ(count("Zone:enter:Crate:Player"), 1);  // a kinematic body counts
 }
 
+TEST_F(ContactsTest, AStaticFloorMovedAfterLongStillnessIsWhereBodiesAndRaysMeetIt) {
+    // The floor sits still for a second (the world stops redoing still things' bounds), then
+    // moves under a ball held in the air; once let go, the ball lands on it at its new place.
+    add_scene_json("S", R"({"objects": [
+        {"name": "Floor", "position": [50, 0, 0], "components": [{"type": "BoxCollider", "fields": {"size": [10, 1, 10]}}]},
+        {"name": "Ball", "position": [0, 3, 0], "components": [
+            {"type": "Rigidbody", "fields": {"is_kinematic": true}}, {"type": "SphereCollider", "fields": {"radius": 0.5}}]}]})");
+    load("S");
+    run(1.0);
+    // Beside the ball, so the rays meet only the floor.
+    EXPECT_FALSE(raycast({3, 10, 0}, {0, -1, 0}, 20).has_value());
+    obj("Floor").transform().set_position({0, 0, 0});
+    const auto down = raycast({3, 10, 0}, {0, -1, 0}, 20);
+    ASSERT_TRUE(down.has_value());
+    EXPECT_NEAR(down->point.y, 0.5f, 1e-3f);
+    EXPECT_FALSE(raycast({53, 10, 0}, {0, -1, 0}, 20).has_value());
+    obj("Ball").get_component<Rigidbody>()->is_kinematic = false;
+    run(2.0);
+    EXPECT_NEAR(obj("Ball").transform().position().y, 1.0f, 0.05f);
+}
+
 TEST_F(ContactsTest, DeactivatingSendsExitsAndReactivatingEntersAgainWhileDestroyingIsSilent) {
     add_scene_json("S", R"({"objects": [
         {"name": "Zone", "tag": "Goal", "components": [

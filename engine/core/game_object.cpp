@@ -81,14 +81,20 @@ vec3 Transform::position() const {
     return vec3(owner_->parent_->transform_.local_to_world() * glm::vec4(local_position_, 1.0f));
 }
 
+// The rotation or the scale alone is a short walk: kept values serve when they are there,
+// and only a matrix read keeps them (a moving collider asks for its scale every step).
 quat Transform::rotation() const {
-    if (kept_stamp_ != stamp_) keep_world_values();
-    return world_rotation_;
+    if (kept_stamp_ == stamp_) return world_rotation_;
+    quat q = local_rotation_;
+    for (const GameObject* p = owner_->parent_; p; p = p->parent_) q = p->transform_.local_rotation_ * q;
+    return glm::normalize(q);
 }
 
 vec3 Transform::lossy_scale() const {
-    if (kept_stamp_ != stamp_) keep_world_values();
-    return world_scale_;
+    if (kept_stamp_ == stamp_) return world_scale_;
+    vec3 s = local_scale_;
+    for (const GameObject* p = owner_->parent_; p; p = p->parent_) s *= p->transform_.local_scale_;
+    return s;
 }
 
 void Transform::set_position(const vec3& p) {

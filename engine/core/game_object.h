@@ -75,6 +75,9 @@ public:
     // Bumped by every write, here or on an ancestor: the sum of the writes along the
     // chain. Physics uses it to notice teleports.
     unsigned long long version() const { return chain_version_; }
+    // Changes with every write here or on an ancestor and with every change of parent here
+    // or above: while it stays, neither the world pose nor the parent chain has changed.
+    unsigned long long stamp() const { return stamp_; }
 
 private:
     friend class GameObject;

@@ -69,6 +69,7 @@ struct ColliderRec {
     btTransform local = btTransform::getIdentity();  // relative to the body
     int child_index = -1;                             // in the body's compound
     unsigned long long version = ~0ull;               // static: transform; body part: relative
+    unsigned long long seen_stamp = 0;                // the transform's stamp when last found unchanged
     ShapeKey key;
     const GameObject* parent = nullptr;  // at the last build, to notice re-parenting
     bool warned = false;

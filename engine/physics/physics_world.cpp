@@ -155,9 +155,11 @@ void PhysicsWorld::Impl::sync_poses() {
     const vec3 g = physics_settings().gravity;
     const bool gravity_changed = g != gravity;
     gravity = g;
-    // Re-parenting can hand a collider or wheel to another body.
+    // Re-parenting can hand a collider or wheel to another body. A collider whose transform
+    // kept its stamp since it was last found unchanged has neither moved nor changed parents.
     for (auto& up : colliders) {
         const GameObject& go = up->comp->game_object();
+        if (go.transform().stamp() == up->seen_stamp) continue;
         if (go.parent() != up->parent ||
             (up->body && &go != &up->body->comp->game_object() && !go.is_descendant_of(up->body->comp->game_object()))) {
             up->rebuild = true;
@@ -171,16 +173,24 @@ void PhysicsWorld::Impl::sync_poses() {
     for (auto& up : colliders) {
         ColliderRec& r = *up;
         if (!r.attached || r.ignored) continue;
-        if (make_key(*r.comp) != r.key) {
+        // The shape's own values (size, radius, centre) have no change signal: always looked
+        // at. Its world scale cannot have changed while the transform kept its stamp.
+        const unsigned long long stamp = r.comp->transform().stamp();
+        const bool still = stamp == r.seen_stamp;
+        if ((still ? make_key(*r.comp, vec3(r.key.v[0], r.key.v[1], r.key.v[2])) : make_key(*r.comp)) != r.key) {
             r.rebuild = true;
             dirty = true;
             if (r.body) r.body->rebuild = true;
+            r.seen_stamp = 0;
             continue;
         }
+        if (still) continue;
+        r.seen_stamp = stamp;
         if (r.body) {
             if (relative_version(*r.comp, r.body->comp->game_object()) != r.version) {
                 r.body->rebuild = true;
                 dirty = true;
+                r.seen_stamp = 0;
             }
         } else if (r.object) {
             const unsigned long long v = r.comp->transform().version();

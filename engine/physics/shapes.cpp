@@ -16,9 +16,10 @@ float max3(const vec3& v) { return std::max(v.x, std::max(v.y, v.z)); }
 
 }  // namespace
 
-ShapeKey make_key(const Collider& c) {
+ShapeKey make_key(const Collider& c) { return make_key(c, c.transform().lossy_scale()); }
+
+ShapeKey make_key(const Collider& c, const vec3& s) {
     ShapeKey k;
-    const vec3 s = c.transform().lossy_scale();
     k.v[0] = s.x, k.v[1] = s.y, k.v[2] = s.z;
     k.v[3] = c.center.x, k.v[4] = c.center.y, k.v[5] = c.center.z;
     k.v[11] = c.is_trigger ? 1.0f : 0.0f;

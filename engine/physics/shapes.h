@@ -10,6 +10,8 @@ namespace engine::physics_detail {
 
 // The collider's values that its shape was built from.
 ShapeKey make_key(const Collider& c);
+// With the world scale known (the key's own, while the transform kept its stamp).
+ShapeKey make_key(const Collider& c, const vec3& world_scale);
 // Builds r.shape at the collider's current size and scale; false when it cannot be built
 // (the reason is logged once per collider).
 bool build_shape(ColliderRec& r);

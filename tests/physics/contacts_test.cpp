@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/physics/physics.h"
 #include "probe.h"
 #include "support/engine_fixture.h"
@@ -116,6 +118,32 @@ TEST_F(ContactsTest, AStaticFloorMovedAfterLongStillnessIsWhereBodiesAndRaysMeet
     obj("Ball").get_component<Rigidbody>()->is_kinematic = false;
     run(2.0);
     EXPECT_NEAR(obj("Ball").transform().position().y, 1.0f, 0.05f);
+}
+
+TEST_F(ContactsTest, AStillColliderThatGrowsIsMetAtItsNewSize) {
+    // A 2-unit box under a parent sits still; a ray 3 units from its centre misses it until
+    // the box grows, by its own size, its own scale or its parent's.
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& parent, GameObject& box)> grow;
+    };
+    const Case cases[] = {
+        {"size", [](GameObject&, GameObject& box) { box.get_component<BoxCollider>()->size = {8, 2, 8}; }},
+        {"own scale", [](GameObject&, GameObject& box) { box.transform().set_local_scale({4, 1, 4}); }},
+        {"parent scale", [](GameObject& parent, GameObject&) { parent.transform().set_local_scale({4, 1, 4}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        add_scene_json("S", R"({"objects": [{"name": "Parent", "children": [
+            {"name": "Box", "components": [{"type": "BoxCollider", "fields": {"size": [2, 2, 2]}}]}]}]})");
+        load("S");
+        run(0.5);
+        EXPECT_FALSE(raycast({3, 10, 0}, {0, -1, 0}, 20).has_value());
+        c.grow(obj("Parent"), obj("Parent/Box"));
+        const auto hit = raycast({3, 10, 0}, {0, -1, 0}, 20);
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_NEAR(hit->point.y, 1.0f, 1e-3f);
+    }
 }
 
 TEST_F(ContactsTest, DeactivatingSendsExitsAndReactivatingEntersAgainWhileDestroyingIsSilent) {

@@ -20,16 +20,16 @@ constexpr int kChannels = 2;
 
 // A WAV file as 16-bit samples at the mix rate, in its own channel count (one or two).
 bool read_clip(const std::string& path, std::vector<int16_t>& samples, int& channels, std::string& error) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) {
+    if (!SDL_LoadWAV(path.c_str(), &wav, &buf, &len)) {
         error = SDL_GetError();
         return false;
     }
-    channels = spec.channels >= 2 ? 2 : 1;
+    channels = wav.channels >= 2 ? 2 : 1;
     SDL_AudioCVT cvt;
-    const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+    const int built = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS,
                                         static_cast<Uint8>(channels), kRate);
     if (built < 0) {
         error = SDL_GetError();

@@ -16,6 +16,7 @@
 #include "engine/render/runtime.h"
 #include "support/process.h"
 #include "picture.h"
+#include "window_fixture.h"
 #include "window_support.h"
 
 using namespace engine;
@@ -24,55 +25,21 @@ using namespace skyrun_render_test;
 
 namespace {
 
-class NoticeWindowTest : public ::testing::Test {
+class NoticeWindowTest : public WindowTest {
 protected:
+    NoticeWindowTest() { title = "Skyrun notice test"; }
     void open_window() {
-        set_platform(nullptr);
         notices().clear();
-        Settings s;
-        s.window.vsync = false;
-        s.window.width = 1280;
-        s.window.height = 720;
-        live_settings() = s;
-        RuntimeConfig cfg;
-        cfg.title = "Skyrun notice test";
-        cfg.sound = false;
-        std::string err;
-        rt = WindowRuntime::open(cfg, s, err);
-        ASSERT_TRUE(rt) << err;
-        engine = std::make_unique<Engine>();
-        rt->attach(*engine);
+        WindowTest::open_window();
         Scene& sc = engine->active_scene();
         sc.create_object("Camera").add_component<Camera>();
         auto& env = sc.create_object("Env").add_component<Environment>();
         env.sky_color = env.fog_color = {0.3f, 0.6f, 0.9f, 1};
     }
     void TearDown() override {
-        if (rt) rt->detach();
-        engine.reset();
-        rt.reset();
-        live_settings() = Settings{};
+        WindowTest::TearDown();
         notices().clear();
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            rt->pump_events();
-            engine->step(1.0 / 60);
-            rt->present();
-        }
-    }
-    std::string shot() {
-        const std::string path = shots.path + "/frame" + std::to_string(shot_count++) + ".png";
-        rt->draw();
-        std::string err;
-        EXPECT_TRUE(rt->save_screenshot(path, err)) << err;
-        return path;
-    }
-
-    std::unique_ptr<WindowRuntime> rt;
-    std::unique_ptr<Engine> engine;
-    skyrun_test::TempDir shots{"notice_window"};
-    int shot_count = 0;
 };
 
 TEST_F(NoticeWindowTest, TheNewestNoticeIsAStripAlongTheBottomForItsSecondsThenGone) {

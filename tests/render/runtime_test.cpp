@@ -29,6 +29,7 @@
 #include "engine/render/sound_output.h"
 #include "engine/ui/ui.h"
 #include "picture.h"
+#include "window_fixture.h"
 #include "window_support.h"
 
 using namespace engine;
@@ -43,53 +44,7 @@ public:
     void on_frame() override { log("frame " + std::to_string(time().frame)); }
 };
 
-class WindowRuntimeTest : public ::testing::Test {
-protected:
-    void open_window() {
-        set_platform(nullptr);
-        Settings s;
-        s.window.vsync = false;
-        RuntimeConfig cfg;
-        cfg.title = title;
-        cfg.sound = false;
-        std::string err;
-        rt = WindowRuntime::open(cfg, s, err);
-        ASSERT_TRUE(rt) << err;
-        engine = std::make_unique<Engine>();
-        rt->attach(*engine);
-    }
-    void TearDown() override {
-        if (rt) rt->detach();
-        engine.reset();
-        rt.reset();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            rt->pump_events();
-            engine->step(1.0 / 60);
-            rt->present();
-        }
-    }
-    std::string window_id() {
-        for (int i = 0; i < 100; ++i) {
-            frames(1);
-            auto r = run({"xdotool", "search", "--name", "^" + title + "$"});
-            if (r.status == 0 && !r.out.empty()) return r.out.substr(0, r.out.find('\n'));
-        }
-        return {};
-    }
-    std::string shot() {
-        const std::string path = skyrun_test::temp_dir("shot") + "/frame.png";
-        rt->draw();
-        std::string err;
-        EXPECT_TRUE(rt->save_screenshot(path, err)) << err;
-        return path;
-    }
-
-    std::string title = "Skyrun test " + std::to_string(getpid());
-    std::unique_ptr<WindowRuntime> rt;
-    std::unique_ptr<Engine> engine;
-};
+class WindowRuntimeTest : public WindowTest {};
 
 TEST_F(WindowRuntimeTest, DrawsInGameAxesThroughTheMainCamera) {
     SKYRUN_NEEDS_XVFB();

@@ -18,6 +18,7 @@
 #include "engine/render/runtime.h"
 #include "picture.h"
 #include "support/process.h"
+#include "window_fixture.h"
 #include "window_support.h"
 
 using namespace engine;
@@ -26,19 +27,10 @@ using namespace skyrun_render_test;
 
 namespace {
 
-class SceneRendererTest : public ::testing::Test {
+class SceneRendererTest : public WindowTest {
 protected:
     void open_window() {
-        set_platform(nullptr);
-        Settings s;
-        s.window.vsync = false;
-        RuntimeConfig cfg;
-        cfg.sound = false;
-        std::string err;
-        rt = WindowRuntime::open(cfg, s, err);
-        ASSERT_TRUE(rt) << err;
-        engine = std::make_unique<Engine>();
-        rt->attach(*engine);
+        WindowTest::open_window();
         Scene& scene = engine->active_scene();
         camera = &scene.create_object("Camera").add_component<Camera>();  // looking along +z
         camera->far_clip = 5000;
@@ -49,11 +41,6 @@ protected:
         env->fog_end = 1000;
         // The sun behind the camera and above, out of every view here.
         env->light_direction = {0, -0.3f, 1};
-    }
-    void TearDown() override {
-        if (rt) rt->detach();
-        engine.reset();
-        rt.reset();
     }
     const SceneStats& draw() {
         rt->pump_events();
@@ -70,17 +57,7 @@ protected:
         m.color = color;
         return m;
     }
-    std::string shot() {
-        const std::string path = dir.path + "/frame.png";
-        rt->draw();
-        std::string err;
-        EXPECT_TRUE(rt->save_screenshot(path, err)) << err;
-        return path;
-    }
 
-    skyrun_test::TempDir dir{"scene_renderer"};
-    std::unique_ptr<WindowRuntime> rt;
-    std::unique_ptr<Engine> engine;
     Camera* camera = nullptr;
     Environment* env = nullptr;
 };

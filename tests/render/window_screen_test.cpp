@@ -27,6 +27,7 @@
 #include "support/process.h"
 #include "child_folders.h"
 #include "picture.h"
+#include "window_fixture.h"
 #include "window_support.h"
 
 using namespace engine;
@@ -37,57 +38,12 @@ namespace {
 
 bool red(Rgb c) { return c.r > 200 && c.g < 60 && c.b < 60; }
 
-class WindowScreenTest : public ::testing::Test {
+class WindowScreenTest : public WindowTest {
 protected:
-    void open_window(int width = 1280, int height = 720) {
-        set_platform(nullptr);
-        Settings s;
-        s.window.vsync = false;
-        s.window.width = width;
-        s.window.height = height;
-        live_settings() = s;
-        RuntimeConfig cfg;
-        cfg.title = title;
-        cfg.sound = false;
-        std::string err;
-        rt = WindowRuntime::open(cfg, s, err);
-        ASSERT_TRUE(rt) << err;
-        engine = std::make_unique<Engine>();
-        rt->attach(*engine);
-    }
+    WindowScreenTest() { title = "Skyrun screen test " + std::to_string(getpid()); }
     void TearDown() override {
-        if (rt) rt->detach();
-        engine.reset();
-        rt.reset();
-        live_settings() = Settings{};
-        std::error_code ec;
-        if (!shots.empty()) std::filesystem::remove_all(shots, ec);
+        WindowTest::TearDown();
         remove_child_folders();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            rt->pump_events();
-            engine->step(1.0 / 60);
-            rt->present();
-        }
-    }
-    // The window's id for xdotool once the X server lists it (up to 15 s on a busy machine).
-    std::string window_id() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < until) {
-            frames(1);
-            auto r = run({"xdotool", "search", "--name", "^" + title + "$"});
-            if (r.status == 0 && !r.out.empty()) return r.out.substr(0, r.out.find('\n'));
-        }
-        return {};
-    }
-    std::string shot() {
-        if (shots.empty()) shots = skyrun_test::temp_dir("window_screen");
-        const std::string path = shots + "/frame" + std::to_string(shot_count++) + ".png";
-        rt->draw();
-        std::string err;
-        EXPECT_TRUE(rt->save_screenshot(path, err)) << err;
-        return path;
     }
     // A dark sky and a red Exit button in the top-right corner (80 in and 60 down, 120x70).
     Button& scene_with_exit_button() {
@@ -133,12 +89,6 @@ protected:
         while (rt->window_size() != want && std::chrono::steady_clock::now() < until) frames(1);
         return rt->window_size() == want;
     }
-
-    std::string title = "Skyrun screen test " + std::to_string(getpid());
-    std::string shots;
-    int shot_count = 0;
-    std::unique_ptr<WindowRuntime> rt;
-    std::unique_ptr<Engine> engine;
 };
 
 TEST_F(WindowScreenTest, AfterAResizeTheUiIsLaidOutDrawnAndClickedOnTheNewSize) {

@@ -31,17 +31,6 @@ protected:
     std::string data_dir_;
 };
 
-// One run of build/skyrun --headless on the game's own scenes.
-struct RunnerResult {
-    nlohmann::json report;
-    std::string data_dir;
-    int status = -1;
-    std::string err;
-};
-// The store is seeded with `level` and `unlocked`; `steps` follow a click on the briefing's
-// start button at 1.5 s.
-RunnerResult RunLevel(int level, int unlocked, const std::vector<nlohmann::json>& steps, double seconds,
-                      const std::string& until_log = "", const std::vector<std::string>& watch = {});
 // Game time of the first log line equal to `text` in a runner report (-1: none); named apart
 // from GamePlayTest::LoggedAt, which would hide it inside the fixture.
 inline double ReportLoggedAt(const nlohmann::json& report, const std::string& text) {
@@ -52,7 +41,5 @@ using skyrun_test::StoredInt;
 // Runner steps.
 nlohmann::json Place(double at, const std::string& path, std::vector<float> position,
                      std::vector<float> rotation = {});
-nlohmann::json Click(double at, const std::string& path);
-nlohmann::json Scroll(double at, const std::string& path, float value);
 
 }  // namespace levels_test

@@ -81,7 +81,7 @@ TEST_P(LevelGoalLogic, TheRoutesGoalsInTurnCompleteTheLevelAndUnlockTheNext) {
     const Win& w = GetParam();
     std::vector<std::string> watch;
     for (const auto& [path, on] : w.watch) watch.push_back(path);
-    auto r = RunLevel(w.level, w.level, w.steps, w.arrive + w.end_wait + 5, "Level Complete", watch);
+    auto r = level_play::Play(w.level, w.steps, w.arrive + w.end_wait + 5, "Level Complete", watch);
     ASSERT_EQ(r.status, 0) << r.err;
     const double done = ReportLoggedAt(r.report, "Level Complete");
     ASSERT_GT(done, 0) << r.report.dump(1);

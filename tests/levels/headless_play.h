@@ -1,5 +1,5 @@
-// One headless run of a level from a store of its own, as the goal and loss tests play levels
-// 7-12: the briefing closed at 1.5 s, then the script's steps; what the run left behind, and
+// One headless run of a level from a store of its own, as the goal and loss tests play every
+// level: the briefing closed at 1.5 s, then the script's steps; what the run left behind, and
 // whether an object was shown at its end.
 #pragma once
 

@@ -57,7 +57,7 @@ TEST_P(LevelLoss, FailsThroughItsOwnFailure) {
     const Loss& l = GetParam();
     std::vector<std::string> watch;
     for (const auto& [path, on] : l.watch) watch.push_back(path);
-    auto r = RunLevel(l.level, l.level, l.steps, l.fails_at + 5, "Game Over Fun", watch);
+    auto r = level_play::Play(l.level, l.steps, l.fails_at + 5, "Game Over Fun", watch);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NEAR(ReportLoggedAt(r.report, "Game Over Fun"), l.fails_at, l.tolerance);
     EXPECT_EQ(ReportLoggedAt(r.report, "Level Complete"), -1);

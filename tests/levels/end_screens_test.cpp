@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_play.h"
 #include "level_routes.h"
 #include "support/process.h"
 #include "support/report.h"
@@ -66,14 +67,6 @@ struct Loss {
 };
 
 void PrintTo(const Loss& l, std::ostream* os) { *os << l.name; }
-
-std::vector<json> Level11FewRings() {
-    std::vector<json> s;
-    const std::vector<engine::vec3> some(kLevel11Rings.begin(), kLevel11Rings.begin() + (kLevel11RingsToWin - 1));
-    const double t = PlaceAlong(s, 2.0, L(11, "Diver"), some);
-    s.push_back(Place(t, L(11, "Diver"), kLevel11Goal[0]));
-    return s;
-}
 
 const std::string kTooFewRings =
     "Not enough rings: " + std::to_string(kLevel11RingsToWin - 1) + " of " + std::to_string(kLevel11RingsToWin);

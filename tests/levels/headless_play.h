@@ -77,4 +77,13 @@ inline std::vector<nlohmann::json> Level8StraightToTheGate() {
     return s;
 }
 
+// Level 11 swum to its goal one ring short of what it needs.
+inline std::vector<nlohmann::json> Level11FewRings() {
+    std::vector<nlohmann::json> s;
+    const std::vector<engine::vec3> some(kLevel11Rings.begin(), kLevel11Rings.begin() + (kLevel11RingsToWin - 1));
+    const double t = level_steps::PlaceAlong(s, 2.0, level_steps::L(11, "Diver"), some);
+    s.push_back(level_steps::Place(t, level_steps::L(11, "Diver"), kLevel11Goal[0]));
+    return s;
+}
+
 }  // namespace level_play

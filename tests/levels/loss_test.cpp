@@ -114,14 +114,6 @@ TEST_P(LevelFails, TheLevelFailsAndUnlocksNothing) {
     for (const auto& p : l.shown) EXPECT_TRUE(Shown(r, p)) << p;
     for (const auto& p : l.hidden) EXPECT_FALSE(Shown(r, p)) << p;
 }
-std::vector<json> Level11FewRings() {
-    std::vector<json> s;
-    const std::vector<engine::vec3> some(kLevel11Rings.begin(), kLevel11Rings.begin() + (kLevel11RingsToWin - 1));
-    const double t = PlaceAlong(s, 2.0, L(11, "Diver"), some);
-    s.push_back(Place(t, L(11, "Diver"), kLevel11Goal[0]));
-    return s;
-}
-
 const double kCountdownOut = kBriefingClosed + 201;
 
 INSTANTIATE_TEST_SUITE_P(

@@ -195,6 +195,7 @@ struct Scene {
     std::string scene;
     int level = 0;
     std::vector<double> ms;
+    std::vector<double> issue_ms, finish_ms;  // of each frame: issuing its drawing, the driver finishing it
     double cpu_ms = 0;  // the process' CPU time over all its timed frames, every thread
     double ui_screens = 0;  // the area of the UI's triangles in the last frame, in screens
     int ui_vertices = 0;
@@ -280,9 +281,14 @@ bool run_turn(engine::render::WindowRuntime& rt, BareFrame& bare, Scene& s, int 
     }
     timed([&](int) {
         rt.pump_events();
+        const auto t0 = Clock::now();
         e.step(1.0 / 60);
+        const auto t1 = Clock::now();
         rt.finish();
+        const auto t2 = Clock::now();
         rt.present();
+        s.issue_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        s.finish_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     });
     s.stats = rt.scene_stats();
     ui_cover(s, rt.drawable_size());
@@ -360,14 +366,14 @@ int main(int argc, char** argv) {
             const double anchor_cpu = scenes[0].cpu_ms / static_cast<double>(scenes[0].ms.size());
             // CPU: all threads' time per frame (the driver shades on several), less upset by a
             // loaded machine than the wall clock.
-            std::printf("%-34s %8s %8s %8s %7s %8s %7s %6s %9s %8s %8s\n", "scene", "min ms", "median", "p99", "ratio", "cpu ms",
-                        "ratio", "calls", "triangles", "ui area", "ui verts");
+            std::printf("%-34s %8s %8s %8s %7s %8s %7s %6s %9s %8s %8s %7s %7s\n", "scene", "min ms", "median", "p99", "ratio", "cpu ms",
+                        "ratio", "calls", "triangles", "ui area", "ui verts", "issue", "finish");
             for (const Scene& s : scenes) {
                 const double cpu = s.cpu_ms / static_cast<double>(s.ms.size());
-                std::printf("%-34s %8.2f %8.2f %8.2f %6.2fx %8.2f %6.2fx %6d %9d %8.2f %8d\n", s.name.c_str(),
+                std::printf("%-34s %8.2f %8.2f %8.2f %6.2fx %8.2f %6.2fx %6d %9d %8.2f %8d %7.2f %7.2f\n", s.name.c_str(),
                             *std::min_element(s.ms.begin(), s.ms.end()), median(s.ms), percentile(s.ms, 0.99),
                             median(s.ms) / anchor, cpu, cpu / anchor_cpu, s.stats.draw_calls, s.stats.triangles,
-                            s.ui_screens, s.ui_vertices);
+                            s.ui_screens, s.ui_vertices, median(s.issue_ms), median(s.finish_ms));
             }
         }
     }

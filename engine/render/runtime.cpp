@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 #include <stb_image_write.h>
 
@@ -25,6 +24,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/ad_overlay.h"
 #include "engine/render/sound_output.h"
+#include "engine/render/ui_gl.h"
 #include "engine/render/ui_painter.h"
 
 namespace engine::render {
@@ -68,10 +68,11 @@ struct WindowRuntime::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
     std::shared_ptr<const WindowSizeSource> sizes;  // read every time, never kept
-    bool imgui_sdl = false, imgui_gl = false;
+    bool imgui_sdl = false;
     Settings settings;
     std::unique_ptr<SceneRenderer> scene = std::make_unique<SceneRenderer>();
     UiPainter painter;
+    std::unique_ptr<UiGl> ui_gl = std::make_unique<UiGl>();
     bool devices_ready = false;
     std::unique_ptr<SoundOutput> sound;
     Engine* engine = nullptr;
@@ -104,9 +105,7 @@ struct WindowRuntime::Impl {
         // GL objects go while their context is still current.
         scene.reset();
         painter.release_textures();
-        if (imgui_gl) {
-            ImGui_ImplOpenGL3_Shutdown();
-        }
+        ui_gl.reset();
         if (imgui_sdl) ImGui_ImplSDL2_Shutdown();
         if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
         for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
@@ -305,7 +304,6 @@ void WindowRuntime::Impl::draw() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     if (win.x > 0 && win.y > 0 && px.x > 0 && px.y > 0) {
         ImGuiIO& io = ImGui::GetIO();
@@ -332,7 +330,7 @@ void WindowRuntime::Impl::draw() {
         if (const Notice* n = notices().showing(engine->time().unscaled_now)) painter.paint_notice(dl, win, n->text);
     }
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    ui_gl->draw(ImGui::GetDrawData());
 }
 
 namespace {
@@ -357,36 +355,6 @@ WindowRuntime::WindowRuntime() : impl_(std::make_unique<Impl>()) {}
 WindowRuntime::~WindowRuntime() {
     detach();
 }
-
-namespace {
-
-// ImGui's OpenGL backend makes its shader, buffers and font texture in one go, the texture
-// from an RGBA copy of the atlas (four bytes a texel, kept as long as the atlas lives). It
-// makes them here from a one-texel stand-in atlas instead; the real atlas then goes into that
-// same texture as one channel, and its CPU copy is freed. The backend still owns the texture.
-bool upload_fonts(std::string& error) {
-    ImGuiIO& io = ImGui::GetIO();
-    ImFontAtlas* fonts = io.Fonts;
-    ImFontAtlas stand_in;
-    stand_in.TexPixelsAlpha8 = static_cast<unsigned char*>(IM_ALLOC(1));
-    stand_in.TexPixelsAlpha8[0] = 0;
-    stand_in.TexWidth = stand_in.TexHeight = 1;
-    io.Fonts = &stand_in;
-    const bool made = ImGui_ImplOpenGL3_CreateDeviceObjects();
-    io.Fonts = fonts;
-    const auto texture = static_cast<GLuint>(reinterpret_cast<intptr_t>(stand_in.TexID));
-    if (!made || !texture) {
-        error = "cannot make Dear ImGui's OpenGL objects";
-        return false;
-    }
-    if (!Fonts::upload_atlas(texture)) {
-        error = "cannot build the UI's font atlas";
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::unique_ptr<WindowRuntime> WindowRuntime::open(const RuntimeConfig& config, const Settings& settings,
                                                    std::string& error) {
@@ -452,12 +420,14 @@ std::unique_ptr<WindowRuntime> WindowRuntime::open(const RuntimeConfig& config, 
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     s.painter.init();
     s.imgui_sdl = ImGui_ImplSDL2_InitForOpenGL(s.window, s.gl);
-    s.imgui_gl = ImGui_ImplOpenGL3_Init("#version 330 core");
-    if (!s.imgui_sdl || !s.imgui_gl) {
-        error = "cannot start Dear ImGui's SDL2/OpenGL3 backends";
+    if (!s.imgui_sdl) {
+        error = "cannot start Dear ImGui's SDL2 backend";
         return nullptr;
     }
-    if (!upload_fonts(error)) return nullptr;
+    if (!s.ui_gl->init(error)) {
+        error = "cannot build the UI's shaders: " + error;
+        return nullptr;
+    }
 
     if (config.sound) {
         s.sound = SoundOutput::open(settings.audio);

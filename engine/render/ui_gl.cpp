@@ -1,0 +1,187 @@
+#include "engine/render/ui_gl.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/render/draw2d.h"
+
+namespace engine::render {
+
+namespace {
+
+const char* kFlatVS = R"(#version 330 core
+layout(location = 0) in vec2 a_pos;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_proj;
+out vec4 v_color;
+void main() {
+    v_color = a_color;
+    gl_Position = u_proj * vec4(a_pos, 0.0, 1.0);
+}
+)";
+
+const char* kFlatFS = R"(#version 330 core
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
+)";
+
+const char* kTexturedVS = R"(#version 330 core
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_proj;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = u_proj * vec4(a_pos, 0.0, 1.0);
+}
+)";
+
+const char* kTexturedFS = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() { o_color = v_color * texture(u_texture, v_uv); }
+)";
+
+void upload(GLenum target, size_t& capacity, const void* data, size_t bytes) {
+    if (bytes > capacity) {
+        capacity = std::max(bytes + bytes / 2, size_t{64} << 10);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+GLuint gl_name(ImTextureID id) { return static_cast<GLuint>(reinterpret_cast<intptr_t>(id)); }
+
+}  // namespace
+
+bool UiGl::init(std::string& error) {
+    flat_ = build_program(kFlatVS, kFlatFS, error);
+    if (!flat_) return false;
+    textured_ = build_program(kTexturedVS, kTexturedFS, error);
+    if (!textured_) return false;
+    flat_proj_ = glGetUniformLocation(flat_.get(), "u_proj");
+    textured_proj_ = glGetUniformLocation(textured_.get(), "u_proj");
+    textured_sampler_ = glGetUniformLocation(textured_.get(), "u_texture");
+
+    vao_ = make_vertex_array();
+    vbo_ = make_buffer();
+    ibo_ = make_buffer();
+    glBindVertexArray(vao_.get());
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_.get());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_.get());
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, pos)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, uv)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, col)));
+    glBindVertexArray(0);
+
+    // Lists past 64k vertices come in pieces with their own first vertex.
+    ImGuiIO& io = ImGui::GetIO();
+    io.BackendRendererName = "skyrun_ui_gl";
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+
+    atlas_ = make_texture();
+    if (!Fonts::upload_atlas(atlas_.get())) {
+        error = "cannot build the UI's font atlas";
+        return false;
+    }
+    return true;
+}
+
+void UiGl::draw(const ImDrawData* d) {
+    flat_calls_ = textured_calls_ = 0;
+    if (!d || d->CmdListsCount == 0) return;
+    const float fb_w = d->DisplaySize.x * d->FramebufferScale.x;
+    const float fb_h = d->DisplaySize.y * d->FramebufferScale.y;
+    if (fb_w <= 0 || fb_h <= 0) return;
+
+    glViewport(0, 0, static_cast<GLsizei>(fb_w), static_cast<GLsizei>(fb_h));
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_SCISSOR_TEST);
+
+    const float l = d->DisplayPos.x, r = d->DisplayPos.x + d->DisplaySize.x;
+    const float t = d->DisplayPos.y, b = d->DisplayPos.y + d->DisplaySize.y;
+    const float proj[16] = {2 / (r - l), 0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -1, 0,
+                            (r + l) / (l - r), (t + b) / (b - t), 0, 1};
+    glUseProgram(textured_.get());
+    glUniformMatrix4fv(textured_proj_, 1, GL_FALSE, proj);
+    glUniform1i(textured_sampler_, 0);
+    glUseProgram(flat_.get());
+    glUniformMatrix4fv(flat_proj_, 1, GL_FALSE, proj);
+    GLuint program = flat_.get();
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao_.get());
+    // The array buffer is not the vertex array's to keep; the 3D drawing binds its own.
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_.get());
+
+    const GLuint atlas = atlas_.get();
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    const ImVec2 off = d->DisplayPos, scale = d->FramebufferScale;
+    const GLenum index_type = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    GLuint bound = 0;
+    for (int n = 0; n < d->CmdListsCount; ++n) {
+        const ImDrawList* list = d->CmdLists[n];
+        // Into the storage kept from the frames before: fresh storage every frame would be
+        // new pages for the driver to fault in, each time.
+        upload(GL_ARRAY_BUFFER, vbo_size_, list->VtxBuffer.Data, static_cast<size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+        upload(GL_ELEMENT_ARRAY_BUFFER, ibo_size_, list->IdxBuffer.Data, static_cast<size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.UserCallback) {
+                if (cmd.UserCallback != ImDrawCallback_ResetRenderState) cmd.UserCallback(list, &cmd);
+                continue;
+            }
+            const float x0 = (cmd.ClipRect.x - off.x) * scale.x, y0 = (cmd.ClipRect.y - off.y) * scale.y;
+            const float x1 = (cmd.ClipRect.z - off.x) * scale.x, y1 = (cmd.ClipRect.w - off.y) * scale.y;
+            if (x1 <= x0 || y1 <= y0 || cmd.ElemCount == 0) continue;
+            glScissor(static_cast<GLint>(x0), static_cast<GLint>(fb_h - y1), static_cast<GLsizei>(x1 - x0),
+                      static_cast<GLsizei>(y1 - y0));
+            const GLuint texture = gl_name(cmd.GetTexID());
+            // Which triangles of the command read only the white texel: those go unsampled.
+            const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset;
+            const ImDrawVert* vtx = list->VtxBuffer.Data + cmd.VtxOffset;
+            const unsigned tris = cmd.ElemCount / 3;
+            flat_tris_.assign(tris, 0);
+            if (texture == atlas)
+                for (unsigned i = 0; i < tris; ++i) {
+                    const ImVec2 &a = vtx[idx[3 * i]].uv, &b2 = vtx[idx[3 * i + 1]].uv, &c = vtx[idx[3 * i + 2]].uv;
+                    flat_tris_[i] = a.x == white.x && a.y == white.y && b2.x == white.x && b2.y == white.y &&
+                                    c.x == white.x && c.y == white.y;
+                }
+            for (unsigned first = 0; first < tris;) {
+                const bool flat = flat_tris_[first] != 0;
+                unsigned end = first + 1;
+                while (end < tris && (flat_tris_[end] != 0) == flat) ++end;
+                const GLuint want = flat ? flat_.get() : textured_.get();
+                if (want != program) glUseProgram(program = want);
+                if (!flat && texture != bound) glBindTexture(GL_TEXTURE_2D, bound = texture);
+                glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(3 * (end - first)), index_type,
+                                         reinterpret_cast<const void*>(static_cast<uintptr_t>(cmd.IdxOffset + 3 * first) * sizeof(ImDrawIdx)),
+                                         static_cast<GLint>(cmd.VtxOffset));
+                ++(flat ? flat_calls_ : textured_calls_);
+                first = end;
+            }
+        }
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace engine::render

@@ -1,0 +1,99 @@
+// The UI as the window draws it: flat panels in their colour, words from the font atlas with
+// the screen showing between their strokes, and pictures from their own pixels.
+#include <gtest/gtest.h>
+
+// Only where the window runtime is built (SDL2, SDL2_mixer, libepoxy and Dear ImGui found).
+#ifdef SKYRUN_HAVE_WINDOW
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/fx/camera.h"
+#include "engine/look/environment.h"
+#include "engine/ui/ui.h"
+#include "picture.h"
+#include "window_fixture.h"
+#include "window_support.h"
+
+using namespace engine;
+using namespace skyrun_render_test;
+
+namespace {
+
+class UiDrawingTest : public WindowTest {
+protected:
+    UiDrawingTest() { title = "Skyrun UI drawing test " + std::to_string(getpid()); }
+    // A child of the canvas, centred `at` from the screen's centre (y up), of `size`.
+    GameObject& place(GameObject& canvas, const char* name, vec2 at, vec2 size) {
+        GameObject& go = engine->active_scene().create_object(name, &canvas);
+        auto& r = go.add_component<RectTransform>();
+        r.anchored_position = at;
+        r.size = size;
+        return go;
+    }
+};
+
+bool near(const Rgb& c, const Rgb& want, int by) {
+    return std::abs(c.r - want.r) <= by && std::abs(c.g - want.g) <= by && std::abs(c.b - want.b) <= by;
+}
+
+TEST_F(UiDrawingTest, PanelsAreTheirColourWordsShowTheScreenBetweenStrokesAndPicturesTheirPixels) {
+    SKYRUN_NEEDS_XVFB();
+    open_window();
+    if (HasFatalFailure()) return;
+    Scene& s = engine->active_scene();
+    s.create_object("Camera").add_component<Camera>();
+    auto& env = s.create_object("Env").add_component<Environment>();
+    env.sky_color = env.fog_color = {0.5f, 0.5f, 0.5f, 1};
+    GameObject& canvas = s.create_object("Canvas");
+    canvas.add_component<Canvas>();
+    // On a 1280x720 window the canvas is at its own size: window x = 640 + at.x, y = 360 - at.y.
+    place(canvas, "Panel", {-400, 200}, {300, 100}).add_component<Image>().color = {0.1f, 0.1f, 0.8f, 1};
+    auto& words = place(canvas, "Words", {0, 200}, {300, 100}).add_component<Text>();
+    words.text = "HHHH";
+    words.font_size = 64;
+    words.color = {1, 1, 1, 1};
+    auto picture = std::make_shared<Texture>();
+    picture->width = 2;
+    picture->height = 1;
+    picture->rgba = {255, 0, 0, 255, 0, 255, 0, 255};  // red on the left, green on the right
+    place(canvas, "Picture", {400, 200}, {200, 100}).add_component<RawImage>().texture = picture;
+    frames(2);
+
+    Picture shot_now(shot());
+    ASSERT_TRUE(shot_now.ok());
+    const Rgb background = shot_now.at(640, 600);
+    ASSERT_TRUE(near(background, {128, 128, 128}, 12)) << background.r << " " << background.g << " " << background.b;
+
+    EXPECT_TRUE(near(shot_now.at(240, 160), {26, 26, 204}, 6)) << "the panel is its own colour";
+
+    // The words' box: white strokes with the grey screen around and inside the letters. An H
+    // inks well under half of the box it sits in; a letter filled as a block would ink all of it.
+    int white = 0, grey = 0, total = 0;
+    int x0 = 1280, x1 = 0, y0 = 720, y1 = 0;
+    for (int y = 110; y < 210; ++y)
+        for (int x = 490; x < 790; ++x, ++total) {
+            const Rgb c = shot_now.at(x, y);
+            if (c.r > 230 && c.g > 230 && c.b > 230) {
+                ++white;
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+            grey += near(c, background, 6);
+        }
+    EXPECT_GT(white, total / 50) << "the letters are drawn";
+    EXPECT_GT(grey, total / 3) << "the screen shows around the letters";
+    if (white > 0) {
+        const int inked_box = (x1 - x0 + 1) * (y1 - y0 + 1);
+        EXPECT_LT(white, inked_box * 6 / 10) << "the screen shows inside the letters: " << white << " of " << inked_box;
+    }
+
+    const Rgb left = shot_now.at(960, 160), right = shot_now.at(1120, 160);
+    EXPECT_TRUE(near(left, {255, 0, 0}, 12)) << "the picture's left pixel: " << left.r << " " << left.g << " " << left.b;
+    EXPECT_TRUE(near(right, {0, 255, 0}, 12)) << "the picture's right pixel: " << right.r << " " << right.g << " " << right.b;
+}
+
+}  // namespace
+
+#endif  // SKYRUN_HAVE_WINDOW

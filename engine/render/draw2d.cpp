@@ -94,8 +94,9 @@ bool Fonts::upload_atlas(unsigned int texture) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last));
     atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)));
-    // The glyphs' places stay; only the pixels go.
+    // The glyphs' places stay; the pixels and the font files they were made from go.
     atlas->ClearTexData();
+    atlas->ClearInputData();
     return true;
 }
 

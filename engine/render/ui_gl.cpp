@@ -12,24 +12,9 @@ namespace engine::render {
 
 namespace {
 
-const char* kFlatVS = R"(#version 330 core
-layout(location = 0) in vec2 a_pos;
-layout(location = 2) in vec4 a_color;
-uniform mat4 u_proj;
-out vec4 v_color;
-void main() {
-    v_color = a_color;
-    gl_Position = u_proj * vec4(a_pos, 0.0, 1.0);
-}
-)";
-
-const char* kFlatFS = R"(#version 330 core
-in vec4 v_color;
-out vec4 o_color;
-void main() { o_color = v_color; }
-)";
-
-const char* kTexturedVS = R"(#version 330 core
+// One vertex stage for both: the flat program reads no texture coordinates, so linking drops
+// them from what the pixels are given.
+const char* kVS = R"(#version 330 core
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
@@ -41,6 +26,12 @@ void main() {
     v_color = a_color;
     gl_Position = u_proj * vec4(a_pos, 0.0, 1.0);
 }
+)";
+
+const char* kFlatFS = R"(#version 330 core
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
 )";
 
 const char* kTexturedFS = R"(#version 330 core
@@ -64,9 +55,9 @@ GLuint gl_name(ImTextureID id) { return static_cast<GLuint>(reinterpret_cast<int
 }  // namespace
 
 bool UiGl::init(std::string& error) {
-    flat_ = build_program(kFlatVS, kFlatFS, error);
+    flat_ = build_program(kVS, kFlatFS, error);
     if (!flat_) return false;
-    textured_ = build_program(kTexturedVS, kTexturedFS, error);
+    textured_ = build_program(kVS, kTexturedFS, error);
     if (!textured_) return false;
     flat_proj_ = glGetUniformLocation(flat_.get(), "u_proj");
     textured_proj_ = glGetUniformLocation(textured_.get(), "u_proj");

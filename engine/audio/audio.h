@@ -1,5 +1,5 @@
 // Sound as data: sources play clips, a listener hears them. A backend attached by the
-// window runtime (SDL_mixer) makes the actual noise; headless, nothing does, and the
+// window runtime (SDL's audio device) makes the actual noise; headless, nothing does, and the
 // playing state below is all there is.
 //
 //   register_clip(name, seconds)   clip lengths, so a one-shot source knows when it ends

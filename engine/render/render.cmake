@@ -1,14 +1,13 @@
-# The window runtime: SDL2 window and input, OpenGL 3.3 through libepoxy, Dear ImGui, and
-# sound through SDL2_mixer. Without these packages the game still builds, headless only.
+# The window runtime: SDL2 window, input and sound, OpenGL 3.3 through libepoxy, and Dear
+# ImGui. Without these packages the game still builds, headless only.
 pkg_check_modules(SKYRUN_SDL2 IMPORTED_TARGET sdl2)
-pkg_check_modules(SKYRUN_MIXER IMPORTED_TARGET SDL2_mixer)
 pkg_check_modules(SKYRUN_EPOXY IMPORTED_TARGET epoxy)
 pkg_check_modules(SKYRUN_IMGUI IMPORTED_TARGET imgui)
 find_path(SKYRUN_IMGUI_BACKENDS imgui_impl_sdl.h PATHS ${SKYRUN_IMGUI_INCLUDE_DIRS} PATH_SUFFIXES backends NO_DEFAULT_PATH)
 
-if(NOT SKYRUN_SDL2_FOUND OR NOT SKYRUN_MIXER_FOUND OR NOT SKYRUN_EPOXY_FOUND OR NOT SKYRUN_IMGUI_FOUND
+if(NOT SKYRUN_SDL2_FOUND OR NOT SKYRUN_EPOXY_FOUND OR NOT SKYRUN_IMGUI_FOUND
    OR NOT SKYRUN_IMGUI_BACKENDS)
-  message(STATUS "skyrun: SDL2, SDL2_mixer, libepoxy or Dear ImGui (with its backends) missing: headless build only")
+  message(STATUS "skyrun: SDL2, libepoxy or Dear ImGui (with its backends) missing: headless build only")
   return()
 endif()
 
@@ -29,7 +28,7 @@ add_custom_target(skyrun_sounds ALL DEPENDS ${SKYRUN_SOUND_FILES})
 add_library(skyrun_render STATIC ${SKYRUN_RENDER_SOURCES})
 target_include_directories(skyrun_render SYSTEM PRIVATE ${SKYRUN_IMGUI_BACKENDS})
 target_link_libraries(skyrun_render PUBLIC skyrun_runner
-  PRIVATE PkgConfig::SKYRUN_IMGUI PkgConfig::SKYRUN_MIXER PkgConfig::SKYRUN_SDL2 PkgConfig::SKYRUN_EPOXY ${CMAKE_DL_LIBS})
+  PRIVATE PkgConfig::SKYRUN_IMGUI PkgConfig::SKYRUN_SDL2 PkgConfig::SKYRUN_EPOXY ${CMAKE_DL_LIBS})
 target_compile_definitions(skyrun_render PRIVATE SKYRUN_BUILD_SOUNDS_DIR="${SKYRUN_SOUNDS_DIR}")
 add_dependencies(skyrun_render skyrun_sounds)
 

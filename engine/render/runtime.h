@@ -1,5 +1,5 @@
 // The window runtime: an SDL2 window with an OpenGL 3.3 core context, the 3D view, the UI
-// (Dear ImGui), sound (SDL2_mixer), and the devices (keyboard, mouse, touch, game
+// (Dear ImGui), sound (SDL's audio device), and the devices (keyboard, mouse, touch, game
 // controllers), attached to an engine as one of its subsystems.
 //
 //   auto rt = WindowRuntime::open(config, settings, error);   null + error when it cannot

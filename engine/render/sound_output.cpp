@@ -1,7 +1,6 @@
 #include "engine/render/sound_output.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -130,33 +129,31 @@ std::unique_ptr<SoundOutput> SoundOutput::open(const AudioSettings& volumes) {
         log("audio: no sound device (" + std::string(SDL_GetError()) + "); the game plays silently");
         return nullptr;
     }
-    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, 1024) != 0) {
-        log("audio: no sound device (" + std::string(Mix_GetError()) + "); the game plays silently");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    Mix_QuerySpec(&rate, &format, &channels);
-    if (rate != kRate || format != AUDIO_S16SYS || channels != kChannels) {
-        // SDL_mixer converts when it must; a device it could not match is not worth guessing at.
-        log("audio: the sound device runs at an unexpected format; the game plays silently");
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
     std::unique_ptr<SoundOutput> out(new SoundOutput());
+    // The device is asked for our format; SDL converts to whatever the device has. The
+    // voices are mixed in its callback, on the audio thread.
+    SDL_AudioSpec want{};
+    want.freq = kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = kChannels;
+    want.samples = 1024;
+    want.callback = &Impl::mix;
+    want.userdata = out->impl_.get();
+    if (SDL_OpenAudio(&want, nullptr) != 0) {
+        log("audio: no sound device (" + std::string(SDL_GetError()) + "); the game plays silently");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
     out->impl_->opened = true;
     out->impl_->volumes = volumes;
-    Mix_HookMusic(&Impl::mix, out->impl_.get());
+    SDL_PauseAudio(0);
     log(std::string("audio: sound on ") + (SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?"));
     return out;
 }
 
 SoundOutput::~SoundOutput() {
     if (!impl_->opened) return;
-    Mix_HookMusic(nullptr, nullptr);
-    Mix_CloseAudio();
+    SDL_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

@@ -1,7 +1,7 @@
-// Sound through SDL2_mixer, behind the engine's AudioBackend hook.
+// Sound through SDL's audio device, behind the engine's AudioBackend hook.
 //
-// SDL_mixer opens the device and loads the WAV clips (converting them to the device's
-// format); the voices are mixed here, in SDL_mixer's music hook, so a source's pitch can
+// SDL opens the device in our format (converting to the device's own) and reads the WAV
+// clips; the voices are mixed here, in the device's callback, so a source's pitch can
 // change while it plays (the aeroplane's engine follows the throttle).
 //
 //   SoundOutput::open(dir, settings)   null, with a log line, when there is no sound

@@ -35,7 +35,7 @@ struct SoundList {
     std::string from;  // where the list came from, for messages
 };
 
-// The clips make_sounds writes, as it lists them itself; a build without it (no SDL_mixer,
+// The clips make_sounds writes, as it lists them itself; a build without it (no SDL2,
 // headless only) has only the sounds folder it may have left, or nothing.
 SoundList sounds_made() {
     SoundList list;
@@ -222,7 +222,7 @@ TEST_F(SceneClips, TheWalkTellsClipFieldsAndFindsTheScenesClips) {
 TEST_F(SceneClips, EverySoundClipIsOneMakeSoundsWrites) {
     const SoundList made = sounds_made();
     if (made.names.empty())
-        GTEST_SKIP() << "this build makes no sounds (" << made.from << ": none; SDL2_mixer missing?)";
+        GTEST_SKIP() << "this build makes no sounds (" << made.from << ": none; SDL2 missing?)";
     EXPECT_TRUE(made.names.count("button_click")) << "the list from " << made.from << " is the game's";
     std::string known;
     for (const auto& n : made.names) known += (known.empty() ? "" : " ") + n;

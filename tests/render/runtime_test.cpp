@@ -2,7 +2,7 @@
 // (through xdotool) reaching the game in the input phase, focus pausing the game, sound.
 #include <gtest/gtest.h>
 
-// Only where the window runtime is built (SDL2, SDL2_mixer, libepoxy and Dear ImGui found).
+// Only where the window runtime is built (SDL2, libepoxy and Dear ImGui found).
 #ifdef SKYRUN_HAVE_WINDOW
 
 #include <SDL.h>

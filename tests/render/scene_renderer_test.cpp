@@ -3,7 +3,7 @@
 // sharing a mesh go in one call, and the sky's dome keeps the gradient from the horizon up.
 #include <gtest/gtest.h>
 
-// Only where the window runtime is built (SDL2, SDL2_mixer, libepoxy and Dear ImGui found).
+// Only where the window runtime is built (SDL2, libepoxy and Dear ImGui found).
 #ifdef SKYRUN_HAVE_WINDOW
 
 #include <cmath>

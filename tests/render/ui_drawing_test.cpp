@@ -2,7 +2,7 @@
 // the screen showing between their strokes, and pictures from their own pixels.
 #include <gtest/gtest.h>
 
-// Only where the window runtime is built (SDL2, SDL2_mixer, libepoxy and Dear ImGui found).
+// Only where the window runtime is built (SDL2, libepoxy and Dear ImGui found).
 #ifdef SKYRUN_HAVE_WINDOW
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // clicks (xdotool) from the consent screen through the main menu into a level.
 #include <gtest/gtest.h>
 
-// Only where the window runtime is built (SDL2, SDL2_mixer, libepoxy and Dear ImGui found).
+// Only where the window runtime is built (SDL2, libepoxy and Dear ImGui found).
 #ifdef SKYRUN_HAVE_WINDOW
 
 #include <signal.h>

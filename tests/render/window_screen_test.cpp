@@ -3,7 +3,7 @@
 // late); and the "Paused" screen while the window's lost focus has paused the game.
 #include <gtest/gtest.h>
 
-// Only where the window runtime is built (SDL2, SDL2_mixer, libepoxy and Dear ImGui found).
+// Only where the window runtime is built (SDL2, libepoxy and Dear ImGui found).
 #ifdef SKYRUN_HAVE_WINDOW
 
 #include <SDL.h>

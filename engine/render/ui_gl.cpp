@@ -92,7 +92,6 @@ bool UiGl::init(std::string& error) {
 }
 
 void UiGl::draw(const ImDrawData* d) {
-    flat_calls_ = textured_calls_ = 0;
     if (!d || d->CmdListsCount == 0) return;
     const float fb_w = d->DisplaySize.x * d->FramebufferScale.x;
     const float fb_h = d->DisplaySize.y * d->FramebufferScale.y;
@@ -164,7 +163,6 @@ void UiGl::draw(const ImDrawData* d) {
                 glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(3 * (end - first)), index_type,
                                          reinterpret_cast<const void*>(static_cast<uintptr_t>(cmd.IdxOffset + 3 * first) * sizeof(ImDrawIdx)),
                                          static_cast<GLint>(cmd.VtxOffset));
-                ++(flat ? flat_calls_ : textured_calls_);
                 first = end;
             }
         }

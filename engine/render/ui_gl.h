@@ -23,10 +23,6 @@ public:
     bool init(std::string& error);
     void draw(const ImDrawData* data);
 
-    // Draw calls in the last frame, each program's share (for the benchmarks).
-    int flat_calls() const { return flat_calls_; }
-    int textured_calls() const { return textured_calls_; }
-
 private:
     GlProgram flat_, textured_;
     GLint flat_proj_ = -1, textured_proj_ = -1, textured_sampler_ = -1;
@@ -35,7 +31,6 @@ private:
     size_t vbo_size_ = 0, ibo_size_ = 0;  // the storage each has
     GlTexture atlas_;
     std::vector<unsigned char> flat_tris_;  // per triangle of a command: reads only the white texel
-    int flat_calls_ = 0, textured_calls_ = 0;
 };
 
 }  // namespace engine::render

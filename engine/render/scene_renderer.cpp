@@ -39,7 +39,7 @@ layout(location = 6) in vec4 i_color;  // alpha below 0: unlit (its size is the 
 uniform mat4 u_view_proj;
 )";
 
-// Near parts large on screen: light and fog per pixel. The software renderer shades vertices
+// Near curved parts large on screen: light and fog per pixel. The software renderer shades vertices
 // on one thread and pixels on all of them, so this vertex stage does as little as it can.
 const std::string kMeshVS = std::string(kInstancedInputs) + R"(out vec3 v_world;
 out vec3 v_normal;
@@ -569,11 +569,13 @@ void SceneRenderer::draw(int width, int height) {
         // Small on screen: the coarse meshes, lit per vertex, look the same and cost far less.
         const float dist = std::max(glm::length(vec3(base[3]) - cam_pos), 0.001f);
         const bool small = radius * px_per_unit / dist < kSmallPixels;
-        const Shading shading = small ? kPerVertex : kPerPixel;
         for (const ShapePart& part : *parts) {
             const vec4 color = part.tinted ? part.color * r->color : part.color;
             const bool unlit = part.unlit || r->unlit;
             const glm::mat4 m = base * part.local;
+            // A box's faces are flat: its light is the same at every corner of a face, so only
+            // the rim and the fog are left to the corners, and they read the same.
+            const Shading shading = small || part.primitive == Primitive::Box ? kPerVertex : kPerPixel;
             if (is_flat(part.primitive, m)) s.add_tiles(part.primitive, m, color, unlit, vec2(-0.5f), vec2(0.5f), 0);
             else s.add_instance(mesh_index(part.primitive, small), shading, m, color, unlit);
         }

@@ -155,28 +155,27 @@ void PhysicsWorld::Impl::sync_poses() {
     const vec3 g = physics_settings().gravity;
     const bool gravity_changed = g != gravity;
     gravity = g;
-    // Re-parenting can hand a collider or wheel to another body. A collider whose transform
-    // kept its stamp since it was last found unchanged has neither moved nor changed parents.
-    for (auto& up : colliders) {
-        const GameObject& go = up->comp->game_object();
-        if (go.transform().stamp() == up->seen_stamp) continue;
-        if (go.parent() != up->parent ||
-            (up->body && &go != &up->body->comp->game_object() && !go.is_descendant_of(up->body->comp->game_object()))) {
-            up->rebuild = true;
-            if (up->body) up->body->rebuild = true;
-            dirty = true;
-        }
-    }
     for (auto& up : wheels)
         if (up->comp->game_object().parent() != up->parent) dirty = true;
     if (dirty) sync_structure();
+    // One walk over the colliders. A collider whose transform kept its stamp since it was
+    // last found unchanged has neither moved nor changed parents; one that changed parents
+    // may belong to another body now, and goes to the rebuild below with the rest.
     for (auto& up : colliders) {
         ColliderRec& r = *up;
+        const GameObject& go = r.comp->game_object();
+        const unsigned long long stamp = go.transform().stamp();
+        const bool still = stamp == r.seen_stamp;
+        if (!still && (go.parent() != r.parent || (r.body && &go != &r.body->comp->game_object() &&
+                                                   !go.is_descendant_of(r.body->comp->game_object())))) {
+            r.rebuild = true;
+            if (r.body) r.body->rebuild = true;
+            dirty = true;
+            continue;
+        }
         if (!r.attached || r.ignored) continue;
         // The shape's own values (size, radius, centre) have no change signal: always looked
         // at. Its world scale cannot have changed while the transform kept its stamp.
-        const unsigned long long stamp = r.comp->transform().stamp();
-        const bool still = stamp == r.seen_stamp;
         if ((still ? make_key(*r.comp, vec3(r.key.v[0], r.key.v[1], r.key.v[2])) : make_key(*r.comp)) != r.key) {
             r.rebuild = true;
             dirty = true;
@@ -193,7 +192,7 @@ void PhysicsWorld::Impl::sync_poses() {
                 r.seen_stamp = 0;
             }
         } else if (r.object) {
-            const unsigned long long v = r.comp->transform().version();
+            const unsigned long long v = go.transform().version();
             if (v != r.version) {
                 r.version = v;
                 r.object->setWorldTransform(collider_pose(*r.comp));

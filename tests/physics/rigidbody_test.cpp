@@ -240,4 +240,27 @@ TEST_F(RigidbodyTest, AColliderReparentedUnderABodyMovesWithItAndBackOutIsStatic
     EXPECT_EQ(hit->rigidbody, nullptr);
 }
 
+// A mesh cannot ride on a body: under one it is left out of the world, and once it is taken
+// back out it is a static mesh again, even though it was never built while it was ignored.
+TEST_F(RigidbodyTest, AMeshIgnoredUnderABodyIsStaticAgainOnceTakenBackOut) {
+    add_scene_json("S", R"({"objects": [
+        {"name": "Cart", "position": [20, 0, 0],
+         "components": [{"type": "Rigidbody", "fields": {"use_gravity": false}}, {"type": "SphereCollider"}]},
+        {"name": "Deck", "position": [0, 3, 0], "scale": [4, 1, 4],
+         "components": [{"type": "MeshCollider", "fields": {"shape": "plane"}}]}]})");
+    load("S");
+    GameObject& deck = obj("Deck");
+    run(0.1);
+    ASSERT_TRUE(raycast({0, 10, 0}, {0, -1, 0}));
+    deck.set_parent(&obj("Cart"));
+    run(0.2);
+    EXPECT_FALSE(raycast({0, 10, 0}, {0, -1, 0}));
+    deck.set_parent(nullptr);
+    run(0.2);
+    const auto hit = raycast({0, 10, 0}, {0, -1, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, deck.get_component<MeshCollider>());
+    EXPECT_NEAR(hit->point.y, 3.0f, 1e-3);
+}
+
 }  // namespace

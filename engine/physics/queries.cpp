@@ -43,6 +43,20 @@ bool slab_hit(const btTransform& tf, const btVector3& half, const btVector3& fro
     return true;
 }
 
+// Where a ray from `from` to `to` crosses a plane: the ray's ends must lie on either side of
+// it (one lying on it is no crossing). The normal faces the side the ray comes from.
+bool plane_hit(const btTransform& tf, const btStaticPlaneShape& plane, const btVector3& from, const btVector3& to,
+               btScalar& fraction, btVector3& normal_world) {
+    const btVector3 n = tf.getBasis() * plane.getPlaneNormal();
+    const btScalar c = plane.getPlaneConstant() + n.dot(tf.getOrigin());
+    const btScalar a = n.dot(from) - c;
+    const btScalar b = n.dot(to) - c;
+    if (a * b >= 0) return false;
+    fraction = a / (a - b);
+    normal_world = a > 0 ? n : -n;
+    return true;
+}
+
 }  // namespace
 
 // Bullet's ray test against a convex shape converges to a tolerance that grows with the
@@ -85,15 +99,25 @@ void ray_test(btCollisionWorld& world, const btVector3& from, const btVector3& t
             auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
             if (!cb.needsCollision(obj->getBroadphaseHandle())) return true;
             const btCollisionShape* shape = obj->getCollisionShape();
-            if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
-                btCollisionWorld::rayTestSingle(from_tf, to_tf, obj, shape, obj->getWorldTransform(), cb);
-                return true;
-            }
             btScalar f = 1;
             btVector3 n;
-            if (slab_hit(obj->getWorldTransform(), static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
-                         from, to, f, n) &&
-                f <= cb.m_closestHitFraction) {
+            bool hit = false;
+            switch (shape->getShapeType()) {
+                case BOX_SHAPE_PROXYTYPE:
+                    hit = slab_hit(obj->getWorldTransform(),
+                                   static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), from, to, f, n);
+                    break;
+                case STATIC_PLANE_PROXYTYPE:
+                    // Bullet meets a ray with a plane through two triangles as large as the
+                    // ray; the plane's own equation gives the same point for less.
+                    hit = plane_hit(obj->getWorldTransform(), *static_cast<const btStaticPlaneShape*>(shape), from,
+                                    to, f, n);
+                    break;
+                default:
+                    btCollisionWorld::rayTestSingle(from_tf, to_tf, obj, shape, obj->getWorldTransform(), cb);
+                    return true;
+            }
+            if (hit && f <= cb.m_closestHitFraction) {
                 btCollisionWorld::LocalRayResult r(obj, nullptr, n, f);
                 cb.addSingleResult(r, true);
             }

@@ -287,6 +287,39 @@ TEST_F(RaycastTest, HitsTellPointNormalDistanceAndBody) {
     EXPECT_FALSE(raycast({0, 1, 0}, {0, 0, 0}));
 }
 
+// A plane is met on its own equation, from either side, wherever its object stands and
+// however it is turned; a ray that stops short of it or runs along it meets nothing.
+TEST_F(RaycastTest, APlaneIsMetFromEitherSideWhereverItsObjectStands) {
+    auto& slope = scene().create_object("Slope");
+    slope.layer = 8;
+    slope.transform().set_position({0, 4, 0});
+    slope.transform().set_euler_angles({0, 0, 45});  // y = x + 4
+    slope.add_component<PlaneCollider>();
+    const float s = std::sqrt(0.5f);
+    struct Case {
+        vec3 from, dir;
+        float length;
+        bool hits;
+        float distance;
+        vec3 normal;
+    } cases[] = {
+        {{0, 10, 0}, {0, -1, 0}, 100, true, 6, {-s, s, 0}},     // from above, through its origin
+        {{2, 10, 0}, {0, -1, 0}, 100, true, 4, {-s, s, 0}},     // off its origin, where it stands higher
+        {{0, -3, 0}, {0, 1, 0}, 100, true, 7, {s, -s, 0}},      // from below: the normal faces the ray
+        {{0, 10, 0}, {0, -1, 0}, 5.9f, false, 0, {}},           // stops short
+        {{-5, 0, 0}, {1, 1, 0}, 100, false, 0, {}},             // runs alongside it
+    };
+    for (const Case& c : cases) {
+        const auto hit = raycast(c.from, c.dir, c.length, LayerMask::of({8}));
+        ASSERT_EQ(hit.has_value(), c.hits) << c.from.x << "," << c.from.y;
+        if (!hit) continue;
+        EXPECT_EQ(hit->collider->game_object().name, "Slope");
+        EXPECT_NEAR(hit->distance, c.distance, 1e-3);
+        EXPECT_NEAR(hit->normal.x, c.normal.x, 1e-4);
+        EXPECT_NEAR(hit->normal.y, c.normal.y, 1e-4);
+    }
+}
+
 TEST_F(RaycastTest, QueriesSeeObjectsMovedOrAddedSinceTheLastStep) {
     obj("Wall").transform().set_position({3.5f, 1, 0});
     auto hit = raycast({0, 1, 0}, {1, 0, 0}, 100, LayerMask::of({8}));

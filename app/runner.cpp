@@ -591,6 +591,39 @@ UntilLog::UntilLog(const Options& opts) {
 
 UntilLog::~UntilLog() { engine::debug_log().set_listener(nullptr); }
 
+namespace {
+
+// A run's log can hold tens of thousands of lines (a follower writes its distance every
+// physics step), so it is written straight out as text, laid out as the rest of the report
+// is, rather than built up as JSON objects first. `dumped` is the report with an empty log.
+std::string with_log(const std::string& dumped, const std::vector<engine::LogEntry>& entries) {
+    // A newline inside a string is written escaped, so this can only be the key itself.
+    const std::string key = "\n \"log\": []";
+    const size_t at = dumped.find(key);
+    if (at == std::string::npos || entries.empty()) return dumped + "\n";
+    std::string out;
+    out.reserve(dumped.size() + entries.size() * 80);
+    out.append(dumped, 0, at + key.size() - 2);
+    out += "[\n";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const engine::LogEntry& l = entries[i];
+        out += "  {\n   \"frame\": ";
+        out += nlohmann::ordered_json(l.frame).dump();
+        out += ",\n   \"time\": ";
+        out += nlohmann::ordered_json(l.time).dump();
+        out += ",\n   \"text\": ";
+        out += nlohmann::ordered_json(l.text).dump();
+        out += l.error ? ",\n   \"error\": true\n  }" : ",\n   \"error\": false\n  }";
+        out += i + 1 < entries.size() ? ",\n" : "\n";
+    }
+    out += " ]";
+    out.append(dumped, at + key.size(), std::string::npos);
+    out += "\n";
+    return out;
+}
+
+}  // namespace
+
 bool write_report(engine::Engine& e, const Options& opts, const std::string& stopped_by,
                   const nlohmann::ordered_json* extra) {
     nlohmann::ordered_json report;
@@ -600,9 +633,8 @@ bool write_report(engine::Engine& e, const Options& opts, const std::string& sto
     report["game_time"] = e.time().now;
     report["time_scale"] = e.time().scale;
     report["stopped_by"] = stopped_by;
-    auto& log = report["log"] = nlohmann::ordered_json::array();
-    for (const auto& l : engine::debug_log().entries())
-        log.push_back({{"frame", l.frame}, {"time", l.time}, {"text", l.text}, {"error", l.error}});
+    // A stand-in: the log goes into the text below.
+    report["log"] = nlohmann::ordered_json::array();
     auto& prefs = report["prefs"] = nlohmann::ordered_json::object();
     for (const auto& [k, v] : engine::prefs().all()) prefs[k] = v;
     report["bests"] = bests_report();
@@ -619,7 +651,7 @@ bool write_report(engine::Engine& e, const Options& opts, const std::string& sto
     }
     if (extra)
         for (auto it = extra->begin(); it != extra->end(); ++it) report[it.key()] = it.value();
-    const std::string text = report.dump(1) + "\n";
+    const std::string text = with_log(report.dump(1), engine::debug_log().entries());
     if (!opts.report || *opts.report == "-") {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);

@@ -1,11 +1,12 @@
 // Key steps through the player's devices, and what the report tells of watched objects and
-// of the texts on screen, run on the skyrun executable.
+// of the texts on screen, run on the skyrun executable; and the report's log, written in-process.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "app/runner.h"
+#include "engine/core/log.h"
 #include "support/process.h"
 
 using nlohmann::json;
@@ -126,3 +127,45 @@ TEST_F(RunnerReport, TextsListWhatIsOnScreenAtTheEnd) {
 }
 
 }  // namespace
+
+// The report's log is written out line by line; it must read back as the lines that were
+// logged, laid out exactly as the rest of the report (one space per level), however many
+// there are and whatever their texts hold.
+TEST(RunnerReportLog, ReadsBackAsLoggedInTheReportsOwnLayout) {
+    const std::string dir = temp_dir("report_log");
+    engine::Engine e;
+    skyrun::Options opts;
+    opts.report = dir + "/report.json";
+    const std::vector<std::string> texts = {
+        "Distance: 333.54498", "quote \" backslash \\ slash /", "tab\tnew line\nend", std::string("nul\0byte", 8),
+        "\x01\x1f control", "ünïcödé ✓ 飛行", "", "\"log\": []"};
+    for (const bool empty : {true, false}) {
+        engine::debug_log().clear();
+        if (!empty)
+            for (size_t i = 0; i < texts.size(); ++i) {
+                e.step(1.0 / 60);
+                if (i % 3 == 1)
+                    engine::log_error(texts[i]);
+                else
+                    engine::log(texts[i]);
+            }
+        const auto logged = engine::debug_log().entries();
+        ASSERT_TRUE(skyrun::write_report(e, opts, "seconds"));
+        const std::string text = read_text(*opts.report);
+        const auto report = nlohmann::ordered_json::parse(text);
+        EXPECT_EQ(report.dump(1) + "\n", text) << "laid out unlike the rest of the report";
+        const auto& log = report["log"];
+        ASSERT_TRUE(log.is_array());
+        ASSERT_EQ(log.size(), logged.size());
+        for (size_t i = 0; i < logged.size(); ++i) {
+            EXPECT_EQ(log[i]["frame"].get<int64_t>(), logged[i].frame) << i;
+            EXPECT_EQ(log[i]["time"].get<double>(), logged[i].time) << i;
+            EXPECT_EQ(log[i]["text"].get<std::string>(), logged[i].text) << i;
+            EXPECT_EQ(log[i]["error"].get<bool>(), logged[i].error) << i;
+        }
+        EXPECT_EQ(report["stopped_by"], "seconds");
+        EXPECT_TRUE(report["prefs"].is_object()) << "what follows the log is still there";
+    }
+    engine::debug_log().clear();
+    std::filesystem::remove_all(dir);
+}

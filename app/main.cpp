@@ -1,11 +1,42 @@
 // skyrun: the game in a window, or headless with --headless.
 #include <cstdio>
+#include <string>
 
 #include "app/options.h"
 #include "app/runner.h"
 
-#ifdef SKYRUN_HAVE_WINDOW
-#include "engine/render/window_main.h"
+#ifdef SKYRUN_WINDOW_MODULE
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// The window lives in a module beside the executable, so a headless run never maps SDL,
+// GL and the libraries behind them. It is looked for there only, never on a search path.
+int open_window(const skyrun::Options& opts, const char* argv0) {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
+    const std::string path = (ec ? std::filesystem::path(".") : exe.parent_path()) / SKYRUN_WINDOW_MODULE;
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        const char* why = dlerror();
+        std::fprintf(stderr, "skyrun: the window cannot open: %s; run `skyrun --headless` to play a scene without a display\n",
+                     why ? why : path.c_str());
+        return 2;
+    }
+    using Entry = int (*)(const skyrun::Options*, const char*);
+    auto entry = reinterpret_cast<Entry>(dlsym(module, "skyrun_window_main"));
+    if (!entry) {
+        std::fprintf(stderr, "skyrun: %s has no window entry\n", path.c_str());
+        return 2;
+    }
+    // Left loaded: the window's sound thread and the driver's exit handlers outlive the call.
+    return entry(&opts, argv0);
+}
+
+}  // namespace
 #endif
 
 int main(int argc, char** argv) {
@@ -20,8 +51,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (opts.headless) return skyrun::run_headless(opts, argv[0]);
-#ifdef SKYRUN_HAVE_WINDOW
-    return skyrun::run_window(opts, argv[0]);
+#ifdef SKYRUN_WINDOW_MODULE
+    return open_window(opts, argv[0]);
 #else
     std::fprintf(stderr,
                  "skyrun: the window mode is not built yet; run `skyrun --headless` to play a "

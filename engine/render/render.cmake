@@ -25,12 +25,32 @@ add_custom_command(OUTPUT ${SKYRUN_SOUND_FILES}
   COMMENT "Making the game's sounds")
 add_custom_target(skyrun_sounds ALL DEPENDS ${SKYRUN_SOUND_FILES})
 
-add_library(skyrun_render STATIC ${SKYRUN_RENDER_SOURCES})
-target_include_directories(skyrun_render SYSTEM PRIVATE ${SKYRUN_IMGUI_BACKENDS})
+# Compiled once, position-independent: linked into the render tests and benchmarks, and
+# into the window module the executable loads only when it opens a window.
+add_library(skyrun_render_objects OBJECT ${SKYRUN_RENDER_SOURCES})
+set_target_properties(skyrun_render_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_include_directories(skyrun_render_objects SYSTEM PRIVATE ${SKYRUN_IMGUI_BACKENDS})
+target_include_directories(skyrun_render_objects PRIVATE
+  $<TARGET_PROPERTY:skyrun_deps,INTERFACE_INCLUDE_DIRECTORIES>)
+target_include_directories(skyrun_render_objects SYSTEM PRIVATE
+  $<TARGET_PROPERTY:skyrun_deps,INTERFACE_SYSTEM_INCLUDE_DIRECTORIES>)
+target_compile_definitions(skyrun_render_objects PRIVATE SKYRUN_BUILD_SOUNDS_DIR="${SKYRUN_SOUNDS_DIR}"
+  $<TARGET_PROPERTY:skyrun_deps,INTERFACE_COMPILE_DEFINITIONS>)
+target_link_libraries(skyrun_render_objects PRIVATE nlohmann_json::nlohmann_json glm::glm
+  PkgConfig::SKYRUN_IMGUI PkgConfig::SKYRUN_SDL2 PkgConfig::SKYRUN_EPOXY)
+add_dependencies(skyrun_render_objects skyrun_sounds)
+
+add_library(skyrun_render STATIC $<TARGET_OBJECTS:skyrun_render_objects>)
 target_link_libraries(skyrun_render PUBLIC skyrun_runner
   PRIVATE PkgConfig::SKYRUN_IMGUI PkgConfig::SKYRUN_SDL2 PkgConfig::SKYRUN_EPOXY ${CMAKE_DL_LIBS})
-target_compile_definitions(skyrun_render PRIVATE SKYRUN_BUILD_SOUNDS_DIR="${SKYRUN_SOUNDS_DIR}")
-add_dependencies(skyrun_render skyrun_sounds)
+
+# The window module: SDL, GL and ImGui with everything they pull in stay out of a headless
+# run. Its calls into the engine and the game are met by the executable that loads it.
+add_library(skyrun_window MODULE $<TARGET_OBJECTS:skyrun_render_objects>)
+set_target_properties(skyrun_window PROPERTIES PREFIX "" OUTPUT_NAME "skyrun_window"
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_link_libraries(skyrun_window PRIVATE PkgConfig::SKYRUN_IMGUI PkgConfig::SKYRUN_SDL2 PkgConfig::SKYRUN_EPOXY
+  ${CMAKE_DL_LIBS})
 
 # The render tests and benchmarks drive the runtime in-process; their targets are made
 # later in the tree, so they are linked once the whole project has been read.

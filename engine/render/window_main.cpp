@@ -208,3 +208,7 @@ int run_window(const Options& opts, const char* argv0) {
 }
 
 }  // namespace skyrun
+
+extern "C" int skyrun_window_main(const skyrun::Options* opts, const char* argv0) {
+    return skyrun::run_window(*opts, argv0);
+}

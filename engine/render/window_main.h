@@ -17,3 +17,6 @@ namespace skyrun {
 int run_window(const Options& opts, const char* argv0);
 
 }  // namespace skyrun
+
+// The window module's entry, looked up by name by the executable that loads it.
+extern "C" int skyrun_window_main(const skyrun::Options* opts, const char* argv0);

@@ -55,6 +55,25 @@ TEST(WindowApp, WithoutADisplayItSaysSoAndNamesHeadless) {
     EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
 }
 
+// The window lives in a module beside the executable; a copy of the game without it still
+// plays headless, and asked for a window it says what is missing instead of failing silently.
+TEST(WindowApp, WithoutItsWindowModuleItSaysSoAndStillPlaysHeadless) {
+    const std::string dir = skyrun_test::temp_dir("nomodule");
+    const std::string copy = dir + "/skyrun";
+    std::filesystem::copy_file(SKYRUN_BINARY, copy);
+    const auto r = run({copy, "--data-dir", dir + "/data"}, quiet_env(dir));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("the window cannot open"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("skyrun_window.so"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    const auto headless = run({copy, "--headless", "--seconds", "0.5", "--data-dir", dir + "/data",
+                               "--scenes", std::string(SKYRUN_SOURCE_DIR) + "/scenes", "--report", "-"},
+                              quiet_env(dir));
+    EXPECT_EQ(headless.status, 0) << headless.err;
+    EXPECT_NE(headless.out.find("\"frames\": 30"), std::string::npos) << headless.out;
+    std::filesystem::remove_all(dir);
+}
+
 TEST(WindowApp, ScreenshotShowsTheConsentScreen) {
     SKYRUN_NEEDS_XVFB();
     const std::string dir = skyrun_test::temp_dir("shot");

@@ -29,7 +29,13 @@ float TrafficLoop::length() const {
 }
 
 void TrafficLoop::pose_at(float s, vec3& position, float& yaw_degrees) const {
-    const float total = length();
+    segments();
+    pose_measured(s, position, yaw_degrees);
+}
+
+// For the points as last measured: a step looks at them once, not once per question.
+void TrafficLoop::pose_measured(float s, vec3& position, float& yaw_degrees) const {
+    const float total = total_;
     if (points.empty() || total < 1e-4f) {
         position = points.empty() ? transform().position() : points.front();
         yaw_degrees = transform().euler_angles().y;
@@ -37,11 +43,10 @@ void TrafficLoop::pose_at(float s, vec3& position, float& yaw_degrees) const {
     }
     s = std::fmod(s, total);
     if (s < 0) s += total;
-    const std::vector<float>& lengths = segments();
     for (size_t i = 0; i < points.size(); ++i) {
         const vec3& a = points[i];
         const vec3& b = points[(i + 1) % points.size()];
-        const float len = lengths[i];
+        const float len = segments_[i];
         if (s <= len || i + 1 == points.size()) {
             const float t = len > 1e-6f ? std::min(s / len, 1.0f) : 0.0f;
             position = a + (b - a) * t;
@@ -55,7 +60,7 @@ void TrafficLoop::pose_at(float s, vec3& position, float& yaw_degrees) const {
 void TrafficLoop::move_to(float s, bool teleport) {
     vec3 p;
     float yaw = 0;
-    pose_at(s, p, yaw);
+    pose_measured(s, p, yaw);
     const quat q = euler_to_quat(vec3(0, yaw, 0));
     Rigidbody* rb = get_component<Rigidbody>();
     if (rb && rb->is_kinematic && !teleport) {
@@ -68,6 +73,7 @@ void TrafficLoop::move_to(float s, bool teleport) {
 }
 
 void TrafficLoop::on_start() {
+    segments();
     along_ = start;
     move_to(along_, true);
 }

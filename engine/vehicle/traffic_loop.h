@@ -35,7 +35,8 @@ public:
     void on_physics_step() override;
 
 private:
-    void move_to(float s, bool teleport);
+    void move_to(float s, bool teleport);  // for the points as last measured
+    void pose_measured(float s, vec3& position, float& yaw_degrees) const;
     const std::vector<float>& segments() const;  // length of each leg, for the points as they are
     float along_ = 0;
     mutable std::vector<vec3> measured_points_;

@@ -71,6 +71,18 @@ TEST_F(TrafficLoopTest, StartsAtItsStartAndGoesRoundAtItsSpeed) {
     EXPECT_NEAR(loop->travelled(), 25, 0.5);
 }
 
+// The points are a plain field: a loop given new points (more of them, and longer legs)
+// drives on the new ones from the next step.
+TEST_F(TrafficLoopTest, NewPointsAreDrivenFromTheNextStep) {
+    run(1.0);
+    loop->points = {{100, 0, 0}, {100, 0, 50}, {100, 0, 100}, {160, 0, 100}, {160, 0, 0}};
+    run(0.1);
+    EXPECT_FLOAT_EQ(loop->length(), 320);
+    const vec3 p = obj("Traffic").transform().position();
+    EXPECT_NEAR(p.x, 100, 1e-3) << "on the new loop's first side";
+    EXPECT_NEAR(p.z, loop->travelled(), 1e-3);
+}
+
 TEST_F(TrafficLoopTest, ItShovesWhatStandsInItsWayAndReportsTheContact) {
     // The crate stands on the first side, 9 units ahead of the start.
     run(1.5);

@@ -238,23 +238,6 @@ void ui_cover(Scene& s, glm::ivec2 px) {
     }
     s.ui_screens = area / (static_cast<double>(px.x) * px.y);
     s.ui_vertices = verts;
-    if (getenv("UI_DUMP")) {
-        for (int l = 0; l < d->CmdListsCount; ++l) {
-            const ImDrawList* dl = d->CmdLists[l];
-            unsigned col = 0; double ar = 0; float x0=1e9,y0=1e9,x1=-1e9,y1=-1e9; int n=0;
-            auto flush=[&]{ if (n) fprintf(stderr, "tris %4d col %08x area %7.0f box %.0f,%.0f-%.0f,%.0f\n", n, col, ar, x0,y0,x1,y1); ar=0;n=0;x0=y0=1e9;x1=y1=-1e9;};
-            for (int i = 0; i + 2 < dl->IdxBuffer.Size; i += 3) {
-                const ImDrawVert& A = dl->VtxBuffer[dl->IdxBuffer[i]]; const ImDrawVert& B = dl->VtxBuffer[dl->IdxBuffer[i+1]]; const ImDrawVert& C = dl->VtxBuffer[dl->IdxBuffer[i+2]];
-                unsigned c = A.col | 0xff000000u;
-                if (c != col) { flush(); col = c; }
-                ImVec2 a=A.pos,b=B.pos,cc=C.pos;
-                ar += std::abs((b.x - a.x) * (cc.y - a.y) - (cc.x - a.x) * (b.y - a.y)) * 0.5; n++;
-                for (ImVec2 v : {a,b,cc}) { x0=std::min(x0,v.x); y0=std::min(y0,v.y); x1=std::max(x1,v.x); y1=std::max(y1,v.y);} 
-            }
-            flush();
-        }
-        unsetenv("UI_DUMP");
-    }
 }
 
 // One turn of a scene: loaded afresh, played to where it is measured, then `frames` frames.

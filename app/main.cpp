@@ -18,7 +18,12 @@ namespace {
 int open_window(const skyrun::Options& opts, const char* argv0) {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
-    const std::string path = (ec ? std::filesystem::path(".") : exe.parent_path()) / SKYRUN_WINDOW_MODULE;
+    if (ec) {
+        std::fprintf(stderr, "skyrun: the window cannot open: the game's own folder is unknown (%s); run `skyrun --headless` to play a scene without a display\n",
+                     ec.message().c_str());
+        return 2;
+    }
+    const std::string path = exe.parent_path() / SKYRUN_WINDOW_MODULE;
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         const char* why = dlerror();

@@ -176,8 +176,9 @@ struct Builder {
         if (!type->create) fail(at, where + "/type", "component type \"" + type_name + "\" cannot be placed in a scene");
         std::unique_ptr<Component> comp = type->create();
         Component* raw = comp.get();
-        go.add_component(std::move(comp), nullptr);
+        // Known before it is attached, so that it joins only the hook passes its class has.
         raw->set_type_info(type);
+        go.add_component(std::move(comp), nullptr);
         if (c.contains("enabled")) {
             if (!c["enabled"].is_boolean()) fail(at, where + "/enabled", "expected true or false");
             raw->set_enabled(c["enabled"].get<bool>());

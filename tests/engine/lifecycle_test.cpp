@@ -64,6 +64,9 @@ TEST_F(LifecycleTest, EachHookReachesTheClassesThatHaveIt_BuiltFromTheSceneOrAdd
     scene().create_object("Other").add_component<PhysicsAndLate>();
     // Added as a plain Component pointer the class is unknown: every hook is called.
     scene().find("Other")->add_component(std::make_unique<FrameHookOnly>(), nullptr);
+    // Built from the scene, it joins only the frame pass, like one added by its class.
+    EXPECT_EQ(scene().find("Loaded")->get_component<InheritsFrameHook>()->hooks(), Component::kFrameHook);
+    EXPECT_EQ(scene().find("Added")->get_component<InheritsFrameHook>()->hooks(), Component::kFrameHook);
     clear_log();
     frame(0.02);
     EXPECT_EQ(log_texts(), (std::vector<std::string>{"p:physics", "loaded:frame", "added:frame", "f:frame", "p:late"}));

@@ -28,8 +28,14 @@ struct Builder {
     std::string base_dir;            // folder of the scene file, for includes
     std::string file;                // the included file being read ("" = the scene file)
     std::vector<std::string> stack;  // includes being read, against cycles
-    // Each included file is read and parsed once, however often it is included.
-    std::unordered_map<std::string, std::shared_ptr<const json>> included;
+    // Each included file is read once. Most (a level) are included once, so their parsed
+    // objects go as soon as they are built; a file included again is parsed again and kept
+    // from then on, so none is parsed more than twice however often it is included.
+    struct Included {
+        std::string text;                 // until it is kept parsed
+        std::shared_ptr<const json> doc;  // kept from its second include on
+    };
+    std::unordered_map<std::string, Included> included;
     size_t included_bytes = 0;
     size_t includes = 0;
     size_t objects = 0;
@@ -41,20 +47,28 @@ struct Builder {
     }
 
     std::shared_ptr<const json> read_include(const std::string& path, const WhereAt& at) {
-        if (auto it = included.find(path); it != included.end()) return it->second;
-        std::string text, error;
-        if (!read_capped_file(path, kSceneFileCap, text, error)) {
-            // Too large is the included file's own fault; missing is the entry's.
-            if (error.rfind(path + ": larger than", 0) == 0) throw SceneError{"", error.substr(path.size() + 2), path};
-            fail(at, "/include", "cannot read \"" + path + "\"");
+        auto it = included.find(path);
+        if (it != included.end() && it->second.doc) return it->second.doc;
+        const bool again = it != included.end();
+        if (!again) {
+            std::string text, error;
+            if (!read_capped_file(path, kSceneFileCap, text, error)) {
+                // Too large is the included file's own fault; missing is the entry's.
+                if (error.rfind(path + ": larger than", 0) == 0) throw SceneError{"", error.substr(path.size() + 2), path};
+                fail(at, "/include", "cannot read \"" + path + "\"");
+            }
+            included_bytes += text.size();
+            if (included_bytes > kMaxIncludedBytes)
+                fail(at, "/include", "the included files come to more than " + std::to_string(kMaxIncludedBytes) + " bytes");
+            it = included.emplace(path, Included{std::move(text), nullptr}).first;
         }
-        included_bytes += text.size();
-        if (included_bytes > kMaxIncludedBytes)
-            fail(at, "/include", "the included files come to more than " + std::to_string(kMaxIncludedBytes) + " bytes");
         auto doc = std::make_shared<json>();
         JsonError fault;
-        if (!parse_json(text, *doc, fault)) throw SceneError{"", fault.place_and_what(), path};
-        included.emplace(path, doc);
+        if (!parse_json(it->second.text, *doc, fault)) throw SceneError{"", fault.place_and_what(), path};
+        if (again) {
+            it->second.doc = doc;
+            std::string().swap(it->second.text);
+        }
         return doc;
     }
 

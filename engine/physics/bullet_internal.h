@@ -7,6 +7,7 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -51,7 +52,9 @@ struct ObjTag {
 // Shape values last built, to notice run-time changes.
 struct ShapeKey {
     float v[12] = {};
-    bool operator==(const ShapeKey&) const = default;
+    // Bit for bit: every sync compares each collider's values, and a NaN size must count as
+    // unchanged (as float equality it would be rebuilt at every sync).
+    bool operator==(const ShapeKey& o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
 };
 
 struct ColliderRec {

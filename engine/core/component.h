@@ -16,6 +16,7 @@
 #pragma once
 
 #include <type_traits>
+#include <typeinfo>
 
 #include <vector>
 
@@ -123,6 +124,32 @@ constexpr unsigned char hooks_of() {
     if (!std::is_same_v<decltype(&C::on_late_frame), void (Component::*)()>) h |= Component::kLateFrameHook;
     if (!std::is_same_v<decltype(&C::on_physics_step), void (Component::*)()>) h |= Component::kPhysicsHook;
     return h;
+}
+
+// dynamic_cast<T*>(c), remembered per class of component and per thread. The cast walks the
+// class's bases comparing their names, and the frame loop asks the same of the same classes
+// every frame (a sound finding its source, a readout asking what it follows). A class that
+// is a T is so for every component of it, and static_cast reaches the same T from its one
+// Component. A T that static_cast cannot reach (not derived from Component) is always cast.
+template <class T>
+T* component_cast(Component* c) {
+    if constexpr (requires(Component* p) { static_cast<T*>(p); }) {
+        struct Seen {
+            const std::type_info* type;
+            bool is;
+        };
+        constexpr unsigned kSeen = 16;
+        thread_local Seen seen[kSeen];
+        thread_local unsigned count = 0, next = 0;
+        const std::type_info* type = &typeid(*c);
+        for (unsigned i = 0; i < count; ++i)
+            if (seen[i].type == type) return seen[i].is ? static_cast<T*>(c) : nullptr;
+        T* t = dynamic_cast<T*>(c);
+        seen[count < kSeen ? count++ : next++ % kSeen] = Seen{type, t != nullptr};
+        return t;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
 }
 
 }  // namespace engine

@@ -106,7 +106,7 @@ public:
     T* find_first() {
         for (Component* c : scene_components())
             if (c->game_object().active_in_hierarchy() && !c->is_destroyed())
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+                if (auto* t = component_cast<T>(c)) return t;
         return nullptr;
     }
     template <class T>
@@ -114,7 +114,7 @@ public:
         std::vector<T*> out;
         for (Component* c : scene_components())
             if (c->game_object().active_in_hierarchy() && !c->is_destroyed())
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+                if (auto* t = component_cast<T>(c)) out.push_back(t);
         return out;
     }
     Component* find_first_of(const TypeInfo& type);

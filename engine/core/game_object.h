@@ -151,7 +151,7 @@ public:
     T* get_component() const {
         for (auto& c : components_)
             if (!c->is_destroyed())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = component_cast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -159,7 +159,7 @@ public:
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->is_destroyed())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = component_cast<T>(c.get())) out.push_back(t);
         return out;
     }
     // Depth first, this object included; inactive objects only when asked.

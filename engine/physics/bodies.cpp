@@ -56,6 +56,7 @@ void PhysicsWorld::Impl::attach_static(ColliderRec& r) {
     obj->setUserPointer(&r.tag);
     world.addCollisionObject(obj.get(), group, mask);
     r.object = std::move(obj);
+    ++fixed_changes;
 }
 
 // Takes a collider out of the world, whatever it was part of.
@@ -71,6 +72,7 @@ void PhysicsWorld::Impl::detach_collider(ColliderRec& r) {
         dirty = true;
     } else if (r.object) {
         world.removeCollisionObject(r.object.get());
+        ++fixed_changes;
     }
     r.object.reset();
     r.body = nullptr;

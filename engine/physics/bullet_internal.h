@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -135,6 +136,20 @@ struct BodyRec {
     bool rest_on_wheels = false;
     bool pushed = false;                 // scripted pushes or driven wheels this step
     std::vector<float> rest_suspension;  // each wheel's suspension length when it came to rest
+    // The last look for a body resting on its wheels that found the ground where it was,
+    // on what has no body of its own (see still_resting).
+    struct GroundSeen {
+        bool valid = false;
+        unsigned long long fixed_changes = 0;        // the world's, at that look
+        btVector3 velocity{0, 0, 0}, spin{0, 0, 0};  // the body's, which the probes read too
+        std::vector<std::array<float, 9>> rays;      // each wheel's ray: start, direction, lengths
+        std::vector<const btCollisionObject*> hits;  // what each wheel stood on
+        struct Found {
+            btWheelInfo::RaycastInfo info;
+            btScalar relative_velocity, clipped_inverse;
+        };
+        std::vector<Found> found;  // what each wheel's probe left in its wheel
+    } ground_seen;
 };
 
 // The axes a body's constraints leave free (1) and freeze (0).

@@ -175,6 +175,7 @@ CollisionFlags PhysicsWorld::Impl::move_character(CharacterController& cc, const
     const vec3 off = cc.center * t.lossy_scale();
     vec3 pos = start_obj + off;
     const CollisionFlags flags = sweep_character(world, *r, cc, d, pos);
+    ++fixed_changes;
     t.set_position(pos - off);
     r->version = t.version();
     const double dt = engine::time().delta;

@@ -63,7 +63,7 @@ void PhysicsWorld::Impl::Forces::pre_tick(btDynamicsWorld* w, btScalar dt) {
     // it would read +g dt).
     for (auto& up : self->bodies) {
         BodyRec& b = *up;
-        if (b.resting && !still_resting(b)) b.resting = false;
+        if (b.resting && !still_resting(*self, b)) b.resting = false;
         if (b.in_world && b.vehicle && !b.resting) b.vehicle->vehicle->updateVehicle(dt);
     }
     for (auto& up : self->bodies) {
@@ -119,6 +119,7 @@ void PhysicsWorld::Impl::Forces::update_rest(BodyRec& b) {
     if (!b.resting) {
         b.resting = true;
         b.rest_on_wheels = on_wheels;
+        b.ground_seen.valid = false;
         b.rest_suspension.clear();
         if (on_wheels)
             for (const WheelRec* w : b.vehicle->wheels) b.rest_suspension.push_back(w->suspension_length);
@@ -128,23 +129,104 @@ void PhysicsWorld::Impl::Forces::update_rest(BodyRec& b) {
     b.body->setAngularVelocity(btVector3(0, 0, 0));
 }
 
+namespace {
+
+// What a wheel's ground probe depends on besides the world: where it starts, which way it
+// looks, how far (Bullet's rayCast: rest length plus radius), and the travel it is clamped to.
+std::array<float, 9> wheel_ray(const btWheelInfo& wi) {
+    const btVector3& p = wi.m_raycastInfo.m_hardPointWS;
+    const btVector3& d = wi.m_raycastInfo.m_wheelDirectionWS;
+    return {float(p.x()), float(p.y()), float(p.z()), float(d.x()), float(d.y()), float(d.z()),
+            float(wi.m_suspensionRestLength1), float(wi.m_wheelsRadius), float(wi.m_maxSuspensionTravelCm)};
+}
+
+// Whether bounds may meet a wheel's probe: the probe's own box against them.
+bool may_meet(const btDbvtVolume& v, const std::array<float, 9>& r) {
+    const btVector3 from(r[0], r[1], r[2]);
+    const btVector3 to = from + btVector3(r[3], r[4], r[5]) * (r[6] + r[7]);
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    for (int i = 0; i < 3; ++i)
+        if (lo[i] > v.Maxs()[i] || hi[i] < v.Mins()[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+// Whether the wheels of a resting body would find what its last look found: nothing without
+// a body was added, moved or taken away since, the wheels cast the same rays, and no other
+// body's broadphase bounds (which the world's ray test goes by) reach any of those rays.
+bool PhysicsWorld::Impl::Forces::ground_as_seen(const Impl& w, const BodyRec& b, const btRaycastVehicle& v) {
+    const BodyRec::GroundSeen& seen = b.ground_seen;
+    if (!seen.valid || seen.fixed_changes != w.fixed_changes || seen.rays.size() != size_t(v.getNumWheels()))
+        return false;
+    if (b.body->getLinearVelocity() != seen.velocity || b.body->getAngularVelocity() != seen.spin) return false;
+    for (int i = 0; i < v.getNumWheels(); ++i)
+        if (wheel_ray(v.getWheelInfo(i)) != seen.rays[size_t(i)]) return false;
+    for (const auto& up : w.bodies) {
+        const BodyRec& o = *up;
+        if (&o == &b || !o.in_world || !o.body) continue;
+        const auto* proxy = static_cast<const btDbvtProxy*>(o.body->getBroadphaseHandle());
+        if (!proxy || !proxy->leaf) return false;
+        for (const auto& r : seen.rays)
+            if (may_meet(proxy->leaf->volume, r)) return false;
+    }
+    return true;
+}
+
 // Inside the step, for a resting body: it keeps resting while what holds it up is still
 // there. Its wheels look for the ground and must find it where it was; a body resting on
-// contacts must still touch something.
-bool PhysicsWorld::Impl::Forces::still_resting(BodyRec& b) {
+// contacts must still touch something. A parked car looks again only once something may
+// have changed under it: each look is a ray through the whole world per wheel, every step.
+bool PhysicsWorld::Impl::Forces::still_resting(Impl& w, BodyRec& b) {
     if (!b.in_world) return false;
     if (!b.rest_on_wheels) return b.in_contact;
     if (!b.vehicle) return false;
     btRaycastVehicle& v = *b.vehicle->vehicle;
-    if (b.rest_suspension.size() != size_t(v.getNumWheels())) return false;
-    for (int i = 0; i < v.getNumWheels(); ++i) {
+    const int n = v.getNumWheels();
+    if (b.rest_suspension.size() != size_t(n)) return false;
+    for (int i = 0; i < n; ++i) v.updateWheelTransform(i, false);
+    BodyRec::GroundSeen& seen = b.ground_seen;
+    std::vector<const btCollisionObject*>& hits = b.vehicle->raycaster->hits;
+    if (ground_as_seen(w, b, v)) {
+        // What the probes would leave: placing the wheels cleared their contact.
+        for (int i = 0; i < n; ++i) {
+            btWheelInfo& wi = v.getWheelInfo(i);
+            const BodyRec::GroundSeen::Found& f = seen.found[size_t(i)];
+            wi.m_raycastInfo = f.info;
+            wi.m_suspensionRelativeVelocity = f.relative_velocity;
+            wi.m_clippedInvContactDotSuspension = f.clipped_inverse;
+        }
+        hits.insert(hits.end(), seen.hits.begin(), seen.hits.end());
+        return true;
+    }
+    seen.valid = false;
+    const size_t first = hits.size();
+    for (int i = 0; i < n; ++i) {
         btWheelInfo& wi = v.getWheelInfo(i);
-        v.updateWheelTransform(i, false);
         v.rayCast(wi);
         if (!wi.m_raycastInfo.m_isInContact ||
             std::fabs(float(wi.m_raycastInfo.m_suspensionLength) - b.rest_suspension[size_t(i)]) > kRestGroundShift)
             return false;
     }
+    // Standing on bodies or characters, it looks every step; they move without a count.
+    seen.hits.assign(hits.begin() + std::ptrdiff_t(first), hits.end());
+    for (const btCollisionObject* h : seen.hits) {
+        const auto* tag = h ? static_cast<const ObjTag*>(h->getUserPointer()) : nullptr;
+        if (!tag || tag->type != ObjTag::Static) return true;
+    }
+    seen.rays.clear();
+    seen.found.clear();
+    for (int i = 0; i < n; ++i) {
+        const btWheelInfo& wi = v.getWheelInfo(i);
+        seen.rays.push_back(wheel_ray(wi));
+        seen.found.push_back({wi.m_raycastInfo, wi.m_suspensionRelativeVelocity, wi.m_clippedInvContactDotSuspension});
+    }
+    seen.velocity = b.body->getLinearVelocity();
+    seen.spin = b.body->getAngularVelocity();
+    seen.fixed_changes = w.fixed_changes;
+    seen.valid = true;
     return true;
 }
 

@@ -19,7 +19,8 @@ struct PhysicsWorld::Impl::Forces {
     static void update_rest(physics_detail::BodyRec& b);
 
 private:
-    static bool still_resting(physics_detail::BodyRec& b);
+    static bool still_resting(Impl& w, physics_detail::BodyRec& b);
+    static bool ground_as_seen(const Impl& w, const physics_detail::BodyRec& b, const btRaycastVehicle& v);
 };
 
 }  // namespace engine

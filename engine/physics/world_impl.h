@@ -53,6 +53,9 @@ struct PhysicsWorld::Impl {
     }
     std::vector<std::unique_ptr<physics_detail::WheelRec>> wheels;
     bool dirty = true;
+    // Counts every add, move and removal of what has no body (statics, characters): while it
+    // stands, a resting car's wheels would find what they found (Forces::still_resting).
+    unsigned long long fixed_changes = 0;
     std::uint64_t next_id = 1;
     long long steps = 0;
     vec3 gravity{0.0f, -9.81f, 0.0f};

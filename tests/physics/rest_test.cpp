@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -110,6 +111,45 @@ TEST_F(RestTest, ARestingBodyWhoseGroundGoesFalls) {
     Steps(25);
     EXPECT_LT(cart->velocity().y, -3.0f);
     EXPECT_LT(crate->velocity().y, -3.0f);
+}
+
+// A parked cart looks for its ground again only when something may have changed under it:
+// each of these changes must still be noticed, and what does not reach its wheels must not
+// wake it.
+TEST_F(RestTest, ARestingCartNoticesWhatChangesUnderItsWheelsAndNothingElse) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool wakes;
+    };
+    auto plank_to = [this](vec3 at) { obj("Plank").get_component<engine::Rigidbody>()->move_position(at); };
+    const Case cases[] = {
+        {"the ground sinks", [this] { obj("Ground").transform().set_position({0, -0.2f, 0}); }, true},
+        {"a plank slides under a wheel", [&] { plank_to({-0.7f, 0.03f, 1.2f}); }, true},
+        {"a wheel grows", [this] { obj("Cart/FL").get_component<engine::WheelCollider>()->radius = 0.45f; }, true},
+        {"a plank passes beside it", [&] { plank_to({-3.0f, 0.03f, 1.2f}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build();
+        auto& plank = scene().create_object("Plank");
+        plank.transform().set_position({-0.7f, 0.03f, 40});
+        plank.add_component<engine::Rigidbody>().is_kinematic = true;
+        plank.add_component<engine::BoxCollider>().size = vec3(1, 0.06f, 1);
+        Steps(100);
+        ASSERT_EQ(cart->velocity(), vec3(0.0f));
+        Steps(5);  // at rest for a while, so the look it would skip is the one that matters
+        const vec3 at = cart->position();
+        c.change();
+        bool moved = false;
+        for (int i = 0; i < 30; ++i) {
+            Steps(1);
+            moved = moved || cart->velocity() != vec3(0.0f);
+        }
+        EXPECT_EQ(moved, c.wakes);
+        if (c.wakes) EXPECT_GT(std::fabs(cart->position().y - at.y), 0.01f);
+        else EXPECT_EQ(cart->position(), at);
+    }
 }
 
 TEST_F(RestTest, SomethingLandingOnARestingBodyMovesIt) {

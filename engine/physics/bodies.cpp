@@ -55,8 +55,8 @@ void PhysicsWorld::Impl::attach_static(ColliderRec& r) {
     }
     obj->setUserPointer(&r.tag);
     world.addCollisionObject(obj.get(), group, mask);
+    fixed_changed(*obj);
     r.object = std::move(obj);
-    ++fixed_changes;
 }
 
 // Takes a collider out of the world, whatever it was part of.
@@ -72,7 +72,7 @@ void PhysicsWorld::Impl::detach_collider(ColliderRec& r) {
         dirty = true;
     } else if (r.object) {
         world.removeCollisionObject(r.object.get());
-        ++fixed_changes;
+        fixed_changed(*r.object);
     }
     r.object.reset();
     r.body = nullptr;

@@ -197,7 +197,7 @@ void PhysicsWorld::Impl::sync_poses() {
                 r.version = v;
                 r.object->setWorldTransform(collider_pose(*r.comp));
                 world.updateSingleAabb(r.object.get());
-                ++fixed_changes;
+                fixed_changed(*r.object);
             }
         }
     }

@@ -53,9 +53,13 @@ struct PhysicsWorld::Impl {
     }
     std::vector<std::unique_ptr<physics_detail::WheelRec>> wheels;
     bool dirty = true;
-    // Counts every add, move and removal of what has no body (statics, characters): while it
-    // stands, a resting car's wheels would find what they found (Forces::still_resting).
+    // Counts every add, move and removal of what has no body (statics, characters) and can be
+    // stood on: while it stands, a resting car's wheels would find what they found
+    // (Forces::still_resting). Triggers are never stood on; a ring may spin every frame.
     unsigned long long fixed_changes = 0;
+    void fixed_changed(const btCollisionObject& o) {
+        if (o.hasContactResponse()) ++fixed_changes;
+    }
     std::uint64_t next_id = 1;
     long long steps = 0;
     vec3 gravity{0.0f, -9.81f, 0.0f};

@@ -1,6 +1,7 @@
 #include "engine/vehicle/traffic_loop.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -10,8 +11,11 @@ namespace engine {
 
 const std::vector<float>& TrafficLoop::segments() const {
     // Asked every step by every car; the points rarely change, so the lengths are kept
-    // until they do.
-    if (measured_points_ != points) {
+    // until they do. Compared bit for bit, in one go: a loop has dozens of points.
+    const bool same = measured_points_.size() == points.size() &&
+                      (points.empty() || std::memcmp(measured_points_.data(), points.data(),
+                                                     points.size() * sizeof(vec3)) == 0);
+    if (!same) {
         measured_points_ = points;
         segments_.resize(points.size());
         total_ = 0;

@@ -147,9 +147,7 @@ bool may_meet(const btDbvtVolume& v, const std::array<float, 9>& r) {
     btVector3 lo = from, hi = from;
     lo.setMin(to);
     hi.setMax(to);
-    for (int i = 0; i < 3; ++i)
-        if (lo[i] > v.Maxs()[i] || hi[i] < v.Mins()[i]) return false;
-    return true;
+    return Intersect(v, btDbvtVolume::FromMM(lo, hi));
 }
 
 }  // namespace

@@ -530,6 +530,14 @@ void Engine::finish(RoutineState& st) {
 
 void Engine::stop_routines_of(Component& owner) {
     if (owner.routines_.empty()) return;
+    if (owner.routines_.size() == 1) {  // the usual case: nothing to order, nothing to copy
+        RoutineState* st = owner.routines_.front();
+        if (!st->stopped && st->handle) {
+            st->stopped = true;
+            finish(*st);
+        }
+        return;
+    }
     // In the order they were started, as they always stopped.
     std::vector<RoutineState*> list = owner.routines_;
     std::sort(list.begin(), list.end(), [](const RoutineState* a, const RoutineState* b) { return a->seq < b->seq; });

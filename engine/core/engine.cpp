@@ -46,8 +46,10 @@ Engine::~Engine() {
         for (auto& r : roots)
             if (r) destroy_now(*r);
     }
-    for (auto& st : routines_)
+    for (RoutineState* st : routines_) {
         if (st->handle) st->handle.destroy();
+        routine_pool_.give(st);
+    }
     routines_.clear();
     invokes_.clear();
     active_.reset();
@@ -482,18 +484,53 @@ void Engine::start_routine(Component& owner, Routine routine) {
                   (owner.owner_ ? owner.owner_->name : std::string("?")) + "'");
         return;  // the Routine's destructor frees the frame
     }
-    auto st = std::make_unique<RoutineState>();
-    st->handle = routine.release();
-    if (!st->handle) return;
+    Routine::Handle handle = routine.release();
+    if (!handle) return;
+    RoutineState* st = routine_pool_.take();
+    st->handle = handle;
     st->owner = &owner;
     st->owner_token = owner.life_token();
-    st->handle.promise().state = st.get();
-    RoutineState* raw = st.get();
-    raw->seq = next_routine_seq_++;
-    raw->owner_index = owner.routines_.size();
-    owner.routines_.push_back(raw);
-    routines_.push_back(std::move(st));
-    resume(*raw);
+    st->handle.promise().state = st;
+    st->seq = next_routine_seq_++;
+    st->owner_index = owner.routines_.size();
+    owner.routines_.push_back(st);
+    routines_.push_back(st);
+    resume(*st);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SKYRUN_ADDRESS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKYRUN_ADDRESS_CHECKED 1
+#endif
+#endif
+
+RoutineState* Engine::RoutinePool::take() {
+#ifdef SKYRUN_ADDRESS_CHECKED
+    return new RoutineState();
+#else
+    if (free_.empty()) {
+        constexpr size_t kBlock = 256;
+        blocks_.push_back(std::make_unique<RoutineState[]>(kBlock));
+        free_.reserve(blocks_.size() * kBlock);  // so handing records back never allocates
+        RoutineState* b = blocks_.back().get();
+        // Taken from the back: in address order, so records started together lie together.
+        for (size_t i = kBlock; i-- > 0;) free_.push_back(b + i);
+    }
+    RoutineState* st = free_.back();
+    free_.pop_back();
+    return st;
+#endif
+}
+
+void Engine::RoutinePool::give(RoutineState* st) {
+#ifdef SKYRUN_ADDRESS_CHECKED
+    delete st;
+#else
+    *st = RoutineState();  // lets go of its owner's token and what it waited on
+    free_.push_back(st);
+#endif
 }
 
 void Engine::resume(RoutineState& st) {
@@ -553,7 +590,7 @@ void Engine::run_routines() {
     const double now = time_.now;
     const long long frame = time_.frame;
     for (size_t i = 0; i < n; ++i) {
-        RoutineState* st = routines_[i].get();
+        RoutineState* st = routines_[i];
         if (st->stopped || !st->handle || st->running) continue;
         if (st->waited_in_frame >= frame) continue;
         bool ready = false;
@@ -565,7 +602,11 @@ void Engine::run_routines() {
         }
         if (ready) resume(*st);
     }
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& st) { return !st->handle; });
+    std::erase_if(routines_, [this](RoutineState* st) {
+        if (st->handle) return false;
+        routine_pool_.give(st);
+        return true;
+    });
 }
 
 // --- destruction ------------------------------------------------------------------------

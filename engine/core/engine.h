@@ -212,7 +212,24 @@ private:
     std::vector<Invoke> invokes_;
     long long invoke_seq_ = 0;
 
-    std::vector<std::unique_ptr<RoutineState>> routines_;
+    // Routine records come from blocks of the engine's own, handed back when swept: a level
+    // switched off stops thousands at once, and that must not be thousands of scattered
+    // frees. Under the address checker each record is its own allocation, so a record used
+    // after it was swept is still caught.
+    class RoutinePool {
+    public:
+        RoutinePool() = default;
+        RoutinePool(const RoutinePool&) = delete;
+        RoutinePool& operator=(const RoutinePool&) = delete;
+        RoutineState* take();
+        void give(RoutineState* st);
+
+    private:
+        std::vector<std::unique_ptr<RoutineState[]>> blocks_;
+        std::vector<RoutineState*> free_;
+    };
+    RoutinePool routine_pool_;
+    std::vector<RoutineState*> routines_;  // in start order; records from routine_pool_
     std::uint64_t next_routine_seq_ = 0;
     RoutineState* resuming_ = nullptr;
 

@@ -170,6 +170,27 @@ TEST_F(LifecycleTest, RoutineEndsWhenItsObjectOrAnAncestorIsDeactivated) {
     }
 }
 
+// Routines that ended hand their place to the next ones started: more of them than fill one
+// block, ended by deactivation and by finishing. Each new one must run its own course.
+TEST_F(LifecycleTest, RoutinesStartedAfterOthersEndedRunTheirOwnCourse) {
+    auto& a = scene().create_object("A");
+    auto& ta = a.add_component<Timed>();
+    auto& b = scene().create_object("B");
+    auto& tb = b.add_component<Timed>();
+    frame();
+    for (int i = 0; i < 300; ++i) ta.start_routine(ta.Blink(i % 2 ? 5.0 : 0.1, "old"));
+    run(0.5);  // half of them finished
+    a.set_active(false);  // the rest stopped
+    frame();
+    for (int i = 0; i < 400; ++i) tb.start_routine(tb.Blink(0.5, "new"));
+    a.set_active(true);
+    a.set_active(false);  // its old routines are gone: this touches none of the new ones
+    run(1.0);
+    EXPECT_EQ(count_logged("old:after"), 150);
+    EXPECT_EQ(count_logged("new:before"), 400);
+    EXPECT_EQ(count_logged("new:after"), 400);
+}
+
 TEST_F(LifecycleTest, RoutineSurvivesDisablingItsComponent) {
     auto& t = scene().create_object("T").add_component<Timed>();
     frame();

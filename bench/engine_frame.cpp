@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
@@ -25,6 +26,17 @@ class Waiter : public Component {
 public:
     Routine Wait() { co_await wait_seconds(1e9); }
 };
+
+// What a level switch finds after frames of other work: nothing of the objects left in the
+// caches. Writing through more than the last level cache holds puts the 1k and the 16k cases
+// on the same footing; warm, the 1k case's objects (about 1 MB) still sit in the core's cache
+// from being built, the 16k case's do not.
+void evict_caches() {
+    static std::vector<unsigned char> junk(96u << 20);
+    for (size_t i = 0; i < junk.size(); i += 64) junk[i] = static_cast<unsigned char>(junk[i] + 1);
+    benchmark::DoNotOptimize(junk.data());
+    benchmark::ClobberMemory();
+}
 
 }  // namespace
 
@@ -81,6 +93,7 @@ BENCHMARK(BM_LoadSceneOf1000Objects)->Unit(benchmark::kMillisecond);
 // their objects. The 16k case over the 1k case should stay near 16x (no pass per object).
 static void BM_DeactivateObjectsWithARoutineEach(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    const bool cold = state.range(1) != 0;
     debug_log().set_capture(false);
     std::unique_ptr<Engine> e;
     for (auto _ : state) {
@@ -93,6 +106,7 @@ static void BM_DeactivateObjectsWithARoutineEach(benchmark::State& state) {
             w.start_routine(w.Wait());
         }
         e->step(1.0 / 60);
+        if (cold) evict_caches();
         state.ResumeTiming();
         root.set_active(false);
         e->step(1.0 / 60);
@@ -100,12 +114,21 @@ static void BM_DeactivateObjectsWithARoutineEach(benchmark::State& state) {
     debug_log().set_capture(true);
     state.counters["objects"] = n;
 }
-BENCHMARK(BM_DeactivateObjectsWithARoutineEach)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeactivateObjectsWithARoutineEach)
+    ->ArgNames({"", "cold"})
+    ->Args({1000, 0})->Args({4000, 0})->Args({16000, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeactivateObjectsWithARoutineEach)
+    ->ArgNames({"", "cold"})
+    ->Args({1000, 1})->Args({4000, 1})->Args({16000, 1})
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
 
 // Unloading a scene of N static box colliders (a level's buildings and props): each leaves
 // the physics world. The 16k case over the 1k case should stay near 16x.
 static void BM_UnloadStaticColliders(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    const bool cold = state.range(1) != 0;
     debug_log().set_capture(false);
     std::ostringstream json;
     json << "{\"objects\": [";
@@ -129,6 +152,7 @@ static void BM_UnloadStaticColliders(benchmark::State& state) {
         std::string err;
         if (!e->load_scene_now("Boxes", &err)) state.SkipWithError(err.c_str());
         e->step(0.02);  // in the world
+        if (cold) evict_caches();
         state.ResumeTiming();
         e->load_scene_now("Empty", &err);
         e->step(0.02);
@@ -136,6 +160,14 @@ static void BM_UnloadStaticColliders(benchmark::State& state) {
     debug_log().set_capture(true);
     state.counters["colliders"] = n;
 }
-BENCHMARK(BM_UnloadStaticColliders)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnloadStaticColliders)
+    ->ArgNames({"", "cold"})
+    ->Args({1000, 0})->Args({4000, 0})->Args({16000, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnloadStaticColliders)
+    ->ArgNames({"", "cold"})
+    ->Args({1000, 1})->Args({4000, 1})->Args({16000, 1})
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

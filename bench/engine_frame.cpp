@@ -38,6 +38,14 @@ void evict_caches() {
     benchmark::ClobberMemory();
 }
 
+// The switch-off and unload cases: 1k, 4k and 16k objects, warm or from cold caches.
+void sizes(benchmark::internal::Benchmark* b, int cold) {
+    b->ArgNames({"", "cold"})->Unit(benchmark::kMillisecond);
+    for (int n : {1000, 4000, 16000}) b->Args({n, cold});
+}
+void warm_sizes(benchmark::internal::Benchmark* b) { sizes(b, 0); }
+void cold_sizes(benchmark::internal::Benchmark* b) { sizes(b, 1); }
+
 }  // namespace
 
 SKYRUN_COMPONENT_AS(Spinner, "BenchSpinner") { t.field("angle", &Spinner::angle); }
@@ -114,15 +122,8 @@ static void BM_DeactivateObjectsWithARoutineEach(benchmark::State& state) {
     debug_log().set_capture(true);
     state.counters["objects"] = n;
 }
-BENCHMARK(BM_DeactivateObjectsWithARoutineEach)
-    ->ArgNames({"", "cold"})
-    ->Args({1000, 0})->Args({4000, 0})->Args({16000, 0})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeactivateObjectsWithARoutineEach)
-    ->ArgNames({"", "cold"})
-    ->Args({1000, 1})->Args({4000, 1})->Args({16000, 1})
-    ->Iterations(60)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeactivateObjectsWithARoutineEach)->Apply(warm_sizes);
+BENCHMARK(BM_DeactivateObjectsWithARoutineEach)->Apply(cold_sizes)->Iterations(60);
 
 // Unloading a scene of N static box colliders (a level's buildings and props): each leaves
 // the physics world. The 16k case over the 1k case should stay near 16x.
@@ -160,14 +161,7 @@ static void BM_UnloadStaticColliders(benchmark::State& state) {
     debug_log().set_capture(true);
     state.counters["colliders"] = n;
 }
-BENCHMARK(BM_UnloadStaticColliders)
-    ->ArgNames({"", "cold"})
-    ->Args({1000, 0})->Args({4000, 0})->Args({16000, 0})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnloadStaticColliders)
-    ->ArgNames({"", "cold"})
-    ->Args({1000, 1})->Args({4000, 1})->Args({16000, 1})
-    ->Iterations(30)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnloadStaticColliders)->Apply(warm_sizes);
+BENCHMARK(BM_UnloadStaticColliders)->Apply(cold_sizes)->Iterations(30);
 
 BENCHMARK_MAIN();

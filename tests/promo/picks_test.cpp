@@ -65,7 +65,9 @@ TEST_P(OwnAppTest, ThisAppIsSkippedWithItsLineAndOneMoreFetch) {
     // The banner and the icon show game 1 before they move on, as a player could only move
     // them on from a promo they see (a picture still on its way lands after the next read).
     ASSERT_TRUE(until([&] { return pictures_asked().size() == 1; }));
-    if (kind != PromoKind::Interstitial) ASSERT_TRUE(until([&] { return shown(kind); }));
+    if (kind != PromoKind::Interstitial) {
+        ASSERT_TRUE(until([&] { return shown(kind); }));
+    }
     EXPECT_EQ(count_logged(info(kind).own_app_line), 0);
 
     next_read(kind);  // picks 2, which is this app: fetched again, and that read picks 3

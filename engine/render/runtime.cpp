@@ -297,8 +297,12 @@ void WindowRuntime::Impl::draw() {
     // what the window is this frame.
     const vec2 win = window_size();
     const glm::ivec2 px = drawable_size();
-    if (engine) scene->draw(px.x, px.y);
-    else {
+    if (engine) {
+        scene->draw(px.x, px.y);
+        // The software renderer shades what it holds only when flushed: handed over now, the
+        // 3D view is shaded on its threads while the UI is built and issued here.
+        if (scene->stats().draw_calls > 0) glFlush();
+    } else {
         glViewport(0, 0, px.x, px.y);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -49,6 +50,11 @@ void upload(GLenum target, size_t& capacity, const void* data, size_t bytes) {
     }
     glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
+
+// What a triangle of the UI needs: the texture, or only its colour (blended, or opaque).
+constexpr unsigned char kSampled = 0, kFlat = 1, kOpaque = 2;
+// The least share of the screen an opaque stretch covers to be drawn on its own.
+constexpr double kOpaqueArea = 1.0 / 16;
 
 GLuint gl_name(ImTextureID id) { return static_cast<GLuint>(reinterpret_cast<intptr_t>(id)); }
 
@@ -123,8 +129,10 @@ void UiGl::draw(const ImDrawData* d) {
     const GLuint atlas = atlas_.get();
     const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
     const ImVec2 off = d->DisplayPos, scale = d->FramebufferScale;
+    const double screen_area = static_cast<double>(d->DisplaySize.x) * d->DisplaySize.y;
     const GLenum index_type = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
     GLuint bound = 0;
+    bool blending = true;
     for (int n = 0; n < d->CmdListsCount; ++n) {
         const ImDrawList* list = d->CmdLists[n];
         // Into the storage kept from the frames before: fresh storage every frame would be
@@ -143,23 +151,51 @@ void UiGl::draw(const ImDrawData* d) {
                       static_cast<GLsizei>(y1 - y0));
             const GLuint texture = gl_name(cmd.GetTexID());
             // Which triangles of the command read only the white texel: those go unsampled.
+            // Of those, the ones wholly opaque replace what is under them, so a large stretch
+            // of them (a menu's backdrop) is written without reading the screen back.
             const ImDrawIdx* idx = list->IdxBuffer.Data + cmd.IdxOffset;
             const ImDrawVert* vtx = list->VtxBuffer.Data + cmd.VtxOffset;
             const unsigned tris = cmd.ElemCount / 3;
-            flat_tris_.assign(tris, 0);
-            if (texture == atlas)
+            flat_tris_.assign(tris, kSampled);
+            if (texture == atlas) {
                 for (unsigned i = 0; i < tris; ++i) {
-                    const ImVec2 &a = vtx[idx[3 * i]].uv, &b2 = vtx[idx[3 * i + 1]].uv, &c = vtx[idx[3 * i + 2]].uv;
-                    flat_tris_[i] = a.x == white.x && a.y == white.y && b2.x == white.x && b2.y == white.y &&
-                                    c.x == white.x && c.y == white.y;
+                    const ImDrawVert &a = vtx[idx[3 * i]], &b2 = vtx[idx[3 * i + 1]], &c = vtx[idx[3 * i + 2]];
+                    if (!(a.uv.x == white.x && a.uv.y == white.y && b2.uv.x == white.x && b2.uv.y == white.y &&
+                          c.uv.x == white.x && c.uv.y == white.y))
+                        continue;
+                    const bool opaque = (a.col & b2.col & c.col & IM_COL32_A_MASK) == IM_COL32_A_MASK;
+                    flat_tris_[i] = opaque ? kOpaque : kFlat;
                 }
+                // Small opaque stretches stay with the blended ones: a draw of their own
+                // would cost more than the blending they skip.
+                for (unsigned first = 0; first < tris;) {
+                    unsigned end = first + 1;
+                    if (flat_tris_[first] != kOpaque) {
+                        first = end;
+                        continue;
+                    }
+                    double area = 0;
+                    for (end = first; end < tris && flat_tris_[end] == kOpaque; ++end) {
+                        const ImVec2 &a = vtx[idx[3 * end]].pos, &b2 = vtx[idx[3 * end + 1]].pos, &c = vtx[idx[3 * end + 2]].pos;
+                        area += std::abs((b2.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b2.y - a.y)) * 0.5;
+                    }
+                    if (area < kOpaqueArea * screen_area)
+                        std::fill(flat_tris_.begin() + first, flat_tris_.begin() + end, kFlat);
+                    first = end;
+                }
+            }
             for (unsigned first = 0; first < tris;) {
-                const bool flat = flat_tris_[first] != 0;
+                const unsigned char kind = flat_tris_[first];
                 unsigned end = first + 1;
-                while (end < tris && (flat_tris_[end] != 0) == flat) ++end;
-                const GLuint want = flat ? flat_.get() : textured_.get();
+                while (end < tris && flat_tris_[end] == kind) ++end;
+                const GLuint want = kind == kSampled ? textured_.get() : flat_.get();
                 if (want != program) glUseProgram(program = want);
-                if (!flat && texture != bound) glBindTexture(GL_TEXTURE_2D, bound = texture);
+                if (kind == kSampled && texture != bound) glBindTexture(GL_TEXTURE_2D, bound = texture);
+                if ((kind == kOpaque) == blending) {
+                    blending = !blending;
+                    if (blending) glEnable(GL_BLEND);
+                    else glDisable(GL_BLEND);
+                }
                 glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(3 * (end - first)), index_type,
                                          reinterpret_cast<const void*>(static_cast<uintptr_t>(cmd.IdxOffset + 3 * first) * sizeof(ImDrawIdx)),
                                          static_cast<GLint>(cmd.VtxOffset));

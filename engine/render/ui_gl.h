@@ -30,7 +30,7 @@ private:
     GlBuffer vbo_, ibo_;
     size_t vbo_size_ = 0, ibo_size_ = 0;  // the storage each has
     GlTexture atlas_;
-    std::vector<unsigned char> flat_tris_;  // per triangle of a command: reads only the white texel
+    std::vector<unsigned char> flat_tris_;  // per triangle of a command: what it needs (see ui_gl.cpp)
 };
 
 }  // namespace engine::render

@@ -94,6 +94,38 @@ TEST_F(UiDrawingTest, PanelsAreTheirColourWordsShowTheScreenBetweenStrokesAndPic
     EXPECT_TRUE(near(right, {0, 255, 0}, 12)) << "the picture's right pixel: " << right.r << " " << right.g << " " << right.b;
 }
 
+// A backdrop-sized opaque panel is written without blending; what is drawn after it must still
+// blend over it, and what was drawn before it must not show through.
+TEST_F(UiDrawingTest, ALargeOpaquePanelCoversWhatIsUnderItAndWhatFollowsBlendsOverIt) {
+    SKYRUN_NEEDS_XVFB();
+    open_window();
+    if (HasFatalFailure()) return;
+    Scene& s = engine->active_scene();
+    s.create_object("Camera").add_component<Camera>();
+    auto& env = s.create_object("Env").add_component<Environment>();
+    env.sky_color = env.fog_color = {0.5f, 0.5f, 0.5f, 1};
+    GameObject& canvas = s.create_object("Canvas");
+    canvas.add_component<Canvas>();
+    // Under the backdrop: a half-clear red panel, which the backdrop must hide.
+    place(canvas, "Under", {-200, 0}, {200, 200}).add_component<Image>().color = {1, 0, 0, 0.5f};
+    // The backdrop: 900x500 of a 1280x720 window, half the screen, in one opaque colour.
+    place(canvas, "Backdrop", {0, 0}, {900, 500}).add_component<Image>().color = {0.0f, 0.2f, 0.6f, 1};
+    // Over it and past its right edge: half-clear white.
+    place(canvas, "Veil", {450, 0}, {200, 200}).add_component<Image>().color = {1, 1, 1, 0.5f};
+    frames(2);
+
+    Picture shot_now(shot());
+    ASSERT_TRUE(shot_now.ok());
+    const auto says = [](const Rgb& c) { return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b); };
+    const Rgb hidden = shot_now.at(440, 360), plain = shot_now.at(640, 200);
+    EXPECT_TRUE(near(hidden, {0, 51, 153}, 6)) << "the panel under the backdrop shows: " << says(hidden);
+    EXPECT_TRUE(near(plain, {0, 51, 153}, 6)) << "the backdrop's own colour: " << says(plain);
+    // The veil spans x 990..1190; the backdrop ends at 1090.
+    const Rgb over_backdrop = shot_now.at(1040, 360), over_screen = shot_now.at(1140, 360);
+    EXPECT_TRUE(near(over_backdrop, {128, 153, 204}, 8)) << "the veil over the backdrop: " << says(over_backdrop);
+    EXPECT_TRUE(near(over_screen, {191, 191, 191}, 8)) << "the veil over the grey screen: " << says(over_screen);
+}
+
 }  // namespace
 
 #endif  // SKYRUN_HAVE_WINDOW

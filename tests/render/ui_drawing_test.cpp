@@ -33,6 +33,18 @@ protected:
         r.size = size;
         return go;
     }
+    // A window whose screen is plain grey (128), and a canvas in it; null if it cannot open.
+    GameObject* open_on_grey() {
+        open_window();
+        if (HasFatalFailure()) return nullptr;
+        Scene& s = engine->active_scene();
+        s.create_object("Camera").add_component<Camera>();
+        auto& env = s.create_object("Env").add_component<Environment>();
+        env.sky_color = env.fog_color = {0.5f, 0.5f, 0.5f, 1};
+        GameObject& canvas = s.create_object("Canvas");
+        canvas.add_component<Canvas>();
+        return &canvas;
+    }
 };
 
 bool near(const Rgb& c, const Rgb& want, int by) {
@@ -41,14 +53,9 @@ bool near(const Rgb& c, const Rgb& want, int by) {
 
 TEST_F(UiDrawingTest, PanelsAreTheirColourWordsShowTheScreenBetweenStrokesAndPicturesTheirPixels) {
     SKYRUN_NEEDS_XVFB();
-    open_window();
-    if (HasFatalFailure()) return;
-    Scene& s = engine->active_scene();
-    s.create_object("Camera").add_component<Camera>();
-    auto& env = s.create_object("Env").add_component<Environment>();
-    env.sky_color = env.fog_color = {0.5f, 0.5f, 0.5f, 1};
-    GameObject& canvas = s.create_object("Canvas");
-    canvas.add_component<Canvas>();
+    GameObject* opened = open_on_grey();
+    if (!opened) return;
+    GameObject& canvas = *opened;
     // On a 1280x720 window the canvas is at its own size: window x = 640 + at.x, y = 360 - at.y.
     place(canvas, "Panel", {-400, 200}, {300, 100}).add_component<Image>().color = {0.1f, 0.1f, 0.8f, 1};
     auto& words = place(canvas, "Words", {0, 200}, {300, 100}).add_component<Text>();
@@ -98,14 +105,9 @@ TEST_F(UiDrawingTest, PanelsAreTheirColourWordsShowTheScreenBetweenStrokesAndPic
 // blend over it, and what was drawn before it must not show through.
 TEST_F(UiDrawingTest, ALargeOpaquePanelCoversWhatIsUnderItAndWhatFollowsBlendsOverIt) {
     SKYRUN_NEEDS_XVFB();
-    open_window();
-    if (HasFatalFailure()) return;
-    Scene& s = engine->active_scene();
-    s.create_object("Camera").add_component<Camera>();
-    auto& env = s.create_object("Env").add_component<Environment>();
-    env.sky_color = env.fog_color = {0.5f, 0.5f, 0.5f, 1};
-    GameObject& canvas = s.create_object("Canvas");
-    canvas.add_component<Canvas>();
+    GameObject* opened = open_on_grey();
+    if (!opened) return;
+    GameObject& canvas = *opened;
     // Under the backdrop: a half-clear red panel, which the backdrop must hide.
     place(canvas, "Under", {-200, 0}, {200, 200}).add_component<Image>().color = {1, 0, 0, 0.5f};
     // The backdrop: 900x500 of a 1280x720 window, half the screen, in one opaque colour.

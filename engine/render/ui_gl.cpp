@@ -141,6 +141,11 @@ void UiGl::draw(const ImDrawData* d) {
         upload(GL_ELEMENT_ARRAY_BUFFER, ibo_size_, list->IdxBuffer.Data, static_cast<size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
             if (cmd.UserCallback) {
+                // A callback finds the state the UI began with: blending on.
+                if (!blending) {
+                    glEnable(GL_BLEND);
+                    blending = true;
+                }
                 if (cmd.UserCallback != ImDrawCallback_ResetRenderState) cmd.UserCallback(list, &cmd);
                 continue;
             }

@@ -54,6 +54,14 @@ float stretched(float v, float dz) {
 
 }  // namespace
 
+const char* prompt_choice_name(PromptChoice c) {
+    switch (c) {
+        case PromptChoice::Keyboard: return "keyboard";
+        case PromptChoice::Gamepad: return "gamepad";
+        default: return "auto";
+    }
+}
+
 PlayerDevices& player_devices() { return Engine::current().subsystem<PlayerDevices>(); }
 
 void PlayerDevices::set_bindings(const Bindings& b) { bindings_ = b; }
@@ -64,6 +72,27 @@ bool same_pads(const std::vector<PadState>& x, const std::vector<PadState>& y) {
     for (size_t i = 0; i < x.size(); ++i)
         if (x[i].buttons != y[i].buttons || x[i].axes != y[i].axes) return false;
     return true;
+}
+
+// A button went down, or an axis went past half way, since `before`: a press, not a drift.
+bool pad_pressed(const std::vector<PadState>& now, const std::vector<PadState>& before) {
+    for (size_t p = 0; p < now.size(); ++p) {
+        const PadState* was = p < before.size() ? &before[p] : nullptr;
+        for (auto& [b, down] : now[p].buttons) {
+            if (!down) continue;
+            if (!was) return true;
+            auto it = was->buttons.find(b);
+            if (it == was->buttons.end() || !it->second) return true;
+        }
+        for (auto& [a, v] : now[p].axes) {
+            if (std::abs(v) < 0.5f) continue;
+            float old = 0;
+            if (was)
+                if (auto it = was->axes.find(a); it != was->axes.end()) old = it->second;
+            if (std::abs(old) < 0.5f) return true;
+        }
+    }
+    return false;
 }
 
 std::vector<std::string> split(const std::string& s, char sep) {
@@ -78,6 +107,7 @@ std::vector<std::string> split(const std::string& s, char sep) {
 
 void PlayerDevices::set_pads(std::vector<PadState> pads) {
     if (InputRecorder* r = input_recorder(); r && !same_pads(pads, pads_)) r->note(pads_event(pads));
+    if (pad_pressed(pads, pads_)) last_device_ = PlayerDevice::Gamepad;
     pads_ = std::move(pads);
 }
 
@@ -95,6 +125,7 @@ void note_pointer(InputEventKind kind, int id, vec2 p) {
 
 void PlayerDevices::pointer_down(int id, vec2 p) {
     note_pointer(InputEventKind::PointerDown, id, p);
+    last_device_ = PlayerDevice::Pointer;
     pointers_.down(id, p, window_);
 }
 
@@ -161,6 +192,7 @@ void PlayerDevices::key_down(std::string_view key_name) {
     if (n.empty() || held_.count(n)) return;
     held_.insert(n);
     tapped_.insert(n);
+    last_device_ = PlayerDevice::Keyboard;
     went_down_.push_back(n);
     if (InputRecorder* r = input_recorder()) r->note({InputEventKind::KeyDown, n, {}, {}, {}});
 }

@@ -46,6 +46,13 @@
 
 namespace engine {
 
+// The device the player last pressed with. A key, a pad button, a trigger or stick pushed
+// past half way, the mouse or a finger going down: moving the mouse alone changes nothing.
+enum class PlayerDevice { Keyboard, Gamepad, Pointer };
+// What the prompts name: the device in use, or one the player fixed in Settings.
+enum class PromptChoice { Auto, Keyboard, Gamepad };
+const char* prompt_choice_name(PromptChoice c);   // "auto", "keyboard", "gamepad"
+
 struct PadState {
     std::map<std::string, bool, std::less<>> buttons;   // "a", "dpup", "start" ...
     std::map<std::string, float, std::less<>> axes;     // "leftx" ... -1..1 (y grows downwards); triggers 0..1
@@ -95,6 +102,17 @@ public:
     const std::string& control_kind() const { return kind_; }
     static std::string find_control_kind();
 
+    // The device of the last press; Keyboard until anything is pressed.
+    PlayerDevice last_device() const { return last_device_; }
+    // Prompts name keys or pad buttons: the choice when fixed, else the last device (the
+    // mouse and fingers count as the keyboard: they come with one on a desktop).
+    void set_prompt_choice(PromptChoice c) { prompt_choice_ = c; }
+    PromptChoice prompt_choice() const { return prompt_choice_; }
+    bool prompts_for_pad() const {
+        if (prompt_choice_ != PromptChoice::Auto) return prompt_choice_ == PromptChoice::Gamepad;
+        return last_device_ == PlayerDevice::Gamepad;
+    }
+
     void input_phase() override;
 
 private:
@@ -118,6 +136,8 @@ private:
     std::vector<std::set<std::string>> stick_flicked_;  // per pad: "left"/"right"/"up"/"down" held past half
     std::function<void(const std::string&)> capture_;
     bool paused_by_focus_ = false;
+    PlayerDevice last_device_ = PlayerDevice::Keyboard;
+    PromptChoice prompt_choice_ = PromptChoice::Auto;
     double saved_scale_ = 1;
     bool saved_audio_paused_ = false;
 };

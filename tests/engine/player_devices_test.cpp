@@ -138,3 +138,29 @@ TEST_F(PadTest, AnOverlayTakesThePadAndBCloses) {
 }
 
 }  // namespace
+
+// Prompts follow the last press of a device, not a stick resting off centre or the mouse
+// hovering, unless the player fixed the device in Settings.
+TEST_F(PadTest, TheDeviceInUseIsTheOneLastPressed) {
+    open("CarController", false);
+    EXPECT_EQ(devices().last_device(), PlayerDevice::Keyboard);
+    pad({{}, {{"leftx", 0.3f}}});  // drift is no press
+    EXPECT_EQ(devices().last_device(), PlayerDevice::Keyboard);
+    pad({{}, {{"leftx", 0.8f}}});
+    EXPECT_EQ(devices().last_device(), PlayerDevice::Gamepad);
+    EXPECT_TRUE(devices().prompts_for_pad());
+    pad({{}, {{"leftx", 0.9f}}});  // still held: no new press
+    devices().pointer_move(0, {10, 10});
+    EXPECT_EQ(devices().last_device(), PlayerDevice::Gamepad);
+    devices().pointer_down(0, {10, 10});
+    devices().pointer_up(0, {10, 10});
+    EXPECT_EQ(devices().last_device(), PlayerDevice::Pointer);
+    EXPECT_FALSE(devices().prompts_for_pad());
+    pad({{{"a", true}}, {{"leftx", 0.9f}}});
+    EXPECT_EQ(devices().last_device(), PlayerDevice::Gamepad);
+    devices().key_down("W");
+    EXPECT_EQ(devices().last_device(), PlayerDevice::Keyboard);
+    devices().set_prompt_choice(PromptChoice::Gamepad);
+    EXPECT_TRUE(devices().prompts_for_pad());
+    devices().key_up("W");
+}

@@ -63,7 +63,7 @@ AdEventPump::AdEventPump() { AdEventQueue::instance().set_main_thread(std::this_
 AdEventPump::~AdEventPump() { AdEventQueue::instance().clear(); }
 
 void AdEventPump::input_phase() {
-    if (HouseAds* house = house_ads()) house->tick(engine::time().unscaled_delta);
+    if (HouseAds* house = house_ads()) house->tick(engine::time().unscaled_delta, engine::time().scale <= 0);
     AdEventQueue::instance().drain();
 }
 

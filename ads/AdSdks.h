@@ -26,6 +26,9 @@ struct HouseAdSettings {
     double fill_rate = 1.0;  // chance 0..1 that a request gets an advert
     double latency = 1.0;    // seconds of unscaled time from request to ready (or no fill)
     unsigned seed = 1;       // the fill draws are deterministic for a given seed
+    // Interstitials of every network share one frequency cap, on the play clock (see HouseAds):
+    double interstitial_cooldown = 180;    // seconds after an interstitial shows before the next is ready
+    double interstitial_start_delay = 60;  // seconds after start-up before the first is ready
 };
 
 struct AdSdks {

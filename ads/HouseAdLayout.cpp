@@ -2,6 +2,10 @@
 
 #include "ads/AdSdks.h"
 #include "ads/HouseAds.h"
+#include "engine/input/player_devices.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ads {
 
@@ -22,16 +26,25 @@ UiRect house_ad_card(vec2 window) {
 UiRect house_ad_close(vec2 window) {
     const float s = house_ad_scale(window);
     const HouseAds* h = house_ads();
-    const float side = 64 * s;
+    // Wide enough for "Close (Esc)"; the same size while it counts down, so nothing jumps.
+    const vec2 size = vec2(200, 60) * s;
     UiRect r;
     if (h && h->overlay() == HouseAdKind::Interstitial) {
         const UiRect card = house_ad_card(window);
-        r.min = {card.max.x - side * 0.7f, card.min.y - side * 0.3f};
+        r.min = {card.max.x - size.x - 16 * s, card.min.y + 16 * s};
     } else {
-        r.min = {window.x - side - 24 * s, 24 * s};
+        r.min = {window.x - size.x - 24 * s, 24 * s};
     }
-    r.max = r.min + vec2(side);
+    r.max = r.min + size;
     return r;
+}
+
+std::string house_ad_close_label() {
+    const HouseAds* h = house_ads();
+    if (!h || h->overlay() == HouseAdKind::None) return {};
+    if (!h->close_enabled()) return std::to_string(std::max(1, static_cast<int>(std::ceil(h->seconds_left() - 1e-9))));
+    const bool pad = engine::Engine::exists() && engine::player_devices().prompts_for_pad();
+    return pad ? "Close (B)" : "Close (Esc)";
 }
 
 bool house_ad_pointer_down(vec2 p, vec2 window) {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "ads/AdEventQueue.h"
+#include "engine/core/log.h"
 
 namespace ads {
 
@@ -11,6 +12,16 @@ namespace {
 // Frame times add up in steps of 1/60 s; a deadline met within this much counts as met.
 constexpr double kTimeEpsilon = 1e-9;
 }  // namespace
+
+const char* house_ad_kind_name(HouseAdKind kind) {
+    switch (kind) {
+        case HouseAdKind::Interstitial: return "interstitial";
+        case HouseAdKind::RewardedVideo: return "rewarded video";
+        case HouseAdKind::Splash: return "splash";
+        case HouseAdKind::None: break;
+    }
+    return "none";
+}
 
 HouseAds::HouseAds(HouseAdSettings settings) : settings_(settings), rng_(settings.seed) {}
 
@@ -57,9 +68,10 @@ bool HouseAds::banner_visible() const {
     return false;
 }
 
-void HouseAds::tick(double dt) {
+void HouseAds::tick(double dt, bool game_halted) {
     if (dt < 0) dt = 0;
     now_ += dt;
+    if (!game_halted) play_clock_ += dt;
 
     // Requests complete in the order they fall due, so the fill draws follow that order.
     std::vector<Pending> due;
@@ -95,7 +107,20 @@ void HouseAds::request(std::function<void(bool)> done) {
     pending_.push_back(Pending{now_ + std::max(0.0, settings_.latency), seq_++, std::move(done)});
 }
 
+double HouseAds::interstitial_wait() const {
+    const double open_at = interstitials_shown_ == 0 ? settings_.interstitial_start_delay
+                                                     : last_interstitial_ + settings_.interstitial_cooldown;
+    return std::max(0.0, open_at - play_clock_);
+}
+
+bool HouseAds::interstitial_ready() const { return interstitial_wait() <= kTimeEpsilon; }
+
 void HouseAds::show_overlay(HouseAdKind kind, std::string network, OverlayHooks hooks) {
+    if (kind == HouseAdKind::Interstitial) {
+        last_interstitial_ = play_clock_;
+        ++interstitials_shown_;
+    }
+    engine::log("house ads: showing " + std::string(house_ad_kind_name(kind)) + " from " + network);
     overlays_.push_back(Overlay{kind, std::move(network), std::move(hooks)});
 }
 
@@ -149,10 +174,13 @@ public:
         auto self = shared_from_this();
         if (auto h = house_.lock()) h->request([self](bool filled) { self->loaded_ = filled; });
     }
-    bool is_loaded() const override { return loaded_; }
+    bool is_loaded() const override {
+        auto h = house_.lock();
+        return loaded_ && h && h->interstitial_ready();
+    }
     void show() override {
         auto h = house_.lock();
-        if (!loaded_ || !h) return;
+        if (!is_loaded()) return;
         loaded_ = false;  // an interstitial shows once
         h->show_overlay(HouseAdKind::Interstitial, "AdMob", {});
     }
@@ -232,7 +260,8 @@ public:
     }
     bool is_ready(const std::string& placement) const override {
         auto it = ready_.find(placement);
-        return it != ready_.end() && it->second;
+        if (it == ready_.end() || !it->second) return false;
+        return placement == kVidoraRewardedPlacement || house_->interstitial_ready();
     }
     void show(const std::string& placement, ResultCallback on_result) override {
         if (!is_ready(placement)) {
@@ -278,9 +307,9 @@ public:
             if (auto s = p.lock()) *s = *s || filled;
         });
     }
-    bool has_preloaded_interstitial() const override { return *preloaded_; }
+    bool has_preloaded_interstitial() const override { return *preloaded_ && house_->interstitial_ready(); }
     void show_preloaded_interstitial() override {
-        if (!*preloaded_) return;
+        if (!has_preloaded_interstitial()) return;
         *preloaded_ = false;
         house_->show_overlay(HouseAdKind::Interstitial, "AppLovin", {});
     }

@@ -1,5 +1,6 @@
 #include "ads/KorvexSdk.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -24,6 +25,8 @@ SKYRUN_COMPONENT(KorvexSdk) {
     t.field("houseAdFillRate", &KorvexSdk::houseAdFillRate);
     t.field("houseAdLatency", &KorvexSdk::houseAdLatency);
     t.field("houseAdSeed", &KorvexSdk::houseAdSeed);
+    t.field("houseAdInterstitialCooldown", &KorvexSdk::houseAdInterstitialCooldown);
+    t.field("houseAdInterstitialStartDelay", &KorvexSdk::houseAdInterstitialStartDelay);
     t.field("rewardText", &KorvexSdk::rewardText);
     t.op("ShowSequence", &KorvexSdk::ShowSequence);
     t.op("ShowBanner", &KorvexSdk::ShowBanner);
@@ -89,6 +92,8 @@ ads::AdSdks& KorvexSdk::sdks() {
         house.fill_rate = houseAdFillRate;
         house.latency = houseAdLatency;
         house.seed = static_cast<unsigned>(houseAdSeed);
+        house.interstitial_cooldown = std::max(0.0, houseAdInterstitialCooldown);
+        house.interstitial_start_delay = std::max(0.0, houseAdInterstitialStartDelay);
         sdks_ = ads::AdSdks::get(house);
         have_sdks_ = true;
     }

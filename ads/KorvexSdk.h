@@ -53,6 +53,10 @@ public:
     double houseAdFillRate = 1.0;
     double houseAdLatency = 1.0;
     int houseAdSeed = 1;
+    // Their interstitials' shared frequency cap, in seconds of play: none in the first
+    // houseAdInterstitialStartDelay, none for houseAdInterstitialCooldown after one shows.
+    double houseAdInterstitialCooldown = 180.0;
+    double houseAdInterstitialStartDelay = 60.0;
 
 private:
     // Working copies, taken once by initialize.

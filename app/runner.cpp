@@ -13,6 +13,9 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "ads/AdSdks.h"
+#include "ads/HouseAdLayout.h"
+#include "ads/HouseAds.h"
 #include "autopilot/Autopilot.h"
 #include "engine/core/json_file.h"
 #include "engine/core/registry.h"
@@ -642,6 +645,11 @@ bool write_report(engine::Engine& e, const Options& opts, const std::string& sto
     auto& objects = report["objects"] = nlohmann::ordered_json::object();
     for (const auto& w : opts.watch) objects[w] = watch_entry(e, w);
     report["texts"] = visible_texts();
+    // A full-screen house advert is drawn over every canvas, so it is not among the texts.
+    if (const ads::HouseAds* h = ads::house_ads(); h && h->overlay() != ads::HouseAdKind::None)
+        report["advert"] = {{"kind", ads::house_ad_kind_name(h->overlay())},
+                            {"network", h->overlay_network()},
+                            {"close", ads::house_ad_close_label()}};
     if (const Autopilot* pilot = e.find_subsystem<Autopilot>(); pilot && pilot->state() != Autopilot::State::Off)
         report["autopilot"] = autopilot_entry(*pilot);
     // Headless runs record what would have reached the browser or ended the app.

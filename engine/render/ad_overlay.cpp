@@ -110,21 +110,14 @@ void paint_ad_overlay(ImDrawList* dl, const Fonts& fonts, vec2 window, double no
                       HAlign::Center, IM_COL32(255, 255, 255, 200));
     }
 
-    // The close button: a countdown until it may be pressed.
+    // The close button: a countdown until it may be pressed, then how to close it.
     const UiRect cr = ad_close_rect(window);
-    const ImVec2 c(cr.center().x, cr.center().y);
-    const float rad = cr.size().x * 0.5f;
-    dl->AddCircleFilled(c, rad, IM_COL32(20, 20, 24, 230), 32);
-    dl->AddCircle(c, rad, IM_COL32(255, 255, 255, 220), 32, 2.5f * s);
-    if (h->close_enabled()) {
-        const float d = rad * 0.4f;
-        dl->AddLine(ImVec2(c.x - d, c.y - d), ImVec2(c.x + d, c.y + d), white, 5 * s);
-        dl->AddLine(ImVec2(c.x - d, c.y + d), ImVec2(c.x + d, c.y - d), white, 5 * s);
-    } else {
-        const int left = static_cast<int>(std::ceil(h->seconds_left()));
-        draw_text_box(dl, fonts, std::to_string(std::max(left, 1)), 30 * s, iv(cr.min), iv(cr.max), HAlign::Center,
-                      IM_COL32(255, 255, 255, 200), false);
-    }
+    const float rad = cr.size().y * 0.5f;
+    const bool enabled = h->close_enabled();
+    dl->AddRectFilled(iv(cr.min), iv(cr.max), enabled ? IM_COL32(20, 20, 24, 235) : IM_COL32(20, 20, 24, 190), rad);
+    dl->AddRect(iv(cr.min), iv(cr.max), IM_COL32(255, 255, 255, enabled ? 230 : 150), rad, 0, 2.5f * s);
+    draw_text_box(dl, fonts, ads::house_ad_close_label(), 26 * s, iv(cr.min), iv(cr.max), HAlign::Center,
+                  enabled ? white : IM_COL32(255, 255, 255, 190), false);
 }
 
 }  // namespace engine::render

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ad_scenes.h"
 #include "support/process.h"
 #include "support/report.h"
 
@@ -52,8 +53,12 @@ TEST(KeyboardPlay, FromTheConsentScreenIntoLevelOneAndAirborneWithEnterAndArrows
     Press(steps, 15.5, "Return");   // the briefing: Start
     Press(steps, 16, "Space", 1);   // the throttle lever up
     Press(steps, 30, "Down", 1.5);  // stick back: climb
-    KeyRun run(steps, {"--seconds", "40", "--watch", kPlane, "--watch", kThrottle, "--watch", "Canvas/pnMission"});
+    // The shipped scenes hold the first advert back a minute; this run meets it at once.
+    const std::string scenes = skyrun_test::ad_scenes_with_cap(skyrun_test::temp_dir("ad-scenes"));
+    KeyRun run(steps, {"--seconds", "40", "--scenes", scenes, "--watch", kPlane, "--watch", kThrottle, "--watch",
+                       "Canvas/pnMission"});
     const json& r = run.report;
+    EXPECT_EQ(skyrun_test::CountLogged(r, "house ads: showing interstitial from AdMob"), 1);
     EXPECT_EQ(r["scene"], "GamePlay");
     EXPECT_EQ(r["prefs"]["PolicyAgreed"], 1);
     EXPECT_EQ(r["prefs"]["level"], 1);
@@ -152,7 +157,9 @@ TEST(KeyboardPlay, EscapePausesAndResumes) {
 
 TEST(KeyboardPlay, EscapeClosesAnAdvertOnlyOnceItsCloseIsEnabled) {
     // Level 1 from the menus: its start asks for a house interstitial (shown at about 12 s,
-    // closable 2 s later), which takes every key while it is up.
+    // closable 2 s later), which takes every key while it is up. The cap that holds the first
+    // one back a minute is off here.
+    const std::string scenes = skyrun_test::ad_scenes_with_cap(skyrun_test::temp_dir("ad-scenes"));
     auto play = [&](std::vector<double> escapes) {
         std::vector<json> steps;
         Press(steps, 0.5, "Return");
@@ -160,11 +167,13 @@ TEST(KeyboardPlay, EscapeClosesAnAdvertOnlyOnceItsCloseIsEnabled) {
         Press(steps, 12, "Return");
         for (double t : escapes) Press(steps, t, "Escape");
         Press(steps, 15.5, "Return");  // the briefing's Start, if the advert has gone
-        return KeyRun(steps, {"--seconds", "16.5", "--watch", "Canvas/pnMission"});
+        return KeyRun(steps, {"--seconds", "16.5", "--scenes", scenes, "--watch", "Canvas/pnMission"});
     };
     const KeyRun early = play({12.6}), late = play({12.6, 15});
     EXPECT_TRUE(early.object("Canvas/pnMission")["active"].get<bool>()) << "an Esc before the close was enabled did nothing";
+    EXPECT_EQ(early.report["advert"], (json{{"kind", "interstitial"}, {"network", "AdMob"}, {"close", "Close (Esc)"}}));
     EXPECT_FALSE(late.object("Canvas/pnMission")["active"].get<bool>());
+    EXPECT_FALSE(late.report.contains("advert"));
 }
 
 }  // namespace

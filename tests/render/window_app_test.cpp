@@ -18,6 +18,8 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/ui.h"
+#include "support/ad_scenes.h"
+#include "support/report.h"
 #include "window_support.h"
 
 using namespace engine;
@@ -186,8 +188,10 @@ TEST(WindowApp, KeysAloneGoFromLaunchIntoLevelOneAndTakeOff) {
     const std::string report = dir + "/report.json";
     const std::string plane = "Levels/Level01/Plane";
     // The run ends on its own after 40 s of game time; the keys below come well before.
-    Child game = spawn({SKYRUN_BINARY, "--data-dir", dir + "/data", "--report", report, "--seconds", "40", "--watch",
-                        plane, "--watch", "Canvas/pnMission", "--log"},
+    // The shipped scenes hold the first advert back a minute; this run meets it at level start.
+    const std::string scenes = skyrun_test::ad_scenes_with_cap(dir);
+    Child game = spawn({SKYRUN_BINARY, "--data-dir", dir + "/data", "--scenes", scenes, "--report", report, "--seconds",
+                        "40", "--watch", plane, "--watch", "Canvas/pnMission", "--log"},
                        quiet_env(dir));
     ASSERT_GT(game.pid, 0);
     const std::string wid = game_window(game);
@@ -223,6 +227,8 @@ TEST(WindowApp, KeysAloneGoFromLaunchIntoLevelOneAndTakeOff) {
     EXPECT_EQ(doc["scene"], "GamePlay");
     EXPECT_EQ(doc["prefs"]["level"], 1);
     EXPECT_FALSE(doc["objects"]["Canvas/pnMission"]["active"].get<bool>()) << "the briefing is still up";
+    EXPECT_EQ(skyrun_test::CountLogged(doc, "house ads: showing interstitial from AdMob"), 1);
+    EXPECT_FALSE(doc.contains("advert")) << "Esc closed it";
     const auto& p = doc["objects"][plane];
     EXPECT_GT(p["position"][1].get<double>(), 5) << p;
     EXPECT_GT(p["speed"].get<double>(), 30) << p;

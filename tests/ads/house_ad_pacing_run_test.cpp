@@ -62,9 +62,10 @@ TEST(HouseAdPacing, AKeyboardSessionThroughTheFirstThreeLevelsMeetsOneInterstiti
 
     const std::string dir = skyrun_test::temp_dir("ad-pacing");
     skyrun_test::write_text(dir + "/script.json", json{{"steps", s.steps}}.dump());
+    const std::string recording = dir + "/session.skyrun-run";
     const auto run = skyrun_test::RunAndReadReport({SKYRUN_BINARY, "--headless", "--offline", "--data-dir",
                                                     dir + "/data", "--script", dir + "/script.json", "--seconds",
-                                                    "210", "--report", "-"});
+                                                    "210", "--record", recording, "--report", "-"});
     ASSERT_EQ(run.status, 0) << run.err;
     const json& r = run.report;
     EXPECT_EQ(r["scene"], "MainMenu");
@@ -77,6 +78,20 @@ TEST(HouseAdPacing, AKeyboardSessionThroughTheFirstThreeLevelsMeetsOneInterstiti
     for (const auto& l : r["log"])
         if (l["text"].get<std::string>().rfind("house ads: showing interstitial", 0) == 0)
             EXPECT_GE(l["time"].get<double>(), 60) << "none in the first minute";
+
+    // The cap runs on the recorded frames alone: the replay meets the same adverts.
+    const auto replay = skyrun_test::RunAndReadReport({SKYRUN_BINARY, "--headless", "--replay", recording, "--report", "-"});
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.report["replay"]["result"], "as recorded");
+    auto adverts = [](const json& report) {
+        std::vector<std::string> lines;
+        for (const auto& l : report["log"]) {
+            const std::string t = l["text"];
+            if (t.rfind("house ads: ", 0) == 0 || t.rfind("Failed: ", 0) == 0) lines.push_back(t);
+        }
+        return lines;
+    };
+    EXPECT_EQ(adverts(replay.report), adverts(r));
 }
 
 }  // namespace

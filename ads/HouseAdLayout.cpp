@@ -1,11 +1,11 @@
 #include "ads/HouseAdLayout.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ads/AdSdks.h"
 #include "ads/HouseAds.h"
 #include "engine/input/player_devices.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace ads {
 

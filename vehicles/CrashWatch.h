@@ -1,6 +1,6 @@
 // CrashWatch: ends the play as a crash when the player's vehicle can no longer go on: it lies
 // on its nose, tail, back or side against the ground, or it is stuck (at rest on its body with
-// none of its wheels on the ground: beached on a rock, sunk into the terrain). Either must
+// none of its wheels on the ground: beached on a rock, wedged in the ground). Either must
 // hold for `grace` seconds of game time, so a bounce, a roll that rights itself or a moment
 // on two wheels is no crash; a vehicle standing on its wheels or skids never is one.
 //

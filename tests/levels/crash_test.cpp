@@ -90,7 +90,11 @@ void CollectTips(const json& o, const std::string& path, std::vector<std::string
     const std::string here = path + "/" + o.value("name", "");
     for (const auto& c : o.value("components", json::array()))
         if (c.value("type", "") == "TipBand")
-            for (const auto& t : c["fields"]["tips"]) out.push_back(here + "/" + t.get<std::string>().substr(2));
+            for (const auto& t : c["fields"]["tips"]) {
+                // By the scene's path, or "./Name" under the band's own object.
+                const std::string tip = t.get<std::string>();
+                out.push_back(tip.rfind("./", 0) == 0 ? here + "/" + tip.substr(2) : tip);
+            }
     for (const auto& child : o.value("children", json::array())) CollectTips(child, here, out);
 }
 

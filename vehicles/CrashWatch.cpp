@@ -73,6 +73,13 @@ void CrashWatch::on_start() {
         wheels.emplace_back(w);
 }
 
+void CrashWatch::on_disable() {
+    // Contacts that end while the vehicle is switched off never reach it: it starts afresh.
+    touching.clear();
+    offGroundFor = 1e9;
+    upsetFor = stuckFor = 0;
+}
+
 void CrashWatch::on_collision_begin(engine::Collision& collision) {
     if (!collision.collider) return;
     for (const auto& c : touching)

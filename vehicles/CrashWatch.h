@@ -44,6 +44,7 @@ public:
     double StuckSeconds() const { return stuckFor; }
 
     void on_start() override;
+    void on_disable() override;
     void on_physics_step() override;
     void on_collision_begin(engine::Collision& collision) override;
     void on_collision_end(engine::Collision& collision) override;

@@ -159,6 +159,32 @@ INSTANTIATE_TEST_SUITE_P(
                "Crashed into a roadblock", L(12, "Controls/RockText")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The crash is judged in the physics steps: a recording of it replays to the same frame.
+TEST(NoseDownReplay, TheRecordedCrashReplaysExactly) {
+    const std::string dir = skyrun_test::temp_dir("crash-replay");
+    skyrun_test::write_text(dir + "/keys.json", NoseInScript().dump());
+    const std::string cause = "Canvas/pnGameOver/Card/Cause";
+    auto recorded = skyrun_test::run_process(
+        {SKYRUN_BINARY, "--headless", "--scenes", SKYRUN_SCENES_DIR, "--data-dir", dir + "/data", "--level", "1",
+         "--script", dir + "/keys.json", "--seconds", "16", "--watch", cause, "--watch", L(1, "Plane"), "--record",
+         dir + "/run.rec", "--report", dir + "/recorded.json"});
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    auto replayed = skyrun_test::run_process({SKYRUN_BINARY, "--headless", "--scenes", SKYRUN_SCENES_DIR,
+                                              "--data-dir", dir + "/other", "--replay", dir + "/run.rec", "--watch",
+                                              cause, "--watch", L(1, "Plane"), "--report", dir + "/replayed.json"});
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    const json a = json::parse(skyrun_test::read_text(dir + "/recorded.json"));
+    const json b = json::parse(skyrun_test::read_text(dir + "/replayed.json"));
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    EXPECT_EQ(b["replay"]["result"], "as recorded");
+    EXPECT_EQ(a["objects"][cause]["text"], "Crashed: the plane is on its nose");
+    EXPECT_EQ(b["objects"][cause], a["objects"][cause]);
+    EXPECT_EQ(b["objects"][L(1, "Plane")], a["objects"][L(1, "Plane")]);
+    EXPECT_GT(ReportLoggedAt(a, "Game Over Fun"), 0);
+    EXPECT_EQ(ReportLoggedAt(b, "Game Over Fun"), ReportLoggedAt(a, "Game Over Fun"));
+}
+
 // Level 12's roadblocks: the car's side brushes the end of the first barrier as it passes
 // at speed, and it drives on; a head-on hit ends the level.
 TEST(Roadblock, AGlancingTouchBouncesTheCarOffAndTheLevelGoesOn) {

@@ -9,8 +9,10 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/ui/text.h"
+#include "engine/ui/tip_band.h"
 #include "progress/BestTimes.h"
 #include "progress/LevelManager.h"
+#include "progress/MissionUI.h"
 #include "progress/Preferences.h"
 #include "progress/SceneSteps.h"
 #include "vehicles/AeroplaneController.h"
@@ -30,6 +32,13 @@ void SetLabel(const engine::Ref<engine::Text>& label, const std::string& text) {
 
 void SetLabelShown(const engine::Ref<engine::Text>& label, bool shown) {
     if (engine::Text* t = label.get()) t->game_object().set_active(shown);
+}
+
+// An end panel's words stand alone: the level's tips (a gate's message, a rock-slide warning
+// shown in the same moment) and a briefing still open go with the ending.
+void CloseTips() {
+    for (engine::TipBand* band : engine::find_all<engine::TipBand>()) band->close_all();
+    if (MissionUI* briefing = engine::find_first<MissionUI>()) HideObject(briefing->panelMission);
 }
 
 int CountTagged(const engine::GameObject& root, const std::string& tag) {
@@ -172,6 +181,7 @@ engine::Routine GameManager::waitlevelComplete() {
             Preferences::Instance()->LevelUnlock(saved->LevelUnlock() + 1);
     }
     HideObject(pnGamePlay);
+    CloseTips();
     ShowFigures();
     KeepBestTime();
     ShowObject(pnLevelComplete);
@@ -185,6 +195,7 @@ engine::Routine GameManager::waitGameOver() {
     SetLabel(causeText, failCause);
     ShowObject(pnGameOver);
     HideObject(pnGamePlay);
+    CloseTips();
     co_await engine::wait_seconds(2.0);
     // The level keeps running behind the panel.
     ShowAdvert(0);

@@ -5,12 +5,16 @@
 #include "engine/physics/collider.h"
 #include "progress/GameManager.h"
 
-SKYRUN_COMPONENT(PlayerCollider) {}
+SKYRUN_COMPONENT(PlayerCollider) {
+    t.field("crashSpeed", &PlayerCollider::crashSpeed);
+    t.field("cause", &PlayerCollider::cause);
+}
 
 void PlayerCollider::on_collision_begin(engine::Collision& collision) {
     if (!collision.game_object || collision.game_object->tag != "Player") return;
+    if (crashSpeed > 0 && collision.impact_speed() < crashSpeed) return;
     if (auto* gm = GameManager::instance.get()) {
-        GameManager::FailBecause(LossCause::Crashed);
+        GameManager::FailBecause(cause);
         gm->GameOver();
     }
 }

@@ -27,6 +27,7 @@
 // scripts that still run. A destroyed collider's contacts end silently.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,11 @@ struct Collision {
     Rigidbody* rigidbody = nullptr;    // the other collider's rigid body, if any
     vec3 relative_velocity{0.0f};      // other's velocity minus own, at the contact
     std::vector<vec3> contact_points;  // world points (empty for an end)
+    vec3 normal{0.0f};                 // world, from the other towards own side (zero for an end)
+
+    // How fast the two closed on each other along the contact's normal as it began (m/s; a
+    // glancing touch is slow however fast the vehicle goes).
+    float impact_speed() const { return std::max(0.0f, glm::dot(relative_velocity, normal)); }
 };
 
 }  // namespace engine

@@ -43,10 +43,16 @@ Collision collision_for(const ColliderRec* self, const ColliderRec* other, const
     c.rigidbody = other->body ? other->body->comp : nullptr;
     vec3 where = self->comp->transform().position();
     if (m) {
+        btScalar deepest = 0;
         for (int i = 0; i < m->getNumContacts(); ++i) {
             const btManifoldPoint& pt = m->getContactPoint(i);
             if (pt.getDistance() >= kTouchSolid) continue;
             c.contact_points.push_back(to_glm(self_is_body0 ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB()));
+            // Bullet's normal points from B towards A; the deepest point's stands for the pair.
+            if (c.contact_points.size() == 1 || pt.getDistance() < deepest) {
+                deepest = pt.getDistance();
+                c.normal = to_glm(self_is_body0 ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB);
+            }
         }
         if (!c.contact_points.empty()) where = c.contact_points.front();
     }

@@ -27,7 +27,19 @@ void TipBand::on_start() {
         }
 }
 
+void TipBand::close_all() {
+    closed_ = true;
+    drawn_ = nullptr;
+    for (Shown& s : shown_)
+        if (CanvasGroup* c = s.group.get()) {
+            c->set_alpha(0);
+            c->interactable = false;
+            c->blocks_raycasts = false;
+        }
+}
+
 void TipBand::on_late_frame() {
+    if (closed_) return;
     const double now = time().now;
     // Who is up, and since when: a tip shown again starts its time again.
     int best = -1;

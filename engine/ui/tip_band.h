@@ -10,7 +10,7 @@
 // Each late frame: of the shown tips whose time has not run out, the one shown last is drawn;
 // the others fade out and take no input (a CanvasGroup the band adds to each tip), and come
 // back in turn when the newer one goes or its time is up. Time is game time, so a paused game
-// holds its tips.
+// holds its tips. After close_all() (the play has ended) none is drawn, whatever is shown.
 #pragma once
 
 #include <vector>
@@ -38,6 +38,9 @@ public:
 
     // The tip drawn now (after the last late frame), or null.
     GameObject* drawn() const { return drawn_.get(); }
+    // From now on the band draws no tip and the one drawn goes at once, so an end panel's
+    // words stand alone; tips shown later (a gate passed behind the panel) stay hidden too.
+    void close_all();
 
 private:
     struct Shown {
@@ -49,6 +52,7 @@ private:
     std::vector<Shown> shown_;
     Ref<GameObject> drawn_;
     long long next_order_ = 0;
+    bool closed_ = false;
 };
 
 }  // namespace engine

@@ -36,6 +36,7 @@ const std::vector<std::string> kMissionAndVehicleScripts = {
     "AeroplaneController", "AeroplanLevelsScr", "PlaneBodyDetectWaterToExplode", "WaterSplashEnableDisable",
     "WingRotator", "PlaneController", "FollowCamera", "testingAssignPlayerToCamera", "ControllerSwitching",
     "WheelMover", "PatharMaar", "Ponit", "ArrowPointing", "PlayerCollider", "KeyPressPaused", "PlayerFollower",
+    "CrashWatch",
 };
 
 const std::string kSourceDir = std::string(SKYRUN_SCENES_DIR) + "/..";

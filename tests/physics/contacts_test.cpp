@@ -172,6 +172,26 @@ TEST_F(ContactsTest, DeactivatingSendsExitsAndReactivatingEntersAgainWhileDestro
     EXPECT_EQ(eng().subsystem<PhysicsWorld>().body_count(), 1);
 }
 
+// A box that slides fast along a wall and drifts slowly into it meets it slowly: the impact
+// is the closing speed along the contact's normal, not the speed.
+TEST_F(ContactsTest, AGlancingContactHasASmallImpactSpeedWhateverTheSpeed) {
+    add_scene_json("S", R"({"objects": [
+        {"name": "Wall", "position": [0, 0, 1.5], "components": [
+            {"type": "BoxCollider", "fields": {"size": [40, 2, 1]}}, {"type": "PhysicsProbe"}]},
+        {"name": "Box", "position": [-10, 0, 0], "components": [
+            {"type": "Rigidbody", "fields": {"use_gravity": false, "velocity": [20, 0, 0.5]}},
+            {"type": "BoxCollider", "fields": {"size": [2, 1, 1]}}, {"type": "PhysicsProbe"}]}]})");
+    load("S");
+    run(1.2);
+    auto* wall = obj("Wall").get_component<PhysicsProbe>();
+    auto* box = obj("Box").get_component<PhysicsProbe>();
+    ASSERT_EQ(count("Box:begin:Wall:Untagged"), 1);
+    EXPECT_NEAR(glm::length(box->last_begin.relative_velocity), 20, 0.1);
+    EXPECT_NEAR(box->last_begin.normal.z, -1, 1e-3);
+    EXPECT_NEAR(box->last_begin.impact_speed(), 0.5, 0.05);
+    EXPECT_NEAR(wall->last_begin.impact_speed(), 0.5, 0.05);
+}
+
 TEST_F(ContactsTest, SolidCollisionBeginsAndEndsOnBothObjects) {
     add_scene_json("S", R"({"objects": [
         {"name": "Ground", "tag": "Floor", "position": [0, -0.5, 0], "components": [
@@ -194,6 +214,12 @@ TEST_F(ContactsTest, SolidCollisionBeginsAndEndsOnBothObjects) {
     EXPECT_NEAR(ground->last_begin.relative_velocity.y, -std::sqrt(2 * 9.81 * 4.5), 0.5);
     ASSERT_FALSE(ball->last_begin.contact_points.empty());
     EXPECT_NEAR(ball->last_begin.contact_points[0].y, 0, 0.1);
+    // Each side's normal points from the other towards itself; head-on, the impact is the
+    // whole closing speed, the same for both.
+    EXPECT_NEAR(ball->last_begin.normal.y, 1, 1e-3);
+    EXPECT_NEAR(ground->last_begin.normal.y, -1, 1e-3);
+    EXPECT_NEAR(ball->last_begin.impact_speed(), std::sqrt(2 * 9.81 * 4.5), 0.5);
+    EXPECT_NEAR(ground->last_begin.impact_speed(), ball->last_begin.impact_speed(), 1e-4);
     // At rest on the ground.
     EXPECT_NEAR(obj("Ball").transform().position().y, 0.5, 0.05);
     obj("Ball").get_component<Rigidbody>()->add_force({0, 10, 0}, ForceMode::VelocityChange);

@@ -66,4 +66,19 @@ TEST_F(TipBandTest, APausedGameHoldsItsTips) {
     EXPECT_EQ(drawn(), &obj("Canvas/Wait"));
 }
 
+// An ending closes the band: the drawn tip goes at once, out of reach, and a tip shown after
+// it (a gate passed behind the end panel) is never drawn; the show flags stay the game's.
+TEST_F(TipBandTest, AClosedBandDrawsNoTipFromThenOn) {
+    obj("Canvas").get_component<TipBand>()->close_all();
+    EXPECT_EQ(drawn(), nullptr);
+    EXPECT_FLOAT_EQ(alpha("Canvas/Wait"), 0);
+    EXPECT_FALSE(obj("Canvas/Wait/Ok").get_component<Button>()->accepts_input());
+    EXPECT_TRUE(obj("Canvas/Wait").active_in_hierarchy());
+    show("Canvas/Hint");
+    frames(60);
+    EXPECT_EQ(drawn(), nullptr);
+    EXPECT_FLOAT_EQ(alpha("Canvas/Hint"), 0);
+    EXPECT_FLOAT_EQ(alpha("Canvas/Wait"), 0);
+}
+
 }  // namespace

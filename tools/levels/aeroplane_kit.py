@@ -15,8 +15,9 @@ PLANE_BOX = [6, 1.6, 8]
 
 
 def plane_body():
-    """The aeroplane's rigid body and its hull collider."""
-    return [rigidbody(**PLANE_BODY), box_collider(PLANE_BOX)]
+    """The aeroplane's rigid body, its hull collider and the watch that ends a play left on its
+    nose, back or side."""
+    return [rigidbody(**PLANE_BODY), box_collider(PLANE_BOX), comp("CrashWatch")]
 
 
 # The landing gear: a nose wheel and two mains, hung inside the hull's floor (the wheels'

@@ -47,6 +47,7 @@ def level5():
     heli = obj("Heli", [
         rigidbody(mass=1, drag=0.6, angular_drag=3),
         box_collider((3, 2.4, 9), center=(0, 1.2, 0)),
+        comp("CrashWatch"),
         comp("HeliTouchController", {"HelicopterModel": P(L, "Heli")}),
         dict(comp("HelicopterController", dict(HELI_TUNING, HelicopterModel=P(L, "Heli"), touch=P(L, "Heli")))),
         comp("ControlPanel", {"MusicSound": P(L, "Music")}),

@@ -1,12 +1,12 @@
 # Level 12, scenes/GamePlay/level_12.json: the city drive; three corners and more, barriers
-# that fail on contact, a rock slide that comes down as the car passes, traffic round the
+# the car bounces off unless it hits them hard, a rock slide that comes down as the car passes, traffic round the
 # blocks that fails it too, citizens, a walking follower, a pointer towards the
 # destination, 3-2-1 there.
 # Downtown, driving on the right: north up Avenue A past a barrier, the roadworks and the rock
 # slide (the rocks come down as the car passes the warning sign), right into First Street,
 # left up Avenue B, left into Second Street to the drop-off point, where the friend walks
 # over to the car. The traffic goes round two blocks the other way in the far lanes: it
-# does not stop, and touching it, a barrier or a rock fails the level.
+# does not stop, and touching it or a rock, or hitting a barrier hard, fails the level.
 import math
 
 from mission_kit import (BUILDINGS_LAYER, GATE_GREEN, P, PAINT, PAVEMENT, STRIPE, chime, controls_canvas,
@@ -73,20 +73,25 @@ L12_LOOP_WEST = rounded_loop([(AVE_A - LANE12, ST_1 - LANE12), (AVE_A - LANE12, 
                               (AVE_W + LANE12, ST_0 + LANE12), (AVE_W + LANE12, ST_1 - LANE12)])
 L12_TRAFFIC = [("Main", L12_LOOP_MAIN, 9, 4), ("West", L12_LOOP_WEST, 8, 3)]  # loop, speed, cars
 
+# A roadblock fails the level only when the car closes on it at this speed or more (m/s, along
+# the contact's normal, 18 km/h): a glancing touch at full speed bounces off.
+ROADBLOCK_CRASH_SPEED = 5
+ROADBLOCK_HIT = {"crashSpeed": ROADBLOCK_CRASH_SPEED, "cause": "Crashed into a roadblock"}
+
 CITY_COLOURS = [[0.82, 0.8, 0.76], [0.7, 0.74, 0.8], [0.86, 0.72, 0.6], [0.6, 0.66, 0.72], [0.9, 0.86, 0.78]]
 
 
 def barrier(name, pos, width, yaw=0):
-    """A striped road block: touching it fails the level."""
+    """A striped road block: the car bounces off it; a hard hit fails the level."""
     return obj(name, [shape("box", STRIPE, [width, 1.1, 0.6]), box_collider([width, 1.1, 0.6]),
-                      comp("PlayerCollider")],
+                      comp("PlayerCollider", ROADBLOCK_HIT)],
                [obj("Stripe", [shape("box", PAINT, [width * 0.98, 0.25, 0.62])], pos=(0, 0.1, 0))],
                pos=(pos[0], 0.55, pos[1]), rot=(0, yaw, 0))
 
 
 def cone(name, pos):
     return obj(name, [shape("cone", STRIPE, [0.6, 0.9, 0.6]), box_collider([0.6, 0.9, 0.6], center=[0, 0.45, 0]),
-                      comp("PlayerCollider")], pos=(pos[0], 0, pos[1]))
+                      comp("PlayerCollider", ROADBLOCK_HIT)], pos=(pos[0], 0, pos[1]))
 
 
 def traffic_car(name, points, start, speed, colour):

@@ -58,7 +58,7 @@ def car(name, pos, yaw, colour, frozen=False, active=True, top_speed=28, extra=N
     comps = [rigidbody(**rb), box_collider([1.8, 0.8, 4.2], center=[0, 0.9, 0]),
              comp("CarController", {"max_motor_torque": 1400, "max_brake_torque": 1800, "max_steer_angle": 28,
                                     "top_speed": top_speed, "drive": "RearWheelDrive"}),
-             shape("car_body", colour), *engine_sounds("car_engine")]
+             comp("CrashWatch"), shape("car_body", colour), *engine_sounds("car_engine")]
     if extra:
         comps += extra
     kids = [wheel(n, (x, 0.57, z), 0.35, 35000, 4500)
@@ -76,7 +76,7 @@ def truck(name, pos, yaw, colour, frozen=True, active=True):
     comps = [rigidbody(**rb), box_collider([2.5, 3.0, 7.8], center=[0, 2.0, 0]),
              comp("CarController", {"max_motor_torque": 2600, "max_brake_torque": 9000, "handbrake_torque": 14000,
                                     "max_steer_angle": 26, "top_speed": 20, "drive": "RearWheelDrive"}),
-             shape("truck_body", colour), *engine_sounds("truck_engine", idle_pitch=0.7, top_pitch=1.5)]
+             comp("CrashWatch"), shape("truck_body", colour), *engine_sounds("truck_engine", idle_pitch=0.7, top_pitch=1.5)]
     kids = [wheel(f"Wheel{i + 1}", (x, 0.72, z), 0.5, 80000, 9000)
             for i, (x, z) in enumerate([(-1.1, 2.6), (1.1, 2.6), (-1.1, -1.6), (1.1, -1.6), (-1.1, -2.8), (1.1, -2.8)])]
     return obj(name, comps, kids, active=active, pos=pos, rot=(0, yaw, 0), tag="Player")

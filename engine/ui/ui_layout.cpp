@@ -42,7 +42,9 @@ bool plain_picture(const GameObject& go) {
 float canvas_scale(vec2 reference_size, vec2 window_size) {
     if (!(reference_size.x > 0) || !(reference_size.y > 0) || !(window_size.x > 0) || !(window_size.y > 0))
         return 1;
-    return std::sqrt((window_size.x / reference_size.x) * (window_size.y / reference_size.y));
+    // The whole reference area stays in the window: the smaller ratio, so a panel authored to
+    // fit 1280x720 fits a 4:3 window (more canvas upwards) and a 21:9 one (more sideways).
+    return std::min(window_size.x / reference_size.x, window_size.y / reference_size.y);
 }
 
 std::function<UiInsets()> set_ui_safe_insets(std::function<UiInsets()> source) {

@@ -1,9 +1,10 @@
 // The UI laid out on a real window: canvases authored against a reference size (1280x720)
 // scale with the window, keeping their anchors on the edges of the area they may use.
 //
-//   canvas_scale(reference, window)   pixels per reference unit: the geometric mean of the
-//                                     width and height ratios, so a wider window shows more
-//                                     canvas sideways and a taller one more upwards
+//   canvas_scale(reference, window)   pixels per reference unit: the smaller of the width
+//                                     and height ratios, so the whole reference size is on
+//                                     every window; a wider window shows more canvas
+//                                     sideways and a taller one more upwards
 //   UiInsets, set_ui_safe_insets()    the top of the window kept clear of the UI (the house
 //                                     advert banner while it is up, 0 otherwise), read at
 //                                     every layout
@@ -21,7 +22,7 @@
 // Safe area: a canvas is laid out on the window minus the top inset as if that were the
 // window (the same scale rule, on the smaller area), so every top anchor ends below the inset
 // and a bottom anchor keeps its place in canvas units above the window's bottom edge; the UI
-// comes out a little smaller (4% at 16:9) rather than running off the bottom. Only a plain picture filling the whole canvas (a backdrop, a
+// comes out a little smaller (8% at 16:9) rather than running off the bottom. Only a plain picture filling the whole canvas (a backdrop, a
 // dimmer: no text, no control) still reaches under the inset, so it runs on under the banner's
 // translucent strip; what sits on it lays out inside the safe area.
 #pragma once

@@ -22,7 +22,7 @@ void expect_rect(const UiRect& r, vec2 min, vec2 max, const std::string& what) {
     EXPECT_NEAR(r.max.y, max.y, 0.01f) << what;
 }
 
-TEST(UiLayout, ScaleIsTheMeanOfWidthAndHeightRatios) {
+TEST(UiLayout, ScaleKeepsTheWholeReferenceSizeOnEveryWindow) {
     const struct {
         vec2 window;
         float scale;
@@ -31,14 +31,21 @@ TEST(UiLayout, ScaleIsTheMeanOfWidthAndHeightRatios) {
         {{1280, 720}, 1, {1280, 720}},
         {{2560, 1440}, 2, {1280, 720}},
         {{640, 360}, 0.5f, {1280, 720}},
-        {{1920, 720}, std::sqrt(1.5f), {1920 / std::sqrt(1.5f), 720 / std::sqrt(1.5f)}},   // wider: more canvas sideways
-        {{1280, 1024}, std::sqrt(1024.0f / 720), {1280 / std::sqrt(1024.0f / 720), 1024 / std::sqrt(1024.0f / 720)}},
+        {{1920, 720}, 1, {1920, 720}},                        // wider: more canvas sideways
+        {{1280, 1024}, 1, {1280, 1024}},                      // taller: more canvas upwards
+        {{800, 600}, 0.625f, {1280, 960}},                    // 4:3
+        {{1024, 768}, 0.8f, {1280, 960}},
+        {{1280, 800}, 1, {1280, 800}},                        // 16:10
+        {{2560, 1080}, 1.5f, {2560 / 1.5f, 720}},             // 21:9
+        {{3840, 2160}, 3, {1280, 720}},
     };
     for (auto& row : table) {
         const ScreenLayout l = ScreenLayout::make({1280, 720}, row.window);
         EXPECT_NEAR(l.scale, row.scale, 1e-4f) << row.window.x << "x" << row.window.y;
         EXPECT_NEAR(l.canvas_size.x, row.canvas.x, 0.01f);
         EXPECT_NEAR(l.canvas_size.y, row.canvas.y, 0.01f);
+        EXPECT_GE(l.canvas_size.x, 1280 - 0.01f);
+        EXPECT_GE(l.canvas_size.y, 720 - 0.01f);
     }
 }
 

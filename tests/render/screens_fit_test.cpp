@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ads/AdSdks.h"
+#include "ads/HouseAds.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/input/on_screen_controls.h"
@@ -205,6 +206,8 @@ TEST_F(ScreensFit, TheFrontEndScreens) {
         menu();
         if (HasFatalFailure()) return;
         s.open(*engine_);
+        // Laid out below the banner's strip, as the front end always is.
+        ASSERT_TRUE(ads::house_ads() && ads::house_ads()->banner_visible()) << s.name << ": no banner up";
         expect_fits(s.name);
     }
 }

@@ -139,11 +139,14 @@ protected:
                 const Text* t = it.object->get_component<Text>();
                 if (!t || t->text.empty() || !t->enabled()) continue;
                 ++labels;
-                const float wanted = t->font_size * it.layout.scale;
+                // Drawn smaller in a fitted panel, and smaller again to fit its rect: it must
+                // still read.
+                const float authored = t->font_size * it.layout.scale;
+                const float wanted = authored * it.shrink;
                 const render::TextFit f = render::fit_text(*fonts_, t->text, wanted, r.size());
                 EXPECT_TRUE(f.fits) << what << " \"" << t->text << "\" is cut: " << f.width << "x" << f.height
                                     << " px at " << f.px;
-                EXPECT_GE(f.px, std::min(kReadablePx, wanted) - 0.01f)
+                EXPECT_GE(f.px, std::min(kReadablePx, authored) - 0.01f)
                     << what << " \"" << t->text << "\" drawn at " << f.px << " px";
             }
             EXPECT_GE(labels, 2) << where << ": the screen is not up";
@@ -240,6 +243,15 @@ TEST_F(ScreensFit, ThePanelsOfPlay) {
              e.run_for(0.5);
              click("Canvas/pnPause/Card/btnSettings");
              e.run_for(0.5);
+         }},
+        // Rows added to a card that then outgrows the canvas: the card is drawn smaller, whole.
+        {"pause with a card taller than the canvas",
+         [](Engine& e) {
+             click("Canvas/pnMission/Card/btnClose");
+             e.run_for(1);
+             click("Canvas/pnGamePlay/btnPause");
+             e.run_for(0.5);
+             e.find_object("Canvas/pnPause/Card")->get_component<RectTransform>()->size = {1400, 900};
          }},
         {"level complete",
          [](Engine& e) {

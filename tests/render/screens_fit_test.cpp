@@ -215,10 +215,12 @@ TEST_F(ScreensFit, TheFrontEndScreens) {
     }
 }
 
-TEST_F(ScreensFit, TheConsentScreen) {
-    load("Consent");
-    engine_->run_for(0.5);
-    expect_fits("consent");
+TEST_F(ScreensFit, TheLaunchScreens) {
+    for (const char* scene : {"Consent", "Splash", "LoadingScene"}) {
+        load(scene);
+        engine_->run_for(0.5);
+        expect_fits(scene);
+    }
 }
 
 TEST_F(ScreensFit, ThePanelsOfPlay) {

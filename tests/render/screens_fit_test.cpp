@@ -302,13 +302,15 @@ void tip_rects(const GameObject& tip, const ScreenLayout& layout, std::vector<Ui
     for (auto& ch : tip.children()) tip_rects(*ch, layout, out);
 }
 
-TEST_F(ScreensFit, TheTipBandNeverCoversTheHud) {
+TEST_F(ScreensFit, EveryLevelsHudFitsAndNoTipCoversIt) {
     int bands = 0;
     for (int n = 1; n <= 12; ++n) {
         level(n);
         if (HasFatalFailure()) return;
         click("Canvas/pnMission/Card/btnClose");
         engine_->run_for(1);
+        // The HUD itself, every label whole, on every window.
+        expect_fits("level " + std::to_string(n) + " in play");
         for (TipBand* band : find_all<TipBand>()) {
             ++bands;
             for (vec2 window : kWindows) {

@@ -42,7 +42,8 @@ enum class HAlign { Left, Center, Right };
 
 // How a text sits in a box: wrapped to its width and, when it still does not fit (a word
 // wider than the box, more lines than its height), drawn smaller, down to kTextShrinkFloor
-// of the size wanted. `fits` is false when even that size runs out of the box.
+// of the size wanted. Only when no such size keeps every word whole is one broken across
+// lines, at the size wanted. `fits` is false when the text runs out of the box all the same.
 inline constexpr float kTextShrinkFloor = 0.6f;
 struct TextFit {
     float px = 0;      // the size drawn

@@ -174,6 +174,8 @@ TEST_F(ScreensFit, ALabelWrapsThenShrinksToItsRect) {
         {"OK", 30, {200, 60}, true, true, 1},
         {"Master volume for everything", 30, {260, 80}, true, true, 2},  // wraps, keeps its size
         {"Spacebar", 40, {120, 60}, true, false, 1},                     // one word: smaller
+        {"Spacebar", 40, {120, 200}, true, false, 1},                    // smaller, not broken in two
+        {"/home/player/.local/share/skyrun/prefs.sqlite3", 26, {200, 120}, true, true, 0},  // no size keeps it whole
         {"One two three four five six", 30, {260, 40}, true, false, 1},  // no room for a second line
         {"A long paragraph that no box this small could ever hold at a size anyone reads", 30, {80, 20}, false,
          false, 0},

@@ -202,13 +202,51 @@ const std::vector<LaidLine>& laid_out(ImFont* font, std::string_view text, float
 
 }  // namespace
 
-void draw_text_box(ImDrawList* dl, const Fonts& fonts, std::string_view text, float px, ImVec2 min, ImVec2 max,
+namespace {
+
+constexpr float kLineHeight = 1.15f;  // of the pixel size
+
+TextFit measure(const Fonts& fonts, std::string_view text, float px, vec2 box, bool wrap, bool words_whole) {
+    const std::vector<LaidLine>& lines = laid_out(fonts.pick(px), text, px, box.x, wrap);
+    TextFit f;
+    f.px = px;
+    f.lines = static_cast<int>(lines.size());
+    // A line that ends inside a word has broken it in two: that word does not fit.
+    bool word_broken = false;
+    for (const LaidLine& l : lines) {
+        f.width = std::max(f.width, l.width);
+        if (l.end < text.size() && text[l.end] != ' ' && text[l.end] != '\t' && text[l.end] != '\n') word_broken = true;
+    }
+    f.height = px * (kLineHeight * static_cast<float>(f.lines - 1) + 1);
+    // Half a pixel either way is rounding, not a cut.
+    f.fits = !(words_whole && word_broken) && f.width <= box.x + 0.5f && f.height <= box.y + 0.5f;
+    return f;
+}
+
+}  // namespace
+
+TextFit fit_text(const Fonts& fonts, std::string_view text, float px, vec2 box, bool wrap) {
+    if (text.empty() || px <= 0.5f) return TextFit{px, 0, 0, 0, true};
+    TextFit f = measure(fonts, text, px, box, wrap, true);
+    // A few steps down: a label that almost fits keeps most of its size.
+    const float floor = px * kTextShrinkFloor;
+    for (float p = px * 0.92f; !f.fits && p >= floor - 0.01f; p *= 0.92f) f = measure(fonts, text, p, box, wrap, true);
+    if (!f.fits && f.px > floor + 0.01f) f = measure(fonts, text, floor, box, wrap, true);
+    // No size keeps every word whole (a long path in a notice): broken at its own size, if
+    // that fits.
+    if (!f.fits)
+        if (TextFit broken = measure(fonts, text, px, box, wrap, false); broken.fits) f = broken;
+    return f;
+}
+
+void draw_text_box(ImDrawList* dl, const Fonts& fonts, std::string_view text, float wanted_px, ImVec2 min, ImVec2 max,
                    HAlign align, ImU32 color, bool wrap) {
-    if (text.empty() || px <= 0.5f) return;
-    ImFont* font = fonts.pick(px);
+    if (text.empty() || wanted_px <= 0.5f) return;
     const float width = max.x - min.x;
+    const float px = fit_text(fonts, text, wanted_px, {width, max.y - min.y}, wrap).px;
+    ImFont* font = fonts.pick(px);
     const std::vector<LaidLine>& lines = laid_out(font, text, px, width, wrap);
-    const float line_h = px * 1.15f;
+    const float line_h = px * kLineHeight;
     const float block = line_h * static_cast<float>(lines.size());
     float y = min.y + ((max.y - min.y) - block) * 0.5f + (line_h - px) * 0.5f;
     for (const LaidLine& l : lines) {

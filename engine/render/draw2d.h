@@ -40,7 +40,21 @@ private:
 
 enum class HAlign { Left, Center, Right };
 
-// Text inside a box: wrapped to its width, each line aligned, the block centred vertically.
+// How a text sits in a box: wrapped to its width and, when it still does not fit (a word
+// wider than the box, more lines than its height), drawn smaller, down to kTextShrinkFloor
+// of the size wanted. Only when no such size keeps every word whole is one broken across
+// lines, at the size wanted. `fits` is false when the text runs out of the box all the same.
+inline constexpr float kTextShrinkFloor = 0.6f;
+struct TextFit {
+    float px = 0;      // the size drawn
+    float width = 0;   // of the widest line
+    float height = 0;  // of the block, first line's top to last line's bottom
+    int lines = 0;
+    bool fits = true;
+};
+TextFit fit_text(const Fonts& fonts, std::string_view text, float pixel_size, vec2 box, bool wrap = true);
+
+// Text inside a box: fitted to it (fit_text), each line aligned, the block centred vertically.
 void draw_text_box(ImDrawList* dl, const Fonts& fonts, std::string_view text, float pixel_size, ImVec2 min,
                    ImVec2 max, HAlign align, ImU32 color, bool wrap = true);
 

@@ -57,8 +57,9 @@ target_link_libraries(skyrun_window PRIVATE PkgConfig::SKYRUN_IMGUI PkgConfig::S
 function(skyrun_link_render_users)
   foreach(t tests_render)
     if(TARGET ${t})
-      # The controller tests attach SDL's virtual game controllers themselves.
-      target_link_libraries(${t} PRIVATE skyrun_render PkgConfig::SKYRUN_SDL2)
+      # The controller tests attach SDL's virtual game controllers themselves; the layout
+      # tests measure text with the window's fonts.
+      target_link_libraries(${t} PRIVATE skyrun_render PkgConfig::SKYRUN_SDL2 PkgConfig::SKYRUN_IMGUI)
       target_compile_definitions(${t} PRIVATE SKYRUN_HAVE_WINDOW=1
         SKYRUN_BUILD_SOUNDS_DIR_FOR_TESTS="${SKYRUN_SOUNDS_DIR}")
     endif()

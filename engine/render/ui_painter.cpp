@@ -105,7 +105,7 @@ void UiPainter::paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, v
         const GameObject& go = *it.object;
         const UiRect wr = it.layout.to_window(it.rect);
         const ImVec2 a = iv(wr.min), b = iv(wr.max);
-        const float scale = it.layout.scale;
+        const float scale = it.layout.scale * it.shrink;
         const Button* button = go.get_component<Button>();
         for (auto& cp : go.components()) {
             Component* c = cp.get();

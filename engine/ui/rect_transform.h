@@ -9,7 +9,13 @@
 //   anchored_position        offset of the pivot from its point in the anchor box
 //   size                     the rect's size when the anchors meet; with spread anchors,
 //                            what it adds to the anchor box (negative values shrink it)
-//   rect_in(parent)          this rect laid out inside a parent rect
+//   fit_within_parent        a panel that would run out of its parent (the canvas: a
+//                            small or oddly shaped window) is drawn smaller, children and
+//                            text with it, until it fits, and kept inside it
+//   rect_in(parent, shrink)  this rect laid out inside a parent rect, its own size and
+//                            offset taken `shrink` times (what its ancestors' fits give)
+//   fitted_in(parent, &shrink)  rect_in, then fit_within_parent; `shrink` in, and out
+//                            times this panel's own fit
 //   layout_rect(go)          an object's rect on its canvas, through its ancestors
 #pragma once
 
@@ -33,8 +39,10 @@ public:
     vec2 anchored_position{0, 0};
     vec2 size{160, 40};
     vec2 anchor_min{0.5f, 0.5f}, anchor_max{0.5f, 0.5f}, pivot{0.5f, 0.5f};
+    bool fit_within_parent = false;
 
-    UiRect rect_in(const UiRect& parent) const;
+    UiRect rect_in(const UiRect& parent, float shrink = 1) const;
+    UiRect fitted_in(const UiRect& parent, float& shrink) const;
 };
 
 // The rect of `go` in its canvas's reference units. An object with a Canvas covers the

@@ -6,11 +6,16 @@
 //   default_seconds   how long a tip is drawn once shown, unless it carries a Tip
 //   Tip.seconds       that tip's own time; 0: as long as it is shown (a tutorial message that
 //                     waits for its OK)
+//   hidden_while      panels (the briefing, pause, the end panels) that put the band away
+//                     while any of them is up: no tip is drawn or takes input, and the
+//                     shown tips' times wait until the panels go
 //
 // Each late frame: of the shown tips whose time has not run out, the one shown last is drawn;
 // the others fade out and take no input (a CanvasGroup the band adds to each tip), and come
-// back in turn when the newer one goes or its time is up. Time is game time, so a paused game
-// holds its tips. After close_all() (the play has ended) none is drawn, whatever is shown.
+// back in turn when the newer one goes or its time is up. One tip at a time: the next one
+// fades in only once the last one has faded out, so two never cross-fade. Time is game time,
+// so a paused game holds its tips. After close_all() (the play has ended) none is drawn,
+// whatever is shown.
 #pragma once
 
 #include <vector>
@@ -32,6 +37,7 @@ class TipBand : public Component {
 public:
     std::vector<Ref<GameObject>> tips;
     float default_seconds = 6;
+    std::vector<Ref<GameObject>> hidden_while;
 
     void on_start() override;
     void on_late_frame() override;
@@ -41,6 +47,8 @@ public:
     // From now on the band draws no tip and the one drawn goes at once, so an end panel's
     // words stand alone; tips shown later (a gate passed behind the panel) stay hidden too.
     void close_all();
+    // Whether a panel of hidden_while is up (after the last late frame).
+    bool put_away() const { return put_away_; }
 
 private:
     struct Shown {
@@ -53,6 +61,8 @@ private:
     Ref<GameObject> drawn_;
     long long next_order_ = 0;
     bool closed_ = false;
+    double last_now_ = 0;
+    bool put_away_ = false;
 };
 
 }  // namespace engine

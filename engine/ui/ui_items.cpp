@@ -22,7 +22,7 @@ bool catches(const GameObject& go) {
     return false;
 }
 
-void walk(GameObject& go, Canvas* canvas, const ScreenLayout& layout, const UiRect& parent, float alpha,
+void walk(GameObject& go, Canvas* canvas, const ScreenLayout& layout, const UiRect& parent, float shrink, float alpha,
           bool blocks, int depth, bool is_root, std::vector<UiItem>& out) {
     if (!go.active_in_hierarchy() || go.is_destroyed()) return;
     if (!is_root)
@@ -31,8 +31,9 @@ void walk(GameObject& go, Canvas* canvas, const ScreenLayout& layout, const UiRe
     item.object = &go;
     item.canvas = canvas;
     item.layout = layout;
-    const UiRect laid = is_root ? layout.canvas_rect() : child_rect(go, parent);
+    const UiRect laid = is_root ? layout.canvas_rect() : child_rect(go, parent, shrink);
     item.rect = placed_rect(go, laid, layout);
+    item.shrink = shrink;
     for (CanvasGroup* g : go.get_components<CanvasGroup>())
         if (g->enabled()) {
             alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
@@ -43,7 +44,7 @@ void walk(GameObject& go, Canvas* canvas, const ScreenLayout& layout, const UiRe
     item.catches_pointer = catches(go);
     item.depth = depth;
     out.push_back(item);
-    for (auto& ch : go.children()) walk(*ch, canvas, layout, laid, alpha, blocks, depth + 1, false, out);
+    for (auto& ch : go.children()) walk(*ch, canvas, layout, laid, shrink, alpha, blocks, depth + 1, false, out);
 }
 
 }  // namespace
@@ -66,7 +67,7 @@ std::vector<UiItem> collect_ui_items(vec2 window_size, UiInsets insets) {
                     alpha *= std::clamp(cg->alpha, 0.0f, 1.0f);
                     blocks = blocks && cg->blocks_raycasts;
                 }
-        walk(go, c, layout, layout.canvas_rect(), alpha, blocks, 0, true, out);
+        walk(go, c, layout, layout.canvas_rect(), 1, alpha, blocks, 0, true, out);
     }
     return out;
 }

@@ -32,6 +32,7 @@ struct UiItem {
     Canvas* canvas = nullptr;        // the root canvas it is drawn on
     ScreenLayout layout;             // that canvas on this window, clear of the insets
     UiRect rect;                     // canvas units: where it is drawn and hit (placed_rect)
+    float shrink = 1;                // a fitted panel's: its text and borders are drawn this much smaller
     float alpha = 1;                 // product of the canvas groups' opacities
     bool blocks_raycasts = true;     // no group above lets pointers through
     bool catches_pointer = false;    // an image, raw image or widget: pointers stop here

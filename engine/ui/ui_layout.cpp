@@ -42,7 +42,9 @@ bool plain_picture(const GameObject& go) {
 float canvas_scale(vec2 reference_size, vec2 window_size) {
     if (!(reference_size.x > 0) || !(reference_size.y > 0) || !(window_size.x > 0) || !(window_size.y > 0))
         return 1;
-    return std::sqrt((window_size.x / reference_size.x) * (window_size.y / reference_size.y));
+    // The whole reference area stays in the window: the smaller ratio, so a panel authored to
+    // fit 1280x720 fits a 4:3 window (more canvas upwards) and a 21:9 one (more sideways).
+    return std::min(window_size.x / reference_size.x, window_size.y / reference_size.y);
 }
 
 std::function<UiInsets()> set_ui_safe_insets(std::function<UiInsets()> source) {
@@ -81,7 +83,12 @@ ScreenLayout canvas_layout(vec2 reference_size, vec2 window_size) {
 }
 
 UiRect child_rect(const GameObject& child, const UiRect& parent) {
-    if (const RectTransform* rt = child.get_component<RectTransform>()) return rt->rect_in(parent);
+    float shrink = 1;
+    return child_rect(child, parent, shrink);
+}
+
+UiRect child_rect(const GameObject& child, const UiRect& parent, float& shrink) {
+    if (const RectTransform* rt = child.get_component<RectTransform>()) return rt->fitted_in(parent, shrink);
     return parent;
 }
 
@@ -99,19 +106,22 @@ Canvas* root_canvas(const GameObject& go) {
 
 namespace {
 
-// Where `go` lays out its children.
-UiRect laid_rect(const GameObject& go, const ScreenLayout& layout) {
+// Where `go` lays out its children, and how much smaller than authored.
+UiRect laid_rect(const GameObject& go, const ScreenLayout& layout, float& shrink) {
     const GameObject* parent = go.parent();
     const bool is_root = go.get_component<Canvas>() && (!parent || !root_canvas(*parent));
     if (is_root) return layout.canvas_rect();
-    const UiRect outer = parent ? laid_rect(*parent, layout) : layout.canvas_rect();
-    return child_rect(go, outer);
+    const UiRect outer = parent ? laid_rect(*parent, layout, shrink) : layout.canvas_rect();
+    return child_rect(go, outer, shrink);
 }
 
 }  // namespace
 
-UiRect window_layout_rect(const GameObject& go, const ScreenLayout& layout) {
-    return placed_rect(go, laid_rect(go, layout), layout);
+UiRect window_layout_rect(const GameObject& go, const ScreenLayout& layout, float* shrink) {
+    float k = 1;
+    const UiRect r = placed_rect(go, laid_rect(go, layout, k), layout);
+    if (shrink) *shrink = k;
+    return r;
 }
 
 }  // namespace engine

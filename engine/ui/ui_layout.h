@@ -1,9 +1,10 @@
 // The UI laid out on a real window: canvases authored against a reference size (1280x720)
 // scale with the window, keeping their anchors on the edges of the area they may use.
 //
-//   canvas_scale(reference, window)   pixels per reference unit: the geometric mean of the
-//                                     width and height ratios, so a wider window shows more
-//                                     canvas sideways and a taller one more upwards
+//   canvas_scale(reference, window)   pixels per reference unit: the smaller of the width
+//                                     and height ratios, so the whole reference size is on
+//                                     every window; a wider window shows more canvas
+//                                     sideways and a taller one more upwards
 //   UiInsets, set_ui_safe_insets()    the top of the window kept clear of the UI (the house
 //                                     advert banner while it is up, 0 otherwise), read at
 //                                     every layout
@@ -12,7 +13,8 @@
 //                                     from the window's top-left)
 //   canvas_layout(reference, window)  the layout every UI pass uses (painter, pointers, keyboard
 //                                     focus, the headless report): with the insets of now
-//   child_rect(go, parent)            go's rect inside its parent's rect
+//   child_rect(go, parent)            go's rect inside its parent's rect (a panel that would
+//                                     run out of it drawn smaller: fit_within_parent)
 //   placed_rect(go, laid, layout)     where go is drawn and hit: its laid-out rect, or the
 //                                     whole window for a backdrop picture filling the canvas
 //   window_layout_rect(go, layout)    go's placed rect through its ancestors, on this window
@@ -21,7 +23,7 @@
 // Safe area: a canvas is laid out on the window minus the top inset as if that were the
 // window (the same scale rule, on the smaller area), so every top anchor ends below the inset
 // and a bottom anchor keeps its place in canvas units above the window's bottom edge; the UI
-// comes out a little smaller (4% at 16:9) rather than running off the bottom. Only a plain picture filling the whole canvas (a backdrop, a
+// comes out a little smaller (8% at 16:9) rather than running off the bottom. Only a plain picture filling the whole canvas (a backdrop, a
 // dimmer: no text, no control) still reaches under the inset, so it runs on under the banner's
 // translucent strip; what sits on it lays out inside the safe area.
 #pragma once
@@ -74,7 +76,10 @@ struct ScreenLayout {
 ScreenLayout canvas_layout(vec2 reference_size, vec2 window_size);
 
 // The rect of `child` inside `parent`: its RectTransform's, or the parent's own without one.
+// `shrink` is what the panels above it were fitted by (RectTransform::fit_within_parent); it
+// comes back times the child's own fit.
 UiRect child_rect(const GameObject& child, const UiRect& parent);
+UiRect child_rect(const GameObject& child, const UiRect& parent, float& shrink);
 
 // Where `go`, laid out at `laid`, is drawn and hit: `laid`, except that a plain picture (an
 // Image or RawImage with no Text and no control on it) filling the whole canvas fills the
@@ -82,8 +87,9 @@ UiRect child_rect(const GameObject& child, const UiRect& parent);
 UiRect placed_rect(const GameObject& go, const UiRect& laid, const ScreenLayout& layout);
 
 // The placed rect of `go` in canvas units: the outermost canvas above it covers the safe area;
-// nested canvases are laid out like any other child.
-UiRect window_layout_rect(const GameObject& go, const ScreenLayout& layout);
+// nested canvases are laid out like any other child. `shrink`, when given, gets how much
+// smaller than authored it is drawn (a fitted panel's, times its ancestors').
+UiRect window_layout_rect(const GameObject& go, const ScreenLayout& layout, float* shrink = nullptr);
 
 // The outermost canvas on `go` or above it (the one whose reference size and order count).
 Canvas* root_canvas(const GameObject& go);

@@ -52,6 +52,25 @@ TEST(Tips, LevelOneShowsOneTipAtATime) {
     EXPECT_EQ(tips, std::set<std::string>{"Tutorial/Message1"}) << r["texts"];
 }
 
+// The briefing, at the start or opened again with F1, is read on its own: the tips wait.
+TEST(Tips, TheBriefingPutsTheTipsAway) {
+    const struct {
+        const char* what;
+        std::vector<json> steps;
+        double seconds;
+    } cases[] = {
+        {"at the start", {}, 1.5},
+        {"opened with F1", {{{"at", 0.5}, {"down", "Return"}}, {{"at", 0.6}, {"up", "Return"}},
+                            {{"at", 1.5}, {"down", "F1"}}, {{"at", 1.6}, {"up", "F1"}}}, 2.5},
+    };
+    for (auto& c : cases) {
+        const json r = PlayLevel(1, c.steps, c.seconds);
+        EXPECT_TRUE(r["texts"].contains("Canvas/pnMission/Card/txtMission")) << c.what << ": " << r["texts"];
+        const auto tips = Tips(r, "Levels/Level01", {"ThrottleUp", "ThrottleDown", "JoystickUp", "Tutorial"});
+        EXPECT_TRUE(tips.empty()) << c.what << ": " << r["texts"];
+    }
+}
+
 TEST(Tips, ARefusedCheckpointSaysWhy) {
     // Level 6's gate wants 70 points; straight there from the runway the aeroplane has none.
     const json r = PlayLevel(6, {{{"at", 0.5}, {"call", "MissionUI.btnCloseBriefing"}},

@@ -101,6 +101,25 @@ TEST_F(UiDrawingTest, PanelsAreTheirColourWordsShowTheScreenBetweenStrokesAndPic
     EXPECT_TRUE(near(right, {0, 255, 0}, 12)) << "the picture's right pixel: " << right.r << " " << right.g << " " << right.b;
 }
 
+// A word too wide for its label's box is drawn smaller, inside the box, not cut or spilling.
+TEST_F(UiDrawingTest, AWordTooWideForItsBoxIsDrawnSmallerInsideIt) {
+    SKYRUN_NEEDS_XVFB();
+    GameObject* opened = open_on_grey();
+    if (!opened) return;
+    // 300x60 at the centre: window x 490..790, y 330..390. "WWWWWWW" at 64 px needs twice that.
+    auto& words = place(*opened, "Words", {0, 0}, {300, 60}).add_component<Text>();
+    words.text = "WWWWWWW";
+    words.font_size = 64;
+    words.color = {1, 1, 1, 1};
+    frames(2);
+    Picture shot_now(shot());
+    ASSERT_TRUE(shot_now.ok());
+    // Nor broken into pieces on lines of their own (a box tall enough for two would take them).
+    const int inside = shot_now.bright({488, 328}, {792, 392}, 230);
+    EXPECT_GT(inside, 300) << "the word is drawn";
+    EXPECT_EQ(shot_now.bright({0, 0}, {1280, 720}, 230) - inside, 0) << "ink outside the box";
+}
+
 // A backdrop-sized opaque panel is written without blending; what is drawn after it must still
 // blend over it, and what was drawn before it must not show through.
 TEST_F(UiDrawingTest, ALargeOpaquePanelCoversWhatIsUnderItAndWhatFollowsBlendsOverIt) {

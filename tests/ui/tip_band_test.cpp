@@ -14,11 +14,14 @@ class TipBandTest : public skyrun_test::EngineTest {
 protected:
     void SetUp() override {
         add_scene_json("S", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"},
-          {"type": "TipBand", "fields": {"tips": ["./Wait", "./Hint", "./Later"], "default_seconds": 4}}], "children": [
+          {"type": "TipBand", "fields": {"tips": ["./Wait", "./Hint", "./Later"], "default_seconds": 4,
+                                         "hidden_while": ["Canvas/Briefing", "Canvas/Pause"]}}], "children": [
             {"name": "Wait", "components": [{"type": "Tip", "fields": {"seconds": 0}}], "children": [
               {"name": "Ok", "components": [{"type": "RectTransform"}, {"type": "Button"}]}]},
             {"name": "Hint", "active": false},
-            {"name": "Later", "active": false, "components": [{"type": "Tip", "fields": {"seconds": 2}}]}]}]})");
+            {"name": "Later", "active": false, "components": [{"type": "Tip", "fields": {"seconds": 2}}]},
+            {"name": "Briefing", "active": false},
+            {"name": "Pause", "active": false}]}]})");
         load("S");
         frames(30);  // half a second: fades are done
     }
@@ -79,6 +82,60 @@ TEST_F(TipBandTest, AClosedBandDrawsNoTipFromThenOn) {
     EXPECT_EQ(drawn(), nullptr);
     EXPECT_FLOAT_EQ(alpha("Canvas/Hint"), 0);
     EXPECT_FLOAT_EQ(alpha("Canvas/Wait"), 0);
+}
+
+// A tip goes out of sight before the next one comes in: never two half-drawn at once.
+TEST_F(TipBandTest, TheNextTipComesInOnlyOnceTheLastOneIsOut) {
+    const char* tips[] = {"Canvas/Wait", "Canvas/Hint", "Canvas/Later"};
+    auto in_sight = [&] {
+        int n = 0;
+        for (const char* t : tips) n += alpha(t) > 0;
+        return n;
+    };
+    show("Canvas/Hint");
+    bool hint_seen = false;
+    for (int i = 0; i < 60; ++i) {
+        frame();
+        EXPECT_LE(in_sight(), 1) << "frame " << i << ": Wait " << alpha("Canvas/Wait") << ", Hint " << alpha("Canvas/Hint");
+        hint_seen = hint_seen || alpha("Canvas/Hint") > 0;
+    }
+    EXPECT_TRUE(hint_seen);
+    EXPECT_FLOAT_EQ(alpha("Canvas/Hint"), 1);
+    // Back and forth mid-fade: still one at a time.
+    show("Canvas/Later");
+    frames(3);
+    obj("Canvas/Later").set_active(false);
+    for (int i = 0; i < 30; ++i) {
+        frame();
+        EXPECT_LE(in_sight(), 1) << "frame " << i;
+    }
+    EXPECT_FLOAT_EQ(alpha("Canvas/Hint"), 1);
+}
+
+// The briefing (or pause) puts the band away: nothing drawn, nothing pressed, and the tips'
+// times wait for the player to read them.
+TEST_F(TipBandTest, APanelOverTheBandPutsEveryTipAwayAndHoldsTheirTime) {
+    for (const char* panel : {"Canvas/Briefing", "Canvas/Pause"}) {
+        SCOPED_TRACE(panel);
+        show("Canvas/Later");  // 2 s of its own
+        frames(30);
+        ASSERT_EQ(drawn(), &obj("Canvas/Later"));
+        show(panel);
+        frames(30);
+        EXPECT_EQ(drawn(), nullptr);
+        EXPECT_TRUE(obj("Canvas").get_component<TipBand>()->put_away());
+        for (const char* t : {"Canvas/Wait", "Canvas/Hint", "Canvas/Later"}) EXPECT_FLOAT_EQ(alpha(t), 0) << t;
+        EXPECT_FALSE(obj("Canvas/Wait/Ok").get_component<Button>()->accepts_input());
+        run(5);  // longer than Later's time
+        obj(panel).set_active(false);
+        frames(30);
+        EXPECT_EQ(drawn(), &obj("Canvas/Later")) << "its time ran while nobody could read it";
+        run(1.5);  // 0.5 s before the panel and 1.5 s after it: Later's 2 s are up
+        EXPECT_EQ(drawn(), &obj("Canvas/Wait"));
+        EXPECT_TRUE(obj("Canvas/Wait/Ok").get_component<Button>()->accepts_input());
+        obj("Canvas/Later").set_active(false);
+        frames(30);
+    }
 }
 
 }  // namespace

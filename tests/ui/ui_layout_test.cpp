@@ -22,7 +22,7 @@ void expect_rect(const UiRect& r, vec2 min, vec2 max, const std::string& what) {
     EXPECT_NEAR(r.max.y, max.y, 0.01f) << what;
 }
 
-TEST(UiLayout, ScaleIsTheMeanOfWidthAndHeightRatios) {
+TEST(UiLayout, ScaleKeepsTheWholeReferenceSizeOnEveryWindow) {
     const struct {
         vec2 window;
         float scale;
@@ -31,14 +31,21 @@ TEST(UiLayout, ScaleIsTheMeanOfWidthAndHeightRatios) {
         {{1280, 720}, 1, {1280, 720}},
         {{2560, 1440}, 2, {1280, 720}},
         {{640, 360}, 0.5f, {1280, 720}},
-        {{1920, 720}, std::sqrt(1.5f), {1920 / std::sqrt(1.5f), 720 / std::sqrt(1.5f)}},   // wider: more canvas sideways
-        {{1280, 1024}, std::sqrt(1024.0f / 720), {1280 / std::sqrt(1024.0f / 720), 1024 / std::sqrt(1024.0f / 720)}},
+        {{1920, 720}, 1, {1920, 720}},                        // wider: more canvas sideways
+        {{1280, 1024}, 1, {1280, 1024}},                      // taller: more canvas upwards
+        {{800, 600}, 0.625f, {1280, 960}},                    // 4:3
+        {{1024, 768}, 0.8f, {1280, 960}},
+        {{1280, 800}, 1, {1280, 800}},                        // 16:10
+        {{2560, 1080}, 1.5f, {2560 / 1.5f, 720}},             // 21:9
+        {{3840, 2160}, 3, {1280, 720}},
     };
     for (auto& row : table) {
         const ScreenLayout l = ScreenLayout::make({1280, 720}, row.window);
         EXPECT_NEAR(l.scale, row.scale, 1e-4f) << row.window.x << "x" << row.window.y;
         EXPECT_NEAR(l.canvas_size.x, row.canvas.x, 0.01f);
         EXPECT_NEAR(l.canvas_size.y, row.canvas.y, 0.01f);
+        EXPECT_GE(l.canvas_size.x, 1280 - 0.01f);
+        EXPECT_GE(l.canvas_size.y, 720 - 0.01f);
     }
 }
 
@@ -95,6 +102,59 @@ TEST(UiLayout, StretchedAnchorsPivotsAndChildren) {
     const float cw = wide.canvas_size.x, ch = wide.canvas_size.y;
     expect_rect(window_layout_rect(panel, wide), {50, 20}, {cw - 50, ch - 20}, "panel on a wide window");
     EXPECT_EQ(root_canvas(label), canvas.get_component<Canvas>());
+}
+
+// A card too big for its canvas is drawn smaller about its pivot, whole, with its children
+// and their text (UiItem::shrink) in proportion; one that fits, or is not marked, is as
+// authored; one pushed out by its offset is moved back in.
+TEST(UiLayout, AFittedPanelShrinksIntoItsParentWithItsChildren) {
+    const struct {
+        const char* what;
+        vec2 size, offset;
+        bool fit;
+        vec2 min, max;
+        float shrink;
+    } cases[] = {
+        {"too wide and tall", {1600, 900}, {0, 0}, true, {0, 0}, {1280, 720}, 0.8f},
+        {"too tall", {640, 1440}, {0, 0}, true, {480, 0}, {800, 720}, 0.5f},
+        {"fits", {900, 540}, {0, 0}, true, {190, 90}, {1090, 630}, 1},
+        {"pushed off the right", {900, 540}, {300, 0}, true, {380, 90}, {1280, 630}, 1},
+        {"not marked", {1600, 900}, {0, 0}, false, {-160, -90}, {1440, 810}, 1},
+    };
+    for (auto& c : cases) {
+        Engine e;
+        Scene& s = e.active_scene();
+        GameObject& canvas = s.create_object("Canvas");
+        canvas.add_component<Canvas>();
+        GameObject& card = s.create_object("Card", &canvas);
+        auto& rt = card.add_component<RectTransform>();
+        rt.size = c.size;
+        rt.anchored_position = c.offset;
+        rt.fit_within_parent = c.fit;
+        card.add_component<Image>();
+        // A button 200x100 in the card's bottom-left corner, 20 in.
+        GameObject& button = s.create_object("Button", &card);
+        auto& brt = button.add_component<RectTransform>();
+        brt.anchor_min = brt.anchor_max = brt.pivot = {0, 0};
+        brt.anchored_position = {20, 20};
+        brt.size = {200, 100};
+        const ScreenLayout l = ScreenLayout::make({1280, 720}, {1280, 720});
+        float shrink = 0;
+        expect_rect(window_layout_rect(card, l, &shrink), c.min, c.max, c.what);
+        EXPECT_NEAR(shrink, c.shrink, 1e-4f) << c.what;
+        const float k = c.shrink;
+        expect_rect(window_layout_rect(button, l), c.min + vec2(20 * k), c.min + vec2(220 * k, 120 * k),
+                    std::string(c.what) + ": its button");
+        // The painter's items agree, and draw the button's text as much smaller.
+        int found = 0;
+        for (const UiItem& it : collect_ui_items({1280, 720}, UiInsets{}))
+            if (it.object == &button) {
+                ++found;
+                EXPECT_NEAR(it.shrink, k, 1e-4f) << c.what;
+                expect_rect(it.rect, c.min + vec2(20 * k), c.min + vec2(220 * k, 120 * k), std::string(c.what) + ": item");
+            }
+        EXPECT_EQ(found, 1) << c.what;
+    }
 }
 
 class UiItemsTest : public EngineTest {

@@ -6,7 +6,7 @@
 import math
 
 from aeroplane_kit import PLANE_TUNING, landing_gear, plane_body
-from scene_kit import box_collider, comp, full_rect, image, obj, rect, rigidbody, shape, text
+from scene_kit import PANELS_OVER_TIPS, box_collider, comp, full_rect, image, obj, rect, rigidbody, shape, text
 
 
 GRASS = [0.33, 0.55, 0.27]
@@ -153,7 +153,8 @@ def chime(o):
 
 
 def tip_band(L, names, default_seconds=6):
-    return comp("TipBand", {"tips": [P(L, "Controls/" + n) for n in names], "default_seconds": default_seconds})
+    return comp("TipBand", {"tips": [P(L, "Controls/" + n) for n in names], "default_seconds": default_seconds,
+                            "hidden_while": PANELS_OVER_TIPS})
 
 
 def panel(name, msg, pos=BAND, size=(760, 84), anchor=(0.5, 1), active=True, color=(1, 1, 1, 1), font=30):

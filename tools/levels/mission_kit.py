@@ -12,7 +12,7 @@
 import math
 
 from aeroplane_kit import PLANE_TUNING, landing_gear, plane_body
-from scene_kit import box_collider, comp, full_rect, image, obj, rect, shape, text
+from scene_kit import PANELS_OVER_TIPS, box_collider, comp, full_rect, image, obj, rect, shape, text
 
 
 # --- colours ------------------------------------------------------------------------------
@@ -136,7 +136,7 @@ def plane_controls(name="PlaneControls", active=True, with_points=True):
 
 def controls_canvas(children, tips=()):
     """The level's controls; `tips` (names of its messages) take turns in one band."""
-    band = [comp("TipBand", {"tips": [f"./{t}" for t in tips]})] if tips else []
+    band = [comp("TipBand", {"tips": [f"./{t}" for t in tips], "hidden_while": PANELS_OVER_TIPS})] if tips else []
     return obj("Controls", [comp("Canvas", {"sorting_order": 1})] + band, children)
 
 

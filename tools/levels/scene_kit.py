@@ -67,6 +67,11 @@ def rect(pos=(0, 0), size=(200, 60), anchor=(0.5, 0.5), anchor_max=None, pivot=N
     return comp("RectTransform", f)
 
 
+# The panels that put a level's tips away while they are up: the briefing, pause and the end
+# panels (GamePlay's Canvas).
+PANELS_OVER_TIPS = ["Canvas/pnMission", "Canvas/pnPause", "Canvas/pnLevelComplete", "Canvas/pnGameOver"]
+
+
 def full_rect():
     return comp("RectTransform", {"anchor_min": [0, 0], "anchor_max": [1, 1], "size": [0, 0]})
 

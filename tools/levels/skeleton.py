@@ -42,6 +42,13 @@ MISSIONS = [
 assert len(MISSIONS) == LEVELS
 
 
+def card_rect(pos, size):
+    """A panel's card: drawn smaller, whole, where it would not fit the window."""
+    r = rect(pos, size)
+    r["fields"]["fit_within_parent"] = True
+    return r
+
+
 def level_root(n): return f"Levels/Level{n:02d}"
 
 
@@ -104,7 +111,7 @@ def hud():
     ] + feedback())
     mission = obj("pnMission", [full_rect(), image([0, 0, 0, 0.55]),
                                 focus(["Canvas/pnMission/Card/btnClose"], "Canvas/pnMission/Card/btnClose")], [
-        obj("Card", [rect((0, 0), (900, 440)), image(dark, sprite="ui_panel")], [
+        obj("Card", [card_rect((0, 0), (900, 440)), image(dark, sprite="ui_panel")], [
             obj("Title", [rect((0, -50), (800, 70), (0.5, 1)), text("MISSION", 48, [1, 0.84, 0.3, 1])]),
             obj("txtMission", [rect((0, 10), (800, 220)), text("", 32)]),
             ui_button("btnClose", "Start", (0, 70), (260, 90), (0.5, 0), (B, B, "btnCloseBriefing")),
@@ -113,7 +120,7 @@ def hud():
     complete = obj("pnLevelComplete", [full_rect(), image([0, 0, 0, 0.5]), focus(
         ["Canvas/pnLevelComplete/Card/nextButton", "Canvas/pnLevelComplete/Card/btnReplay"]),
         sting("level_complete")], [
-        obj("Card", [rect((0, 0), (900, 540)), image(dark, sprite="ui_panel")], [
+        obj("Card", [card_rect((0, 0), (900, 540)), image(dark, sprite="ui_panel")], [
             obj("WinText", [rect((0, -80), (800, 90), (0.5, 1)), text("Level Complete!", 60, [0.5, 1, 0.5, 1])]),
             # This play's figures, filled by the level controller as the panel shows.
             obj("Figures", [full_rect()], [
@@ -131,7 +138,7 @@ def hud():
     ], active=False)
     over = obj("pnGameOver", [full_rect(), image([0.2, 0, 0, 0.5]), focus(["Canvas/pnGameOver/Card/btnReplay"]),
                               sting("game_over")], [
-        obj("Card", [rect((0, 0), (900, 540)), image(dark, sprite="ui_panel")], [
+        obj("Card", [card_rect((0, 0), (900, 540)), image(dark, sprite="ui_panel")], [
             obj("LossText", [rect((0, -80), (800, 90), (0.5, 1)), text("Game Over", 60, [1, 0.35, 0.3, 1])]),
             # Why it was lost, filled by the level controller as the panel shows.
             obj("Cause", [rect((0, -185), (800, 60), (0.5, 1)), text("", 42, [1, 0.88, 0.7, 1])]),
@@ -142,7 +149,7 @@ def hud():
     ], active=False)
     pause = obj("pnPause", [full_rect(), image([0, 0, 0, 0.55]),
                             focus(["Canvas/pnPause/Card/btnResume"], "Canvas/pnPause/Card/btnResume")], [
-        obj("Card", [rect((0, 0), (900, 460)), image(dark, sprite="ui_panel")], [
+        obj("Card", [card_rect((0, 0), (900, 460)), image(dark, sprite="ui_panel")], [
             obj("Title", [rect((0, -80), (800, 90), (0.5, 1)), text("Paused", 60)]),
             ui_button("btnSettings", "Settings", (0, 10), (240, 90), (0.5, 0.5),
                       ("SettingsCanvas", "SettingsScreen", "Open")),
@@ -231,7 +238,7 @@ def settings_canvas(space_presses, card_y=0, sorting_order=20, hide_on_open=None
     group = {"first": [f"{card}/Master/Slider"], "back": f"{card}/btnBack", "space_presses": space_presses}
     return obj(root, [comp("Canvas", {"sorting_order": sorting_order}), comp(S, fields)], [
         obj("pnSettings", [full_rect(), image([0, 0, 0, 0.75]), comp("FocusGroup", group)], [
-            obj("Card", [rect((0, card_y), (1264, 648)), image([0.05, 0.08, 0.14, 1], sprite="ui_panel")], body),
+            obj("Card", [card_rect((0, card_y), (1264, 648)), image([0.05, 0.08, 0.14, 1], sprite="ui_panel")], body),
         ], active=False),
     ])
 
@@ -280,7 +287,7 @@ def promo_canvas():
         obj("CrossPromo", [full_rect(), comp("CanvasGroup", {"alpha": 0}), image([0, 0, 0, 0.7]),
                            comp("CrossPromo"),
                            focus([PROMO + "/Card/btnPlay"], PROMO + "/Card/btnClose")], [
-            obj("Card", [rect((0, 0), (900, 600)), image(card_dark, sprite="ui_panel")], [
+            obj("Card", [card_rect((0, 0), (900, 600)), image(card_dark, sprite="ui_panel")], [
                 obj("Heading", [rect((0, -40), (800, 44), (0.5, 1)), text("MORE GAMES LIKE THIS", 30, GOLD)]),
                 obj("_promo512", [rect((0, 35), (380, 380)), comp("RawImage")]),
                 obj("_t8t_title", [rect((0, 130), (820, 60), (0.5, 0)), text("", 30)]),

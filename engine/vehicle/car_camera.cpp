@@ -47,11 +47,18 @@ void CarCamera::place(float ease) {
         f.y = 0;
     }
     f = glm::length(f) < 1e-4f ? kForward : glm::normalize(f);
-    const vec3 desired = tt.position() - f * distance + vec3(0, height, 0);
+    const vec3 desired = -f * distance + vec3(0, height, 0);
     const vec3 pivot = tt.position() + vec3(0, look_height, 0);
-    // Eased from where it was, then kept in front of whatever stands in the way: a pull-in
-    // is never eased (the camera would sit inside the wall meanwhile), the way back out is.
-    const vec3 pos = keep_in_sight(pivot, lerp(me.position(), desired, ease));
+    // The place behind the vehicle is eased, not the place in the world: the camera moves
+    // with the vehicle at once and only swings round after its heading, so it keeps its
+    // distance at any speed. Then it is kept in front of whatever stands in the way: a
+    // pull-in is never eased (the camera would sit inside the wall meanwhile), the way back
+    // out is.
+    const vec3 from = t == last_target_.get() ? last_target_at_ : tt.position();
+    const vec3 offset = lerp(me.position() - from, desired, ease);
+    last_target_ = t;
+    last_target_at_ = tt.position();
+    const vec3 pos = keep_in_sight(pivot, tt.position() + offset);
     me.set_position(pos);
     const vec3 look = pivot - pos;
     if (glm::length(look) > 1e-4f) me.set_rotation(look_rotation(glm::normalize(look), kUp));

@@ -1,6 +1,7 @@
 // CarCamera: the driving package's follow camera. It sits behind and above the followed
-// vehicle, along the vehicle's heading, and looks at it; both position and heading are
-// eased with `smoothing` (per second; 0 snaps). The followed vehicle can be changed at any
+// vehicle, along the vehicle's heading, and looks at it. It moves with the vehicle at once;
+// its place behind the vehicle (the swing after a turn, the way over to a new target) is
+// eased with `smoothing` (per second; 0 snaps), so it keeps up at any speed. The followed vehicle can be changed at any
 // time (set `target` or call set_target); the camera then eases over to the new one.
 //
 // Colliders on the layers of `line_of_sight_mask` (buildings, walls) keep the camera in
@@ -46,6 +47,9 @@ private:
     // `wanted` moved towards `pivot` so that no masked collider lies between them.
     vec3 keep_in_sight(const vec3& pivot, const vec3& wanted);
     bool pulled_in_ = false;
+    // Where the followed vehicle was at the last placement: the camera moves on with it.
+    Ref<GameObject> last_target_;
+    vec3 last_target_at_{0};
 };
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/render/runtime.h"
+#include "engine/render/window_icon.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -389,6 +390,16 @@ std::unique_ptr<WindowRuntime> WindowRuntime::open(const RuntimeConfig& config, 
         return nullptr;
     }
     SDL_SetWindowMinimumSize(s.window, 320, 200);
+    {
+        // The game's own picture in the title bar and the task bar; SDL keeps a copy.
+        constexpr int kIcon = 64;
+        std::vector<std::uint8_t> icon = window_icon_pixels(kIcon);
+        if (SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), kIcon, kIcon, 32, kIcon * 4,
+                                                                  SDL_PIXELFORMAT_RGBA32)) {
+            SDL_SetWindowIcon(s.window, pic);
+            SDL_FreeSurface(pic);
+        }
+    }
     s.sizes = std::make_shared<SdlWindowSize>(s.window);
     s.gl = SDL_GL_CreateContext(s.window);
     if (!s.gl) {

@@ -14,7 +14,8 @@ void CarCamera::snap() { place(1); }
 void CarCamera::on_start() { snap(); }
 
 void CarCamera::on_late_frame() {
-    take_camera_key("car");
+    // The camera key is a following camera's: one holding still leaves it to another.
+    if (target) take_camera_key("car");
     const float dt = float(time().delta);
     place(smoothing <= 0 ? 1.0f : 1.0f - std::exp(-smoothing * dt));
 }

@@ -21,6 +21,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/scene_loader.h"
 #include "engine/input/bindings.h"
+#include "engine/platform/live_settings.h"
 #include "engine/input/player_devices.h"
 #include "engine/platform/settings.h"
 #include "engine/ui/ui_items.h"
@@ -869,9 +870,11 @@ void start_recording(engine::Engine& e, const Options& opts, const RunStart& sta
     rec.offline = opts.offline;
     rec.promo_feed = promo::feed_address();
     rec.store = engine::prefs().all();
-    // What shapes play besides the input and the store: the bindings.
+    // What shapes play besides the input and the store: the bindings, and the views the
+    // run starts in (what the player sees is kept as it was).
     engine::Settings kept;
     kept.bindings = settings.bindings;
+    kept.views = engine::live_settings().views;
     rec.settings = engine::settings_to_json_text(kept);
 }
 
@@ -926,6 +929,9 @@ int prepare_session(engine::Engine& e, const Options& opts, const char* argv0, c
     make_engine_services(e, opts.replay ? s.replay.autopilot : opts.autopilot, attach_input, s.player, s.pilot);
     if (opts.replay) {
         engine::player_devices().set_bindings(s.replay_settings.bindings);
+        // The views as recorded; a replay writes nothing to the player's settings file.
+        engine::live_settings().views = s.replay_settings.views;
+        engine::live_settings_path().clear();
         return 0;
     }
     if (player_settings) engine::player_devices().set_bindings(player_settings->bindings);

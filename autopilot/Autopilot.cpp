@@ -9,6 +9,10 @@
 #include "engine/input/bindings.h"
 #include "engine/input/player_devices.h"
 #include "engine/input/input.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "progress/GameManager.h"
 #include "progress/Preferences.h"
 #include "vehicles/FollowedVehicle.h"
@@ -21,6 +25,37 @@ void Autopilot::engage() {
     state_ = State::Engaged;
     why_.clear();
     engine::log("autopilot: on; any key or pad button takes over");
+    show_demo_label(true);
+}
+
+void Autopilot::show_demo_label(bool shown) {
+    engine::Engine& e = engine::Engine::current();
+    if (!shown) {
+        if (engine::GameObject* label = demo_label_.get()) engine::destroy(*label);
+        demo_label_ = nullptr;
+        return;
+    }
+    if (demo_label_) return;
+    // Above every screen's own canvases and panels; the house adverts still cover it.
+    engine::Scene& kept = e.keep_alive_scene();
+    engine::GameObject& root = kept.create_object("DemoLabel");
+    root.add_component<engine::Canvas>().sorting_order = 50;
+    engine::GameObject& box = kept.create_object("Box", &root);
+    auto& rt = box.add_component<engine::RectTransform>();
+    rt.anchor_min = rt.anchor_max = {0.5f, 0.0f};
+    rt.pivot = {0.5f, 0.0f};
+    rt.anchored_position = {0, 12};
+    rt.size = {560, 52};
+    box.add_component<engine::Image>().color = {0, 0, 0, 0.55f};
+    engine::GameObject& words = kept.create_object("Label", &box);
+    auto& wr = words.add_component<engine::RectTransform>();
+    wr.anchor_min = {0, 0};
+    wr.anchor_max = {1, 1};
+    wr.size = {0, 0};
+    auto& text = words.add_component<engine::Text>();
+    text.text = kDemoLabel;
+    text.font_size = 30;
+    demo_label_ = &root;
 }
 
 void Autopilot::hand_over(const std::string& why) {
@@ -30,6 +65,7 @@ void Autopilot::hand_over(const std::string& why) {
     // Every control at once, as hands taken off them; the player goes on from there.
     hands_.let_go();
     driver_.reset();
+    show_demo_label(false);
     engine::log("autopilot: off, the player takes over (" + why + ")");
 }
 

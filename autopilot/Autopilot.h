@@ -11,6 +11,10 @@
 //   ap.play()                   the current play of a level: its legs, its result
 //   ap.level_over()             that play has ended, won or lost
 //
+// While it is engaged, a label along the bottom of the screen says "Demo — press any key to
+// play" (kDemoLabel, on every screen: it lives beside the kept objects); it goes as the
+// player takes over.
+//
 // Any key the player's devices hold (F11 aside, the window's fullscreen key) hands over by
 // itself; the window also hands over on a game controller's button (window_main).
 // What it reads: the followed vehicle and its transform, rays cast ahead, the panels on the
@@ -50,6 +54,8 @@ public:
         std::string cause;            // why it was lost, as the game names it
     };
 
+    static constexpr const char* kDemoLabel = "Demo \u2014 press any key to play";
+
     Autopilot();
     ~Autopilot() override;
 
@@ -72,6 +78,7 @@ private:
     void new_play(GameManager& gm);
     void follow_route(bool panel_up);
     bool player_pressed_a_key(std::string& which);
+    void show_demo_label(bool shown);
 
     State state_ = State::Off;
     std::string why_;
@@ -86,4 +93,5 @@ private:
     bool said_no_route_ = false;
     double next_key_scan_ = 0;
     int settling_ = 0;  // frames of a new play before anything is touched
+    engine::Ref<engine::GameObject> demo_label_;
 };

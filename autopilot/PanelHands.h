@@ -1,6 +1,6 @@
 // PanelHands: the autopilot's way with what comes up on the screen, as a player deals with
 // it: a full-screen advert is closed with Esc once it may close; a panel with a button to
-// press (the briefing's Start, a tip's OK, the end panels' Next or Replay, the pause panel's
+// press (the briefing's Start, a tip's OK, the end panels' Next or Restart, the pause panel's
 // Resume) gets Enter on the button the keyboard focus is on, after a moment to read it; a
 // panel whose focus is on no button (a settings screen) is backed out of. The consent screen
 // is the player's to answer, never the autopilot's.

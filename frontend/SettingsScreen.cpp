@@ -303,6 +303,10 @@ void SettingsScreen::on_destroy() {
     if (capturing_ >= 0 && engine::Engine::exists()) stop_capture();
 }
 
+void SettingsScreen::on_frame() {
+    if (panel && panel->active_self() && shown_fullscreen_ != engine::live_settings().window.fullscreen) fill();
+}
+
 void SettingsScreen::fill() {
     const engine::Settings& s = engine::live_settings();
     const float values[kSliderCount] = {s.audio.master, s.audio.music, s.audio.effects, s.bindings.ramp_rise,
@@ -313,6 +317,7 @@ void SettingsScreen::fill() {
             set_text(sliderValues[i].get(), i < kRise ? percent(values[i]) : rate(values[i]));
     }
     const bool flags[kToggleCount] = {s.window.fullscreen, s.window.vsync, s.window.pause_when_unfocused};
+    shown_fullscreen_ = s.window.fullscreen;
     for (int i = 0; i < kToggleCount && i < static_cast<int>(toggles.size()); ++i)
         set_text(label_of(toggles[i].get()), flags[i] ? "ON" : "OFF");
     show_keys();

@@ -81,6 +81,8 @@ public:
     bool waiting_for_key() const { return capturing_ >= 0; }
 
     void on_destroy() override;
+    // The window's own key (F11) changes Fullscreen while the screen may be open: it follows.
+    void on_frame() override;
 
 private:
     void fill();
@@ -94,6 +96,7 @@ private:
 
     std::string kind_ = "aeroplane";
     int capturing_ = -1;           // the action waiting for its key
+    bool shown_fullscreen_ = false;  // what the Fullscreen toggle reads
     std::string opened_;           // the settings as Open found them (settings_to_json_text)
     std::optional<std::string> unsaved_;  // what a failed save tried to write
     std::vector<std::pair<engine::Sprite, engine::vec4>> kind_looks_;  // the kind buttons as authored

@@ -9,7 +9,7 @@
 //   volume        0..1
 //   scenes        where it plays, starting if it is silent (["Consent", "Splash", "MainMenu"])
 //   carry_scenes  where it goes on if it is playing but does not start (["LoadingScene"]:
-//                 the way into a level, also straight from a level on Replay or Next)
+//                 the way into a level, also straight from a level on Restart or Next)
 //   fade_in       seconds from silence to full volume when it starts (0: at once)
 //   fade_out      seconds to silence in any other scene ("GamePlay"); then it stops, and
 //                 starts from the top on the next listed scene

@@ -99,6 +99,7 @@ Bindings default_bindings() {
     b.keys["D"] = targets({"+Horizontal"});
     b.keys["Left Ctrl"] = targets({"Fire1"});
     b.keys["Right Ctrl"] = targets({"Fire1"});
+    b.keys["V"] = targets({"Camera"});  // the next view (camera_view.h)
 
     b.pad_axes["leftx"] = targets({"+Horizontal"});
     b.pad_axes["lefty"] = targets({"-Vertical"});  // the controller's y grows downwards
@@ -108,6 +109,7 @@ Bindings default_bindings() {
     b.pad_axes["lefttrigger"] = targets({"C"});
     b.pad_buttons["x"] = targets({"Fire1"});
     b.pad_buttons["y"] = targets({"M"});
+    b.pad_buttons["back"] = targets({"Camera"});
     b.pad_buttons["leftshoulder"] = targets({"Q"});
     b.pad_buttons["rightshoulder"] = targets({"E"});
     b.pad_buttons["dpup"] = targets({"+Vertical", "UpArrow"});

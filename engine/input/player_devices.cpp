@@ -107,8 +107,14 @@ std::vector<std::string> split(const std::string& s, char sep) {
 
 void PlayerDevices::set_pads(std::vector<PadState> pads) {
     if (InputRecorder* r = input_recorder(); r && !same_pads(pads, pads_)) r->note(pads_event(pads));
-    if (pad_pressed(pads, pads_)) last_device_ = PlayerDevice::Gamepad;
+    const bool pressed = pad_pressed(pads, pads_);
+    if (pressed) last_device_ = PlayerDevice::Gamepad;
     pads_ = std::move(pads);
+    if (pressed && waiting_to_resume()) {
+        // Resumes; the button does not count as pressed on the menus as well.
+        last_pads_ = pads_;
+        resume_after_focus();
+    }
 }
 
 void PlayerDevices::set_view_size(vec2 window) {
@@ -126,6 +132,8 @@ void note_pointer(InputEventKind kind, int id, vec2 p) {
 void PlayerDevices::pointer_down(int id, vec2 p) {
     note_pointer(InputEventKind::PointerDown, id, p);
     last_device_ = PlayerDevice::Pointer;
+    // A click on the paused screen resumes and presses nothing under it.
+    if (waiting_to_resume()) return resume_after_focus();
     pointers_.down(id, p, window_);
 }
 
@@ -190,6 +198,13 @@ bool pads_from_event(const InputEvent& e, std::vector<PadState>& out) {
 void PlayerDevices::key_down(std::string_view key_name) {
     const std::string n = canonical_key_name(key_name);
     if (n.empty() || held_.count(n)) return;
+    if (waiting_to_resume()) {
+        // The key only wakes the game: it is never held, so its release does nothing either.
+        if (InputRecorder* r = input_recorder()) r->note({InputEventKind::KeyDown, n, {}, {}, {}});
+        last_device_ = PlayerDevice::Keyboard;
+        resume_after_focus();
+        return;
+    }
     held_.insert(n);
     tapped_.insert(n);
     last_device_ = PlayerDevice::Keyboard;
@@ -216,6 +231,7 @@ void PlayerDevices::release_all_keys() {
 void PlayerDevices::focus_lost(bool pause_game) {
     if (InputRecorder* r = input_recorder()) r->note({InputEventKind::FocusLost, {}, {}, pause_game ? 1 : 0, {}});
     release_all_keys();
+    focus_back_ = false;
     if (!pause_game || paused_by_focus_) return;
     Engine& e = Engine::current();
     saved_scale_ = e.time().scale;
@@ -226,9 +242,16 @@ void PlayerDevices::focus_lost(bool pause_game) {
 }
 
 void PlayerDevices::focus_regained() {
-    if (!paused_by_focus_) return;
+    if (!paused_by_focus_ || focus_back_) return;
     if (InputRecorder* r = input_recorder()) r->note({InputEventKind::FocusRegained, {}, {}, {}, {}});
+    // Still paused: the player is back when they press something, as the screen asks.
+    focus_back_ = true;
+}
+
+void PlayerDevices::resume_after_focus() {
+    if (!paused_by_focus_) return;
     paused_by_focus_ = false;
+    focus_back_ = false;
     // Something in the game may have changed them meanwhile; then its word stands.
     Engine& e = Engine::current();
     if (e.time().scale == 0) e.set_time_scale(saved_scale_);

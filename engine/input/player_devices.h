@@ -6,7 +6,9 @@
 //                                   "Return", "Escape", "Left Shift"); unknown names do nothing
 //   set_pads(states)                every game controller's buttons and axes this frame
 //   set_view_size(window)           the window the UI is laid out on (1280x720 headless)
-//   focus_lost(pause) / focus_regained()   the window's focus (pauses the game if asked)
+//   focus_lost(pause) / focus_regained()   the window's focus (pauses the game if asked);
+//                                   once it is back, the next key, click or pad button
+//                                   resumes the game and does nothing else
 //   pointer_down/move/up(id, p)     the mouse or a finger on the UI, in window pixels
 //                                   (ui_pointer.h); cancel_pointers() lets all go unclicked
 //   capture_next_key(fn)            the next key that goes down goes to `fn` and nowhere
@@ -69,10 +71,15 @@ public:
     // Lets go of every key (the window lost focus); the releases count in the next frame.
     void release_all_keys();
     // The window lost the player's focus: every key lets go and, with `pause_game`, the game
-    // pauses (time scale 0, sound paused) until the focus comes back.
+    // pauses (time scale 0, sound paused). When the focus is back (focus_regained) it stays
+    // paused until the player presses a key, clicks or presses a pad button; that press only
+    // resumes. resume_after_focus() resumes at once (the window going, pausing switched off).
     void focus_lost(bool pause_game);
     void focus_regained();
+    void resume_after_focus();
     bool paused_by_focus() const { return paused_by_focus_; }
+    // Paused by a focus loss, the focus back, the next press to resume.
+    bool waiting_to_resume() const { return paused_by_focus_ && focus_back_; }
 
     void pointer_down(int id, vec2 p);
     void pointer_move(int id, vec2 p);
@@ -136,6 +143,7 @@ private:
     std::vector<std::set<std::string>> stick_flicked_;  // per pad: "left"/"right"/"up"/"down" held past half
     std::function<void(const std::string&)> capture_;
     bool paused_by_focus_ = false;
+    bool focus_back_ = false;
     PlayerDevice last_device_ = PlayerDevice::Keyboard;
     PromptChoice prompt_choice_ = PromptChoice::Auto;
     double saved_scale_ = 1;

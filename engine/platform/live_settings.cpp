@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/input/player_devices.h"
 
 namespace engine {
@@ -30,6 +31,17 @@ void apply_settings(const Settings& s) {
     if (Engine::exists()) player_devices().set_bindings(s.bindings);
     auto copy = appliers();
     for (auto& [id, fn] : copy) fn(s);
+}
+
+void fullscreen_changed(bool fullscreen) {
+    if (live_settings().window.fullscreen == fullscreen) return;
+    Settings s = live_settings();
+    s.window.fullscreen = fullscreen;
+    apply_settings(s);
+    if (const std::string& path = live_settings_path(); !path.empty()) {
+        std::string err;
+        if (!save_settings(s, path, err)) log_error(err);
+    }
 }
 
 int add_settings_applier(std::function<void(const Settings&)> fn) {

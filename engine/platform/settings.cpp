@@ -146,7 +146,7 @@ bool parse_settings(const std::string& text, Settings& out, std::string& error) 
             std::replace(key.begin(), key.end(), '/', '.');
             fault(key, bad.place_and_what());
         }
-        only_keys(doc, "settings", {"audio", "window", "keys", "gamepad", "vehicles", "keyboard_ramp", "promo"});
+        only_keys(doc, "settings", {"audio", "window", "keys", "gamepad", "vehicles", "keyboard_ramp", "promo", "views"});
         if (doc.contains("audio")) {
             const json& a = doc["audio"];
             only_keys(a, "audio", {"master", "music", "effects"});
@@ -176,6 +176,18 @@ bool parse_settings(const std::string& text, Settings& out, std::string& error) 
             only_keys(r, "keyboard_ramp", {"rise", "fall"});
             s.bindings.ramp_rise = number(r, "rise", s.bindings.ramp_rise, 0, 100, "keyboard_ramp");
             s.bindings.ramp_fall = number(r, "fall", s.bindings.ramp_fall, 0, 100, "keyboard_ramp");
+        }
+        if (doc.contains("views")) {
+            const json& v = doc["views"];
+            if (!v.is_object()) fault("views", "expected an object of vehicle kinds (known: " + joined(control_kinds()) + ")");
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                if (!is_control_kind(it.key()))
+                    fault("views", "unknown vehicle kind \"" + it.key() + "\" (known: " + joined(control_kinds()) + ")");
+                const auto view = it.value().is_string() ? camera_view_from_name(it.value().get<std::string>())
+                                                         : std::nullopt;
+                if (!view) fault("views." + it.key(), "expected \"chase\", \"near\" or \"cockpit\"");
+                s.views[it.key()] = *view;
+            }
         }
         if (doc.contains("promo")) {
             const json& p = doc["promo"];
@@ -367,6 +379,9 @@ std::string settings_to_json_text(const Settings& s) {
                       {"dead_zone", number_value(b.pad_dead_zone)}};
     doc["vehicles"] = vehicle_changes(b, defaults);
     doc["keyboard_ramp"] = {{"rise", number_value(b.ramp_rise)}, {"fall", number_value(b.ramp_fall)}};
+    ordered views = ordered::object();
+    for (const auto& [kind, view] : s.views) views[kind] = camera_view_name(view);
+    doc["views"] = std::move(views);
     if (!s.promo.feed.empty()) doc["promo"] = {{"feed", s.promo.feed}};
     std::string out;
     write_pretty(doc, 0, out);

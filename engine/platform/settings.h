@@ -10,6 +10,7 @@
 //    "vehicles": {"helicopter": {"keys": {"Up": ["W"]},
 //                                "gamepad": {"buttons": {"dpup": ["W"]}, "axes": {"+lefty": ["S"]}}}},
 //    "keyboard_ramp": {"rise": 3, "fall": 3},
+//    "views":   {"aeroplane": "cockpit", "car": "near"},
 //    "promo":   {"feed": "http://127.0.0.1:8000/feed.xml"}}
 //
 // Every part is optional; a key, button or axis listed replaces its default targets (an
@@ -18,13 +19,17 @@
 // may be named by one half ("+leftx", "-lefty"). "promo.feed" is the cross-promotion feed
 // every promo reads instead of its scene's address ("" or absent: the scenes' own); whether
 // it is an address the game fetches is decided where it is used, so a bad one never costs the
-// player the rest of the file.
+// player the rest of the file. "views" is the camera view each vehicle kind is shown in
+// ("chase", "near" or "cockpit", camera_view.h), as the camera key left it.
 // A file that cannot be used (malformed JSON, an unknown entry, a value out of range) is
 // named in one log line and the defaults are used instead; a missing file means defaults.
 #pragma once
 
 #include <string>
 
+#include <map>
+
+#include "engine/fx/camera_view.h"
 #include "engine/input/bindings.h"
 
 namespace engine {
@@ -52,6 +57,14 @@ struct Settings {
     WindowSettings window;
     Bindings bindings = default_bindings();
     PromoSettings promo;
+    // Every vehicle kind (control_kinds()) has its entry.
+    std::map<std::string, CameraView, std::less<>> views = default_views();
+
+    static std::map<std::string, CameraView, std::less<>> default_views() {
+        std::map<std::string, CameraView, std::less<>> v;
+        for (auto k : control_kinds()) v[std::string(k)] = CameraView::Chase;
+        return v;
+    }
 };
 
 // Reads `text` over the defaults. False, with the fault and where it is in `error`, when the
@@ -66,7 +79,7 @@ std::string settings_path();
 // file and the fault when it is bad ("settings: <path>: <fault>; using the defaults").
 Settings load_settings(const std::string& path);
 
-// The text save_settings writes: audio, window and keyboard_ramp in full; of the key, pad and
+// The text save_settings writes: audio, window, keyboard_ramp and views in full; of the key, pad and
 // vehicle tables only what differs from default_bindings() (an unbound entry, or a default
 // entry missing from `s`, as []); promo when a feed is set. parse_settings reads it back as `s`.
 std::string settings_to_json_text(const Settings& s);

@@ -1,4 +1,5 @@
 #include "engine/render/runtime.h"
+#include "engine/render/window_icon.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -160,7 +161,7 @@ void WindowRuntime::Impl::apply(const Settings& next) {
         }
     }
     // Unfocused pauses follow the flag from the next focus change on.
-    if (!next.window.pause_when_unfocused) resume_from_focus();
+    if (!next.window.pause_when_unfocused && engine_alive() && !replaying) player_devices().resume_after_focus();
     devices_ready = false;
 }
 
@@ -389,6 +390,16 @@ std::unique_ptr<WindowRuntime> WindowRuntime::open(const RuntimeConfig& config, 
         return nullptr;
     }
     SDL_SetWindowMinimumSize(s.window, 320, 200);
+    {
+        // The game's own picture in the title bar and the task bar; SDL keeps a copy.
+        constexpr int kIcon = 64;
+        std::vector<std::uint8_t> icon = window_icon_pixels(kIcon);
+        if (SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), kIcon, kIcon, 32, kIcon * 4,
+                                                                  SDL_PIXELFORMAT_RGBA32)) {
+            SDL_SetWindowIcon(s.window, pic);
+            SDL_FreeSurface(pic);
+        }
+    }
     s.sizes = std::make_shared<SdlWindowSize>(s.window);
     s.gl = SDL_GL_CreateContext(s.window);
     if (!s.gl) {
@@ -466,7 +477,7 @@ void WindowRuntime::detach() {
     // Only an engine that is still there is told; its subsystem goes with it.
     const bool alive = s.engine_alive();
     if (alive && s.subsystem) s.subsystem->rt = nullptr;
-    if (alive) s.resume_from_focus();
+    if (alive && !s.replaying) player_devices().resume_after_focus();
     s.subsystem = nullptr;
     s.engine = nullptr;
 }
@@ -495,7 +506,8 @@ bool WindowRuntime::pump_events() {
             case SDL_KEYDOWN:
                 if (ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
                     const bool full = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-                    SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    if (SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+                        fullscreen_changed(!full);  // the Settings screen's Fullscreen follows
                     // Some window managers say the new size later; its event re-reads it then.
                     s.size_changed();
                 }

@@ -3,7 +3,7 @@
 // d-pad move it, Enter or pad A presses it, Esc or pad B presses `back` (see ui_focus.h).
 //
 //   first           the widget (object) focused when the group comes up: the first of these that
-//                   takes input (a list, so "Next, else Replay" or "the highest unlocked
+//                   takes input (a list, so "Next, else Restart" or "the highest unlocked
 //                   level" is scene data); none: the group's first widget in scene order
 //   back            pressed by Esc / pad B; none: Esc does nothing here
 //   modal           true: the group takes the arrows, Tab, Enter and Esc while it is up, so

@@ -72,3 +72,31 @@ TEST(AutopilotOption, AloneItPlaysTheSavedLevelAndTheReportSaysHowFarItGot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo says what it is on every screen it plays, and the label goes with the hand-over.
+TEST(AutopilotOption, TheDemoSaysPressAnyKeyUntilTheyDo) {
+    const std::string dir = skyrun_test::temp_dir("autopilot-demo-label");
+    skyrun_test::write_text(dir + "/take.json", R"({"steps": [{"at": 2.0, "down": "W"}, {"at": 2.2, "up": "W"}]})");
+    const std::string label = "DemoLabel/Box/Label";
+    std::vector<nlohmann::json> reports;
+    for (bool take_over : {false, true}) {
+        std::vector<std::string> args = {SKYRUN_BINARY, "--headless", "--autopilot", "--level", "1", "--seconds", "3",
+                                         "--offline", "--data-dir", dir + (take_over ? "/b" : "/a"), "--report", "-",
+                                         "--scenes", SKYRUN_SCENES_DIR};
+        if (take_over) args.insert(args.end(), {"--script", dir + "/take.json"});
+        const auto run = skyrun_test::RunAndReadReport(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        reports.push_back(run.report);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    EXPECT_EQ(reports[0]["autopilot"]["state"], "engaged");
+    EXPECT_EQ(reports[0]["texts"].value(label, ""), "Demo \u2014 press any key to play");
+    EXPECT_EQ(reports[1]["autopilot"]["state"], "handed over");
+    EXPECT_FALSE(reports[1]["texts"].contains(label)) << reports[1]["texts"].dump();
+    for (auto& [path, text] : reports[1]["texts"].items()) EXPECT_EQ(text.get<std::string>().find("Demo"), std::string::npos) << path;
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // every file that is not a whole recording of this game refused before anything runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -106,6 +107,46 @@ TEST_F(Replay, AutopilotRunReplaysUnderAnyScenesSpelling) {
         ASSERT_EQ(r.status, 0) << scenes << ": " << r.err;
         EXPECT_EQ(comparable(report(name)), comparable(recorded)) << scenes;
     }
+}
+
+// The views are in the recording: a run whose camera key went round replays exactly, and a
+// header naming another view shows that view with the same bodies' poses (the view changes
+// nothing in play).
+TEST_F(Replay, TheViewsReplayAsRecordedAndChangeNothingInPlay) {
+    const std::string cam = "Levels/Level04/Camera";
+    write_text(dir + "/keys.json", R"({"steps": [{"at": 1.0, "down": "V"}, {"at": 1.1, "up": "V"},
+        {"at": 2.0, "down": "V"}, {"at": 2.1, "up": "V"}]})");
+    record_level_4(dir + "/run.rec", {"--autopilot", "--script", dir + "/keys.json", "--seconds", "8", "--watch", cam});
+    auto r = skyrun({"--scenes", kGameScenes, "--data-dir", dir + "/other", "--replay", dir + "/run.rec", "--watch",
+                     kPlane, "--watch", cam, "--report", dir + "/replayed.json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json recorded = report("recorded.json");
+    EXPECT_EQ(report("replayed.json")["replay"]["result"], "as recorded");
+    EXPECT_EQ(comparable(report("replayed.json")), comparable(recorded));
+
+    // The same run with its header saying the aeroplane is seen from the cockpit: two
+    // presses then leave it in the chase view, not in the cockpit.
+    engine::Recording rec;
+    std::string err;
+    ASSERT_TRUE(engine::read_recording(dir + "/run.rec", rec, err)) << err;
+    json settings = json::parse(rec.settings);
+    EXPECT_EQ(settings["views"]["aeroplane"], "chase");
+    settings["views"]["aeroplane"] = "near";
+    rec.settings = settings.dump();
+    ASSERT_TRUE(engine::write_recording(dir + "/near.rec", rec, err)) << err;
+    r = skyrun({"--scenes", kGameScenes, "--data-dir", dir + "/other2", "--replay", dir + "/near.rec", "--watch",
+                kPlane, "--watch", cam, "--report", dir + "/near.json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json near = report("near.json");
+    EXPECT_EQ(near["replay"]["result"], "as recorded");
+    EXPECT_EQ(near["objects"][kPlane], recorded["objects"][kPlane]);
+    auto at = [&](const json& rep) {
+        const auto p = rep["objects"][cam]["position"], q = rep["objects"][kPlane]["position"];
+        return std::hypot(p[0].get<double>() - q[0].get<double>(), p[1].get<double>() - q[1].get<double>(),
+                          p[2].get<double>() - q[2].get<double>());
+    };
+    EXPECT_LT(at(recorded), 3.0) << "two presses from the chase: the cockpit";
+    EXPECT_GT(at(near), 15.0) << "two presses from near: the chase";
 }
 
 TEST_F(Replay, SameRunGivesTheSameResultWhateverTheScenesPath) {

@@ -155,4 +155,24 @@ TEST_F(VehicleTest, TheCameraFollowsItsTargetAndCanBeHandedAnother) {
     EXPECT_GT(glm::length(c3 - behind), 10.0f);
 }
 
+// At speed the camera stays where it is set behind the car: easing only its place behind
+// the car, never its place in the world, leaves no lag that grows with the speed.
+TEST_F(VehicleTest, TheCameraKeepsItsDistanceBehindTheCarAtSpeed) {
+    auto* cam = obj("Camera").get_component<CarCamera>();
+    cam->smoothing = 4;
+    eng().input().set_axis("Vertical", 1);
+    float worst = 0, fastest = 0;
+    for (int i = 0; i < 6 * 60; ++i) {
+        frame();
+        const vec3 car_pos = obj("Car").transform().position();
+        const vec3 c = obj("Camera").transform().position();
+        const float behind = glm::length(vec2(c.x - car_pos.x, c.z - car_pos.z));
+        fastest = std::max(fastest, car->speed());
+        if (car->speed() > 10) worst = std::max(worst, std::abs(behind - 6.0f));
+    }
+    EXPECT_GT(fastest, 15.0f);
+    // Eased as the world place was, it sat speed / smoothing further back (4 m at 16 m/s).
+    EXPECT_LT(worst, 0.3f);
+}
+
 }  // namespace

@@ -43,6 +43,7 @@ TEST(Settings, EmptyObjectGivesTheDefaults) {
     EXPECT_TRUE(s.window.vsync);
     EXPECT_TRUE(s.window.pause_when_unfocused);
     EXPECT_EQ(s.bindings.keys, default_bindings().keys);
+    for (auto kind : engine::control_kinds()) EXPECT_EQ(s.views.at(std::string(kind)), engine::CameraView::Chase);
 }
 
 TEST(Settings, ValuesAndRebindingsAreRead) {
@@ -95,7 +96,11 @@ TEST(Settings, BadFilesAreRefusedWithWhereAndWhat) {
         {R"({"gamepad": {"buttons": {"z": ["Fire1"]}}})", "unknown name \"z\""},
         {R"({"gamepad": {"axes": {"leftz": ["+Horizontal"]}}})", "unknown name \"leftz\""},
         {R"({"gamepad": {"dead_zone": -0.1}})", "gamepad.dead_zone"},
-        {R"({"sound": {}})", "(known: audio, window, keys, gamepad, vehicles, keyboard_ramp, promo)"},
+        {R"({"sound": {}})", "(known: audio, window, keys, gamepad, vehicles, keyboard_ramp, promo, views)"},
+        {R"({"views": {"boat": "near"}})", "views: unknown vehicle kind \"boat\" (known: aeroplane, helicopter, car, diver)"},
+        {R"({"views": {"car": "bonnet"}})", "views.car: expected \"chase\", \"near\" or \"cockpit\""},
+        {R"({"views": {"car": 2}})", "views.car: expected \"chase\""},
+        {R"({"views": ["near"]})", "views: expected an object"},
         {R"({"gamepad": {"axes": {"+": ["W"]}}})", "gamepad.axes: unknown name \"+\""},
         {R"({"gamepad": {"axes": {"leftx+": ["W"]}}})", "gamepad.axes: unknown name \"leftx+\""},
         {R"({"gamepad": {"buttons": {"+a": ["W"]}}})", "gamepad.buttons: unknown name \"+a\""},  // no halves of a button
@@ -245,6 +250,7 @@ void expect_same(const Settings& a, const Settings& b, const std::string& what) 
     EXPECT_EQ(a.bindings.ramp_rise, b.bindings.ramp_rise) << what;
     EXPECT_EQ(a.bindings.ramp_fall, b.bindings.ramp_fall) << what;
     EXPECT_EQ(a.promo.feed, b.promo.feed) << what;
+    EXPECT_EQ(a.views, b.views) << what;
     ASSERT_EQ(a.bindings.kinds.size(), b.bindings.kinds.size()) << what;
     for (const auto& [kind, set] : a.bindings.kinds) {
         ASSERT_EQ(b.bindings.kinds.count(kind), 1u) << what << ": " << kind;
@@ -285,6 +291,10 @@ const std::vector<Change>& changed_settings() {
              k["car"].pad_buttons["x"] = targets({"Fire1"});
              k["diver"].keys["Q"] = targets({"Fire1"});
              k["aeroplane"].pad_axes["righty"] = targets({"+Mouse Y"});
+         }},
+        {"views", [](Settings& s) {
+             s.views["aeroplane"] = engine::CameraView::Cockpit;
+             s.views["car"] = engine::CameraView::Near;
          }},
         {"promo feed", [](Settings& s) { s.promo.feed = "http://127.0.0.1:8000/feed \"x\".xml"; }},
     };

@@ -22,6 +22,7 @@
 #include "engine/look/environment.h"
 #include "engine/look/mesh_renderer.h"
 #include "engine/input/input.h"
+#include "engine/platform/live_settings.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/ad_overlay.h"
@@ -214,7 +215,7 @@ TEST_F(WindowRuntimeTest, AGameControllerAloneGoesFromTheMenuIntoLevelOneAndTake
     SDL_JoystickDetachVirtual(index);
 }
 
-TEST_F(WindowRuntimeTest, LosingFocusPausesTheGameAndReturningRestoresIt) {
+TEST_F(WindowRuntimeTest, LosingFocusPausesTheGameAndAKeyOnceItIsBackRestoresIt) {
     SKYRUN_NEEDS_XVFB();
     if (!have_program("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     open_window();
@@ -235,8 +236,32 @@ TEST_F(WindowRuntimeTest, LosingFocusPausesTheGameAndReturningRestoresIt) {
     run({"xdotool", "windowfocus", "--sync", wid});
     for (int i = 0; i < 30 && !rt->focused(); ++i) frames(1);
     EXPECT_TRUE(rt->focused());
+    // Back in focus, the screen waits for the key it asks for.
+    frames(10);
+    EXPECT_TRUE(rt->paused_by_focus());
+    EXPECT_DOUBLE_EQ(engine->time().scale, 0);
+    run({"xdotool", "key", "--window", wid, "space"});
+    for (int i = 0; i < 30 && rt->paused_by_focus(); ++i) frames(1);
+    EXPECT_FALSE(rt->paused_by_focus());
     EXPECT_DOUBLE_EQ(engine->time().scale, 0.5);
     EXPECT_FALSE(engine->audio_paused());
+}
+
+// F11 is the Fullscreen setting's own key: the live settings follow the window, and back.
+TEST_F(WindowRuntimeTest, F11TogglesFullscreenAndTheSettingsFollow) {
+    SKYRUN_NEEDS_XVFB();
+    if (!have_program("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    open_window();
+    const std::string wid = window_id();
+    ASSERT_FALSE(wid.empty());
+    run({"xdotool", "windowfocus", "--sync", wid});
+    for (int i = 0; i < 30 && !rt->focused(); ++i) frames(1);
+    ASSERT_FALSE(live_settings().window.fullscreen);
+    for (bool on : {true, false}) {
+        run({"xdotool", "key", "--window", wid, "F11"});
+        for (int i = 0; i < 60 && live_settings().window.fullscreen != on; ++i) frames(1);
+        EXPECT_EQ(live_settings().window.fullscreen, on);
+    }
 }
 
 TEST_F(WindowRuntimeTest, AHouseAdvertTakesThePointerAndClosesOnlyOnceItsCloseIsEnabled) {

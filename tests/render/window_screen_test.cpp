@@ -203,8 +203,8 @@ TEST_F(WindowScreenTest, F11AndTheFullscreenSettingLayTheUiOutOnTheScreensSizeAt
     }
 }
 
-// Losing focus pauses the game and says so over everything; focus back, the screen goes. With
-// pausing turned off in the settings nothing is drawn over the game.
+// Losing focus pauses the game and says so over everything; focus back, a click takes the
+// screen away. With pausing turned off in the settings nothing is drawn over the game.
 TEST_F(WindowScreenTest, APausedScreenIsUpWhileTheWindowHasLostFocus) {
     SKYRUN_NEEDS_XVFB();
     if (!have_program("xdotool")) GTEST_SKIP() << "xdotool is not installed";
@@ -238,6 +238,11 @@ TEST_F(WindowScreenTest, APausedScreenIsUpWhileTheWindowHasLostFocus) {
     EXPECT_GT(paused.bright(words_a, words_b, 200), 2000);
 
     ASSERT_TRUE(focus(true));
+    // Still paused until the click or key the screen asks for.
+    frames(5);
+    EXPECT_TRUE(rt->paused_by_focus());
+    run({"xdotool", "mousemove", "--window", wid, "640", "360", "click", "1"});
+    for (int i = 0; i < 30 && rt->paused_by_focus(); ++i) frames(1);
     EXPECT_FALSE(rt->paused_by_focus());
     Picture back(shot());
     ASSERT_TRUE(back.ok());

@@ -100,6 +100,20 @@ def feedback():
     ]
 
 
+def leave_question():
+    """Over the pause panel's card: Menu asks before the play is lost. No is the first choice
+    and Esc's; Yes goes to the menu."""
+    L = "Canvas/pnPause"
+    return obj("Leave", [full_rect(), image([0, 0, 0, 0.6]), focus([f"{L}/Leave/Card/btnNo"], f"{L}/Leave/Card/btnNo")], [
+        obj("Card", [card_rect((0, 0), (900, 300)), image([0.05, 0.08, 0.14, 0.97], sprite="ui_panel")], [
+            obj("Question", [rect((0, -95), (860, 110), (0.5, 1)),
+                             text("Leave the level? Your progress in this level is lost.", 30)]),
+            ui_button("btnYes", "Yes", (-140, 70), (220, 84), (0.5, 0), (L, "LeaveConfirm", "Yes")),
+            ui_button("btnNo", "No", (140, 70), (220, 84), (0.5, 0), (L, "LeaveConfirm", "No")),
+        ]),
+    ], active=False)
+
+
 def hud():
     dark = [0.05, 0.08, 0.14, 0.88]
     gameplay = obj("pnGamePlay", [full_rect()], [
@@ -131,7 +145,7 @@ def hud():
                 obj("BestTime", [rect((0, -285), (800, 44), (0.5, 1)), text("", 34, GOLD)], active=False),
             ]),
             ui_button("btnMainMenu", "Menu", (-280, 90), (240, 90), (0.5, 0), (G, G, "btn_MainMenu")),
-            ui_button("btnReplay", "Replay", (0, 90), (240, 90), (0.5, 0), (G, G, "btn_Replay")),
+            ui_button("btnReplay", "Restart", (0, 90), (240, 90), (0.5, 0), (G, G, "btn_Replay")),
             ui_button("nextButton", "Next", (280, 90), (240, 90), (0.5, 0), (G, G, "btn_Next")),
             more_games_button(),
         ]),
@@ -143,20 +157,22 @@ def hud():
             # Why it was lost, filled by the level controller as the panel shows.
             obj("Cause", [rect((0, -185), (800, 60), (0.5, 1)), text("", 42, [1, 0.88, 0.7, 1])]),
             ui_button("btnMainMenu", "Menu", (-150, 90), (260, 90), (0.5, 0), (G, G, "btn_MainMenu")),
-            ui_button("btnReplay", "Replay", (150, 90), (260, 90), (0.5, 0), (G, G, "btn_Replay")),
+            ui_button("btnReplay", "Restart", (150, 90), (260, 90), (0.5, 0), (G, G, "btn_Replay")),
             more_games_button(),
         ]),
     ], active=False)
     pause = obj("pnPause", [full_rect(), image([0, 0, 0, 0.55]),
-                            focus(["Canvas/pnPause/Card/btnResume"], "Canvas/pnPause/Card/btnResume")], [
+                            focus(["Canvas/pnPause/Card/btnResume"], "Canvas/pnPause/Card/btnResume"),
+                            comp("LeaveConfirm", {"panel": "Canvas/pnPause/Leave"})], [
         obj("Card", [card_rect((0, 0), (900, 460)), image(dark, sprite="ui_panel")], [
             obj("Title", [rect((0, -80), (800, 90), (0.5, 1)), text("Paused", 60)]),
             ui_button("btnSettings", "Settings", (0, 10), (240, 90), (0.5, 0.5),
                       ("SettingsCanvas", "SettingsScreen", "Open")),
-            ui_button("btnMainMenu", "Menu", (-280, 90), (240, 90), (0.5, 0), (G, G, "btn_MainMenu")),
-            ui_button("btnReplay", "Replay", (0, 90), (240, 90), (0.5, 0), (G, G, "btn_Replay")),
+            ui_button("btnMainMenu", "Menu", (-280, 90), (240, 90), (0.5, 0), ("Canvas/pnPause", "LeaveConfirm", "Ask")),
+            ui_button("btnReplay", "Restart", (0, 90), (240, 90), (0.5, 0), (G, G, "btn_Replay")),
             keys(ui_button("btnResume", "Resume", (280, 90), (240, 90), (0.5, 0), (G, G, "btn_resume")), "P"),
         ]),
+        leave_question(),
     ], active=False)
     wait = obj("pnPleaseWait", [full_rect(), image([0, 0, 0, 0.7])], [
         obj("Label", [full_rect(), text("Please wait...", 48)])], active=False)

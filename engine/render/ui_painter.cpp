@@ -317,7 +317,10 @@ void UiPainter::paint_goal_pointer(ImDrawList* dl, vec2 window, const GoalPointe
     dl->AddCircleFilled(c, r * 1.25f, IM_COL32(8, 14, 26, static_cast<int>(170 * alpha)), 28);
     dl->AddTriangleFilled(tip, left, right, col);
     dl->AddTriangle(tip, left, right, shade, std::max(1.0f, 1.5f * s));
-    const ImVec2 label = at(-r * 2.4f, 0);
+    const ImVec2 label = at(-r * 2.6f, 0);
+    // On a dark tab of its own: the arrow may sit over the level's own controls.
+    dl->AddRectFilled(ImVec2(label.x - 44 * s, label.y - 15 * s), ImVec2(label.x + 44 * s, label.y + 15 * s),
+                      IM_COL32(8, 14, 26, static_cast<int>(170 * alpha)), 8 * s);
     draw_text_box(dl, fonts_, dist, 22 * s, ImVec2(label.x - 80 * s, label.y - 14 * s), ImVec2(label.x + 80 * s, label.y + 14 * s),
                   HAlign::Center, col, false);
 }

@@ -96,11 +96,12 @@ def feedback():
                     active=False)],
                 active=False)]),
         # The next goal: the window draws its pointer (brackets in view, an arrow at the edge
-        # out of it); a short word on a missed ring, under the hand-over notice.
+        # out of it); a short word on a missed ring, under the horizon and off to the left of
+        # the middle, where the next ring mostly stands, and above the vehicle.
         obj("NextGoal", [full_rect(), comp("GoalPointer"), comp("NextGoal", {
             "pointer": "Canvas/pnGamePlay/NextGoal", "missed": "Canvas/pnGamePlay/NextGoal/Missed"})], [
-            obj("Missed", [rect((0, -290), (360, 60), (0.5, 1)), image(panel, sprite="ui_panel")], [
-                obj("Label", [full_rect(), text("Missed ring", 36, [1, 0.55, 0.35, 1])])], active=False)]),
+            obj("Missed", [rect((-190, -330), (260, 56), (0.5, 1)), image(panel, sprite="ui_panel")], [
+                obj("Label", [full_rect(), text("Missed ring", 32, [1, 0.55, 0.35, 1])])], active=False)]),
         # Where the flight readout stands, for what drives or swims.
         obj("Speedometer", [rect((130, -163), (210, 46), (0, 1), pivot=(0.5, 1)), comp("Speedometer", {
             "box": "Canvas/pnGamePlay/Speedometer/Box", "speed": "Canvas/pnGamePlay/Speedometer/Box/Speed"})], [

@@ -96,6 +96,10 @@ void NextGoal::Track(GoalOrder& order) {
     next_ = next ? engine::Ref<engine::GameObject>(next) : engine::Ref<engine::GameObject>{};
     if (engine::GoalPointer* p = pointer.get()) {
         p->target = next_;
+        // A ring is framed by its opening; other goals get the pointer's own size.
+        p->radius = 0;
+        if (next && GoalOrder::IsRing(*next))
+            if (const auto* box = next->get_component<engine::BoxCollider>()) p->radius = std::max(box->size.x, box->size.y) * 0.5f;
         engine::GameObject* vehicle = FollowedVehicle();
         p->from = vehicle ? engine::Ref<engine::GameObject>(vehicle) : engine::Ref<engine::GameObject>{};
     }

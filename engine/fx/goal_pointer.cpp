@@ -13,6 +13,7 @@ namespace engine {
 SKYRUN_COMPONENT(GoalPointer) {
     t.field("target", &GoalPointer::target);
     t.field("from", &GoalPointer::from);
+    t.field("radius", &GoalPointer::radius);
     t.field("color", &GoalPointer::color);
     t.field("size", &GoalPointer::size);
     t.field("margin", &GoalPointer::margin);
@@ -45,6 +46,15 @@ ScreenPointer screen_pointer(const Camera& camera, vec2 window, const vec3& worl
                              std::abs(out.direction.y) > 1e-6f ? room.y / std::abs(out.direction.y) : 1e30f);
     out.at = half + out.direction * t;
     return out;
+}
+
+float screen_radius(const Camera& camera, vec2 window, const vec3& world, float radius) {
+    if (!(window.y > 0)) return 0;
+    // Depth along the view: a sphere's size on screen goes by it, not by the slant distance.
+    const Transform& tr = camera.transform();
+    const float depth = glm::dot(world - tr.position(), tr.forward());
+    if (depth <= camera.near_clip) return 0;
+    return radius / (depth * std::tan(camera.field_of_view * kDeg2Rad * 0.5f)) * window.y * 0.5f;
 }
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 //
 //   GoalPointer::target          what to point at; nothing is drawn while it is empty or inactive
 //   GoalPointer::from            distances are measured from it (the camera when empty)
+//   GoalPointer::radius          the target's own size in metres: in view the brackets frame
+//                                that much of it (never smaller than `size`); 0 for `size` only
 //   screen_pointer(cam, window, world, margin)
 //                                where a world point shows in a window seen by a camera, or
 //                                the place at the window's edge that points to it
@@ -32,11 +34,15 @@ struct ScreenPointer {
 // point's direction (a point straight behind the camera points down).
 ScreenPointer screen_pointer(const Camera& camera, vec2 window, const vec3& world, float margin);
 
+// How many window units `radius` metres across the view at `world` take up; 0 behind the camera.
+float screen_radius(const Camera& camera, vec2 window, const vec3& world, float radius);
+
 class GoalPointer : public Component {
 public:
     Ref<GameObject> target;
     Ref<GameObject> from;
     vec4 color{0.35f, 0.95f, 1.0f, 1.0f};
+    float radius = 0;
     float size = 44;
     float margin = 70;
 };

@@ -294,11 +294,14 @@ void UiPainter::paint_goal_pointer(ImDrawList* dl, vec2 window, const GoalPointe
     const vec3 from = gp.from && !gp.from->is_destroyed() ? gp.from->transform().position() : cam->transform().position();
     const std::string dist = std::to_string(static_cast<int>(std::lround(glm::length(goal - from)))) + " m";
     const ImU32 col = to_u32(gp.color, alpha), shade = IM_COL32(0, 0, 0, static_cast<int>(150 * alpha));
-    const float r = gp.size * 0.5f * s, w = std::max(2.0f, 3.5f * s);
+    const float r_min = gp.size * 0.5f * s, w = std::max(2.0f, 3.5f * s);
     const ImVec2 c = iv(sp.at);
     if (sp.in_view) {
-        // Four corner brackets round the goal, and its distance under them.
-        const float k = r * 0.45f;
+        // Four corner brackets round the goal (framing it as it grows near), and its distance
+        // under them.
+        const float framed = std::min(screen_radius(*cam, window, goal, gp.radius) * 1.15f, window.y * 0.3f);
+        const float r = std::max(r_min, framed);
+        const float k = std::min(r_min, r) * 0.45f;
         for (int i = 0; i < 4; ++i) {
             const float sx = (i & 1) ? 1.0f : -1.0f, sy = (i & 2) ? 1.0f : -1.0f;
             const ImVec2 corner(c.x + sx * r, c.y + sy * r);
@@ -311,6 +314,7 @@ void UiPainter::paint_goal_pointer(ImDrawList* dl, vec2 window, const GoalPointe
         return;
     }
     // An arrow at the edge, its tip towards the goal, the distance on the inner side.
+    const float r = r_min;
     const vec2 d = sp.direction, n{-d.y, d.x};
     auto at = [&](float along, float across) { return ImVec2(c.x + d.x * along + n.x * across, c.y + d.y * along + n.y * across); };
     const ImVec2 tip = at(r * 1.1f, 0), left = at(-r * 0.7f, r * 0.8f), right = at(-r * 0.7f, -r * 0.8f);

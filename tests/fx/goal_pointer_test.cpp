@@ -77,4 +77,14 @@ TEST_F(GoalPointerTest, AnArrowOffACornerStaysOnTheInsetRectangleInTheGoalsDirec
     }
 }
 
+TEST_F(GoalPointerTest, AGoalsSizeOnScreenGoesByItsDepthInTheView) {
+    const vec2 window{1280, 720};
+    // 10 m at 100 m ahead: 10 / (100 tan 30°) of half the window's height.
+    const float at100 = 10 / (100 * std::tan(glm::radians(30.0f))) * 360;
+    EXPECT_NEAR(screen_radius(cam(), window, {0, 0, 100}, 10), at100, 0.01f);
+    EXPECT_NEAR(screen_radius(cam(), window, {0, 0, 50}, 10), 2 * at100, 0.01f) << "twice as near, twice as big";
+    EXPECT_NEAR(screen_radius(cam(), window, {30, 0, 100}, 10), at100, 0.01f) << "off to the side, the same depth";
+    EXPECT_EQ(screen_radius(cam(), window, {0, 0, -100}, 10), 0) << "behind the camera";
+}
+
 }  // namespace

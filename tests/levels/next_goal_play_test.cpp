@@ -49,6 +49,32 @@ TEST_F(NextGoalPlayTest, Level7GoesThroughItsFirstRowOfRingsThenTheCheckpointThe
     EXPECT_EQ(engine::find_first<NextGoal>()->Misses(), 0);
 }
 
+TEST_F(NextGoalPlayTest, Level2SaysMissedRingForAFlightPastItsFirstRingAndNothingForOneThroughIt) {
+    const std::string missed = "Canvas/pnGamePlay/NextGoal/Missed";
+    const struct {
+        const char* what;
+        float x;  // beside the ring's centre, at its height
+        bool miss;
+    } table[] = {{"through the middle", 0, false}, {"30 m to its side", 30, true}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        StartLevel(2, 2);
+        CloseBriefing();
+        frames(2);
+        ASSERT_EQ(Next(), "Ring1");
+        // At flying speed, 60 m short of the ring and heading for its plane.
+        auto* body = obj(L(2, "Plane")).get_component<engine::Rigidbody>();
+        body->set_position({row.x, 45, 990});
+        body->set_velocity({0, 0, 50});
+        run(2.0);
+        EXPECT_EQ(active(missed), row.miss);
+        EXPECT_EQ(label(missed + "/Label"), "Missed ring");
+        EXPECT_EQ(engine::find_first<NextGoal>()->Misses(), row.miss ? 1 : 0);
+        EXPECT_EQ(Next(), "Ring2") << "passed or missed, ring 1 is behind";
+        EXPECT_EQ(obj(L(2, "Rings/Ring1")).active_self(), row.miss) << "the aeroplane takes the ring it passes";
+    }
+}
+
 TEST_F(NextGoalPlayTest, Level3PointsAtEachPassengerStopInTurnThenTheLandingZone) {
     StartLevel(3, 3);
     CloseBriefing();

@@ -4,7 +4,10 @@
 #include "engine/fx/mini_map.h"
 #include "progress/GameManager.h"
 
-SKYRUN_COMPONENT(GoalOrder) { t.field("goals", &GoalOrder::goals); }
+SKYRUN_COMPONENT(GoalOrder) {
+    t.field("goals", &GoalOrder::goals);
+    t.field("recall", &GoalOrder::recall);
+}
 
 bool GoalOrder::IsRing(const engine::GameObject& goal) { return goal.tag == "Ring"; }
 

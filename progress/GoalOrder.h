@@ -20,6 +20,9 @@
 class GoalOrder : public engine::Component {
 public:
     std::vector<engine::Ref<engine::GameObject>> goals;
+    // Messages that send the player back for rings ("Fly back through the rings!"): while
+    // one shows, the rings missed so far that are still there to pass are goals again.
+    std::vector<engine::Ref<engine::GameObject>> recall;
 
     static bool IsRing(const engine::GameObject& goal);
     static bool Done(const engine::GameObject& goal);

@@ -40,6 +40,7 @@ GoalOrder* NextGoal::FindOrder() {
         if (found != order_.get()) {
             order_ = found ? engine::Ref<GoalOrder>(found) : engine::Ref<GoalOrder>{};
             missed_.clear();
+            passed_.clear();
             misses_ = 0;
         }
     }
@@ -66,11 +67,23 @@ void NextGoal::Track(GoalOrder& order) {
     auto missed_already = [&](const engine::GameObject& g) {
         return std::find(missed_.begin(), missed_.end(), &g) != missed_.end();
     };
-    // A later ring passed first: every ring still open before it was missed.
+    // Sent back for rings: the missed ones are goals again, and nothing is missed meanwhile.
+    recalling_ = false;
+    for (const auto& r : order.recall)
+        if (r && r->active_in_hierarchy()) recalling_ = true;
+    if (recalling_) {
+        missed_.clear();
+        miss_due_ = -1;
+    }
+    // A later ring just passed first: every ring still open before it was missed.
     int last_passed_ring = -1;
-    for (int i = 0; i < static_cast<int>(order.goals.size()); ++i)
-        if (const engine::GameObject* g = order.goals[i].get(); g && GoalOrder::IsRing(*g) && GoalOrder::Done(*g))
-            last_passed_ring = i;
+    for (int i = 0; i < static_cast<int>(order.goals.size()); ++i) {
+        const engine::GameObject* g = order.goals[i].get();
+        if (!g || !GoalOrder::IsRing(*g) || !GoalOrder::Done(*g)) continue;
+        if (std::find(passed_.begin(), passed_.end(), g) != passed_.end()) continue;
+        passed_.push_back(g);
+        last_passed_ring = i;
+    }
     for (int i = 0; i < last_passed_ring; ++i) {
         const engine::GameObject* g = order.goals[i].get();
         if (g && GoalOrder::IsRing(*g) && g->active_in_hierarchy() && !GoalOrder::Done(*g) && !missed_already(*g)) Miss(*g);
@@ -149,7 +162,7 @@ void NextGoal::WatchCrossing(const engine::GameObject& ring) {
 }
 
 void NextGoal::Miss(const engine::GameObject& ring) {
-    if (GoalOrder::Done(ring)) return;
+    if (recalling_ || GoalOrder::Done(ring)) return;
     if (std::find(missed_.begin(), missed_.end(), &ring) != missed_.end()) return;
     missed_.push_back(&ring);
     ++misses_;

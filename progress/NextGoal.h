@@ -8,7 +8,8 @@
 // (within kNearRing metres of its centre) and the ring is still not passed a moment later,
 // or the vehicle passes a later ring first. The ring missed is passed over (the next goal
 // moves on; flying through it later still counts as usual) and "Missed ring" shows for
-// `missed_seconds` of game time.
+// `missed_seconds` of game time. While one of the order's `recall` messages shows (a gate
+// asking for more points), the missed rings are goals again and nothing counts as a miss.
 //
 // It only reads play: no collider, trigger or force; a ring's colour is all it changes.
 #pragma once
@@ -64,6 +65,8 @@ private:
     std::weak_ptr<const std::vector<engine::Component*>> walked_;  // the list they were looked for in
     std::vector<engine::Ref<engine::MiniMap>> maps_;
     std::vector<const engine::GameObject*> missed_;  // compared only, never followed
+    std::vector<const engine::GameObject*> passed_;  // rings seen passed, compared only
+    bool recalling_ = false;
     engine::Ref<engine::GameObject> next_;
     std::vector<Lit> lit_;
     int misses_ = 0;

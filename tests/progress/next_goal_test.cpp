@@ -31,9 +31,10 @@ protected:
             {"type": "AeroplaneController"}]},
           {"name": "Camera", "components": [{"type": "FollowCamera", "fields": {"Target": "Plane"}}]},
           {"name": "Level", "components": [{"type": "GoalOrder", "fields": {"goals":
-              ["./Ring1", "./Ring2", "./Ring3", "./Ring4", "./Ring5", "./Zone"]}}], "children": [)" +
+              ["./Ring1", "./Ring2", "./Ring3", "./Ring4", "./Ring5", "./Zone"], "recall": ["./Recall"]}}], "children": [)" +
                        Ring(1, 100) + "," + Ring(2, 200) + "," + Ring(3, 300) + "," + Ring(4, 400) + "," + Ring(5, 500) + R"(,
-            {"name": "Zone", "position": [0, 0, 700], "components": [{"type": "MiniMapMarker"}]}]},
+            {"name": "Zone", "position": [0, 0, 700], "components": [{"type": "MiniMapMarker"}]},
+            {"name": "Recall", "active": false}]},
           {"name": "Map", "components": [{"type": "MiniMap", "fields": {"target": "Plane"}}]},
           {"name": "Hud", "components": [{"type": "GoalPointer"},
               {"type": "NextGoal", "fields": {"pointer": "Hud", "missed": "Hud/Missed"}}],
@@ -121,6 +122,31 @@ TEST_F(NextGoalTest, TheNextGoalMovesOnAsRingsArePassedAndAMissSaysSoWhileAPassD
     EXPECT_EQ(next(), "");
     EXPECT_EQ(obj("Hud").get_component<engine::GoalPointer>()->target.get(), nullptr);
     EXPECT_TRUE(route.empty());
+}
+
+TEST_F(NextGoalTest, AGateSendingThePilotBackForPointsMakesTheMissedRingsTheGoalsAgain) {
+    fly_to({25, 50, 80});
+    fly_to({25, 50, 104});  // beside ring 1
+    frames(20);
+    ASSERT_EQ(hud().Misses(), 1);
+    fly_to({0, 50, 220});  // through ring 2
+    ASSERT_EQ(next(), "Ring3");
+
+    obj("Level/Recall").set_active(true);  // "Fly back through the rings!"
+    frame();
+    EXPECT_EQ(next(), "Ring1");
+    fly_to({0, 50, 320});  // through ring 3 meanwhile: no miss while sent back
+    EXPECT_EQ(hud().Misses(), 1);
+    obj("Level/Recall").set_active(false);
+    run(2.0);
+    EXPECT_EQ(next(), "Ring1") << "still wanted once the message has gone";
+    EXPECT_EQ(hud().Misses(), 1);
+    EXPECT_FALSE(active("Hud/Missed"));
+
+    fly_to({0, 50, 60});  // back through ring 1
+    EXPECT_EQ(AeroplaneController::points, 30);
+    EXPECT_EQ(next(), "Ring4");
+    EXPECT_EQ(hud().Misses(), 1);
 }
 
 }  // namespace

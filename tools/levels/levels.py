@@ -117,9 +117,15 @@ def goals_in_scene_order(root):
 
 def with_goal_order(root):
     """The HUD's next goal walks the level's goals in order: scene order, unless the level
-    gave its own (a checkpoint flight's gates stand between its rows of rings)."""
-    if not any(c["type"] == "GoalOrder" for c in root.get("components", [])):
-        root.setdefault("components", []).append(comp("GoalOrder", {"goals": goals_in_scene_order(root)}))
+    gave its own (a checkpoint flight's gates stand between its rows of rings). A score gate's
+    "more points" message sends the pilot back to the rings missed so far."""
+    order = next((c for c in root.get("components", []) if c["type"] == "GoalOrder"), None)
+    if order is None:
+        order = comp("GoalOrder", {"goals": goals_in_scene_order(root)})
+        root.setdefault("components", []).append(order)
+    controls = next((ch for ch in root.get("children", []) if ch["name"] == "Controls"), {})
+    if any(ch["name"] == "GetMorePoints" for ch in controls.get("children", [])):
+        order["fields"]["recall"] = ["./Controls/GetMorePoints"]
     return root
 
 

@@ -10,6 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "progress/SceneSteps.h"
 #include "vehicles/AeroplaneController.h"
@@ -19,6 +20,7 @@ SKYRUN_COMPONENT(FlightReadout) {
     t.field("box", &FlightReadout::box);
     t.field("altitude", &FlightReadout::altitude);
     t.field("speed", &FlightReadout::speed);
+    t.field("throttle", &FlightReadout::throttle);
 }
 
 namespace {
@@ -48,8 +50,8 @@ float FlightReadout::HeightAboveGround(const engine::GameObject& vehicle) {
 // After the frame's physics and the cameras' moves, so it reads what is drawn.
 void FlightReadout::on_late_frame() {
     const engine::GameObject* vehicle = FollowedVehicle();
-    float alt = 0, spd = 0;
-    bool aircraft = false;
+    float alt = 0, spd = 0, thr = 0;
+    bool aircraft = false, engine_throttle = false;
     if (vehicle && vehicle->active_in_hierarchy()) {
         const VehicleKind kind = KindOf(*vehicle);
         if (kind == VehicleKind::Aeroplane) {
@@ -57,6 +59,8 @@ void FlightReadout::on_late_frame() {
             aircraft = plane->enabled();
             alt = plane->Altitude();
             spd = plane->ForwardSpeed();
+            engine_throttle = true;
+            thr = plane->Throttle();
         } else if (kind == VehicleKind::Helicopter) {
             aircraft = true;
             alt = HeightAboveGround(*vehicle);
@@ -67,4 +71,16 @@ void FlightReadout::on_late_frame() {
     if (!aircraft) return;
     SetLabel(altitude, "ALT " + std::to_string(Whole(alt)) + " m");
     SetLabel(speed, "SPD " + std::to_string(Whole(spd * 3.6f)) + " km/h");
+    // The engine's own throttle, not the lever: the lever sets how fast it moves.
+    if (engine::Text* t = throttle.get()) {
+        t->game_object().set_active(engine_throttle);
+        if (engine_throttle) t->text = ThrottleText(thr);
+    }
+    // The box grows down by a row when the throttle shows.
+    if (auto* r = get_component<engine::RectTransform>(); r && throttle)
+        r->size.y = engine_throttle ? kRowsHeight3 : kRowsHeight2;
+}
+
+std::string FlightReadout::ThrottleText(float throttle) {
+    return "THR " + std::to_string(Whole(std::clamp(throttle, 0.0f, 1.0f) * 100)) + " %";
 }

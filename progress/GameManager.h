@@ -21,6 +21,7 @@
 // unlock rule is skipped and the next button stays hidden.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,9 @@ public:
     double PlaySeconds() const;
     int PointsThisLevel() const;
     int RingsPassed() const { return static_cast<int>(ringsPassed.size()); }
+    bool WasRingPassed(const engine::GameObject& ring) const {
+        return std::find(ringsPassed.begin(), ringsPassed.end(), &ring) != ringsPassed.end();
+    }
     // Objects tagged "Ring" in the current level's root, shown or not (0 without a roster).
     int RingsInLevel() const;
     // "1:23" for 83.9 s: whole seconds, as a stopwatch shows them.

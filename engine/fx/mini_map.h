@@ -4,6 +4,8 @@
 //   MiniMap::map_point(world)     where a world point sits on the map, in map pixels
 //                                 from its centre (x right, y up)
 //   MiniMap::markers()            the live markers, in scene order
+//   MiniMap::route                the next goals to reach, in order (set by the game each
+//                                 frame; drawn as a line from the target through them)
 //   MiniMapMarker::remove()       fades the marker out over fade_seconds, then removes it
 //   MiniMapMarker::remove_now()   removes it at once, no fade
 //
@@ -28,6 +30,7 @@ public:
     float zoom = 1;
     float size = 200;
     bool rotate_with_target = true;
+    std::vector<vec3> route;  // world points, the next first
 
     // Relative to the target (or the map's own object when it has none).
     vec2 map_point(const vec3& world) const;

@@ -5,6 +5,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/fx/camera.h"
+#include "engine/fx/goal_pointer.h"
 #include "engine/fx/mini_map.h"
 #include "engine/input/on_screen_controls.h"
 #include "engine/ui/ui_items.h"
@@ -154,6 +156,9 @@ void UiPainter::paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, v
                 vec4 kc = col;
                 kc.w = std::min(1.0f, col.w + (stick->held() ? 0.35f : 0.15f));
                 dl->AddCircleFilled(knob, kr, to_u32(kc, it.alpha), 40);
+            } else if (auto* gp = dynamic_cast<GoalPointer*>(c)) {
+                // Among the canvases' items, so the panels above it in the HUD cover it.
+                paint_goal_pointer(dl, window, *gp, it.alpha);
             } else if (auto* ob = dynamic_cast<OnScreenButton*>(c)) {
                 const ImVec2 centre((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
                 const float r = 0.5f * std::min(b.x - a.x, b.y - a.y);
@@ -236,6 +241,31 @@ void UiPainter::paint_mini_map(ImDrawList* dl, vec2 window) {
         dl->AddCircleFilled(at, sz + 1.5f, IM_COL32(0, 0, 0, static_cast<int>(160 * m->opacity())), 16);
         dl->AddCircleFilled(at, sz, to_u32(m->color, m->opacity()), 16);
     }
+    // The route ahead: a line from the target through the next goals, the next one ringed
+    // brightest; a goal off the map waits at its rim as the markers do.
+    {
+        const float lim = half - 8 * ref.scale;
+        auto on_map = [&](const vec3& w) {
+            vec2 p = map->map_point(w) * px_per_map;
+            const float over = std::max(std::abs(p.x), std::abs(p.y));
+            if (over > lim) p *= lim / over;
+            return ImVec2(c.x + p.x, c.y - p.y);
+        };
+        ImVec2 prev = c;
+        for (size_t i = 0; i < map->route.size(); ++i) {
+            const ImVec2 at = on_map(map->route[i]);
+            const int alpha = i == 0 ? 230 : 120;
+            dl->AddLine(prev, at, IM_COL32(90, 240, 255, alpha), std::max(1.0f, (i == 0 ? 2.5f : 1.5f) * ref.scale));
+            prev = at;
+        }
+        for (size_t i = map->route.size(); i-- > 0;) {
+            const ImVec2 at = on_map(map->route[i]);
+            const float rr = (i == 0 ? 7.0f : 5.0f) * ref.scale;
+            dl->AddCircleFilled(at, rr + 1.5f, IM_COL32(0, 0, 0, 150), 16);
+            dl->AddCircle(at, rr, i == 0 ? IM_COL32(90, 240, 255, 255) : IM_COL32(255, 214, 77, 200), 16,
+                          std::max(1.5f, (i == 0 ? 3.0f : 2.0f) * ref.scale));
+        }
+    }
     // The target: an arrow at the centre, pointing its heading.
     float heading = 0;
     if (!map->rotate_with_target) {
@@ -252,6 +282,51 @@ void UiPainter::paint_mini_map(ImDrawList* dl, vec2 window) {
     dl->AddTriangle(rot(0, -s * 1.3f), rot(s, s), rot(-s, s), IM_COL32(20, 30, 40, 255), 1.5f);
     dl->PopClipRect();
     dl->AddRect(a, b, IM_COL32(235, 245, 255, 200), r, 0, std::max(1.5f, 2.5f * ref.scale));
+}
+
+void UiPainter::paint_goal_pointer(ImDrawList* dl, vec2 window, const GoalPointer& gp, float alpha) {
+    if (!gp.target || gp.target->is_destroyed() || !gp.target->active_in_hierarchy()) return;
+    const Camera* cam = Camera::main();
+    if (!cam) return;
+    const float s = canvas_scale({1280, 720}, window);
+    const vec3 goal = gp.target->transform().position();
+    const ScreenPointer sp = screen_pointer(*cam, window, goal, gp.margin * s);
+    const vec3 from = gp.from && !gp.from->is_destroyed() ? gp.from->transform().position() : cam->transform().position();
+    const std::string dist = std::to_string(static_cast<int>(std::lround(glm::length(goal - from)))) + " m";
+    const ImU32 col = to_u32(gp.color, alpha), shade = IM_COL32(0, 0, 0, static_cast<int>(150 * alpha));
+    const float r_min = gp.size * 0.5f * s, w = std::max(2.0f, 3.5f * s);
+    const ImVec2 c = iv(sp.at);
+    if (sp.in_view) {
+        // Four corner brackets round the goal (framing it as it grows near), and its distance
+        // under them.
+        const float framed = std::min(screen_radius(*cam, window, goal, gp.radius) * 1.15f, window.y * 0.3f);
+        const float r = std::max(r_min, framed);
+        const float k = std::min(r_min, r) * 0.45f;
+        for (int i = 0; i < 4; ++i) {
+            const float sx = (i & 1) ? 1.0f : -1.0f, sy = (i & 2) ? 1.0f : -1.0f;
+            const ImVec2 corner(c.x + sx * r, c.y + sy * r);
+            const ImVec2 pts[3] = {ImVec2(corner.x, corner.y - sy * k), corner, ImVec2(corner.x - sx * k, corner.y)};
+            dl->AddPolyline(pts, 3, shade, 0, w + 2 * s);
+            dl->AddPolyline(pts, 3, col, 0, w);
+        }
+        draw_text_box(dl, fonts_, dist, 22 * s, ImVec2(c.x - 80 * s, c.y + r + 2 * s), ImVec2(c.x + 80 * s, c.y + r + 30 * s),
+                      HAlign::Center, col, false);
+        return;
+    }
+    // An arrow at the edge, its tip towards the goal, the distance on the inner side.
+    const float r = r_min;
+    const vec2 d = sp.direction, n{-d.y, d.x};
+    auto at = [&](float along, float across) { return ImVec2(c.x + d.x * along + n.x * across, c.y + d.y * along + n.y * across); };
+    const ImVec2 tip = at(r * 1.1f, 0), left = at(-r * 0.7f, r * 0.8f), right = at(-r * 0.7f, -r * 0.8f);
+    dl->AddCircleFilled(c, r * 1.25f, IM_COL32(8, 14, 26, static_cast<int>(170 * alpha)), 28);
+    dl->AddTriangleFilled(tip, left, right, col);
+    dl->AddTriangle(tip, left, right, shade, std::max(1.0f, 1.5f * s));
+    const ImVec2 label = at(-r * 2.6f, 0);
+    // On a dark tab of its own: the arrow may sit over the level's own controls.
+    dl->AddRectFilled(ImVec2(label.x - 44 * s, label.y - 15 * s), ImVec2(label.x + 44 * s, label.y + 15 * s),
+                      IM_COL32(8, 14, 26, static_cast<int>(170 * alpha)), 8 * s);
+    draw_text_box(dl, fonts_, dist, 22 * s, ImVec2(label.x - 80 * s, label.y - 14 * s), ImVec2(label.x + 80 * s, label.y + 14 * s),
+                  HAlign::Center, col, false);
 }
 
 void UiPainter::paint_activity_indicator(ImDrawList* dl, vec2 window, double now) {

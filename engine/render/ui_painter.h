@@ -20,6 +20,7 @@
 
 namespace engine {
 class Component;
+class GoalPointer;
 class UiPointers;
 }
 
@@ -40,6 +41,8 @@ public:
     void release_textures();
 
 private:
+    // A GoalPointer's brackets or edge arrow, seen by the main camera (drawn with its UI item).
+    void paint_goal_pointer(ImDrawList* dl, vec2 window, const GoalPointer& gp, float alpha);
     ImTextureID texture_for(const std::shared_ptr<const Texture>& t);
 
     struct CachedTexture {

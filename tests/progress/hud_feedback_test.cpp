@@ -3,14 +3,17 @@
 // the scene, so these scenes hold only the cameras and vehicles they would find.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/vehicle/car_camera.h"
 #include "support/engine_fixture.h"
+#include "progress/FlightReadout.h"
 #include "vehicles/AeroplaneController.h"
 #include "vehicles/FollowCamera.h"
 
@@ -175,6 +178,89 @@ TEST_F(HudTest, TheFlightReadoutReadsTheAeroplanesOwnAltitudeAndForwardSpeed) {
     EXPECT_NEAR(Number(label("Readout/Box/Alt")), 50, 1);
     EXPECT_NEAR(Number(label("Readout/Box/Spd")), plane->ForwardSpeed() * 3.6, 1);
     EXPECT_NEAR(Number(label("Readout/Box/Spd")), 72, 4);
+}
+
+TEST_F(HudTest, TheFlightReadoutsThrottleIsTheEnginesOwnAndHoldsWhileTheLeverInputIsNought) {
+    Load(R"(
+        {"name": "Plane", "position": [0, 50, 0], "components": [
+            {"type": "Rigidbody", "fields": {"use_gravity": false}},
+            {"type": "AeroplaneController"}]},
+        {"name": "Heli", "position": [50, 30, 0], "components": [{"type": "HelicopterController"}, {"type": "Rigidbody", "fields": {"use_gravity": false}}]},
+        {"name": "Camera", "components": [{"type": "FollowCamera", "fields": {"Target": "Plane"}}]},
+        {"name": "Readout", "components": [
+            {"type": "RectTransform", "fields": {"size": [210, 84]}},
+            {"type": "FlightReadout", "fields": {
+            "box": "Readout/Box", "altitude": "Readout/Box/Alt", "speed": "Readout/Box/Spd", "throttle": "Readout/Box/Thr"}}],
+         "children": [{"name": "Box", "active": false, "children": [
+            {"name": "Alt", "components": [{"type": "Text"}]}, {"name": "Spd", "components": [{"type": "Text"}]},
+            {"name": "Thr", "components": [{"type": "Text"}]}]}]})");
+    auto* plane = obj("Plane").get_component<AeroplaneController>();
+    auto steps = [&](float lever_rate, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            plane->Move(0, 0, 0, lever_rate, false);
+            frame();
+        }
+    };
+    // The lever at its top asks +0.5 (the rate), at its middle 0: the throttle climbs, then holds.
+    const struct {
+        float rate;
+        int frames;
+    } table[] = {{0.5f, 60}, {0.0f, 60}, {0.5f, 120}, {-0.5f, 30}, {0.0f, 30}};
+    float held = -1;
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.rate);
+        steps(row.rate, row.frames);
+        ASSERT_TRUE(active("Readout/Box/Thr"));
+        EXPECT_GT(plane->Throttle(), 0.05f);
+        EXPECT_EQ(label("Readout/Box/Thr"), "THR " + std::to_string(static_cast<int>(std::lround(plane->Throttle() * 100))) + " %");
+        if (row.rate == 0) {
+            if (held >= 0) EXPECT_NE(plane->Throttle(), held);
+            const std::string before = label("Readout/Box/Thr");
+            steps(0, 30);
+            EXPECT_EQ(label("Readout/Box/Thr"), before) << "the middle of the lever holds the throttle";
+            held = plane->Throttle();
+        }
+    }
+    EXPECT_FLOAT_EQ(obj("Readout").get_component<engine::RectTransform>()->size.y, FlightReadout::kRowsHeight3);
+
+    // A helicopter has no throttle row, and the readout is two rows tall.
+    obj("Camera").get_component<FollowCamera>()->Target = find("Heli");
+    frame();
+    EXPECT_TRUE(active("Readout/Box"));
+    EXPECT_FALSE(active("Readout/Box/Thr"));
+    EXPECT_FLOAT_EQ(obj("Readout").get_component<engine::RectTransform>()->size.y, FlightReadout::kRowsHeight2);
+}
+
+// --- the speedometer ----------------------------------------------------------------------
+
+TEST_F(HudTest, TheSpeedometerGivesACarsAndTheTrucksSpeedInKmhAndTheDiversInMsAndHidesInFlight) {
+    Load(R"(
+        {"name": "Car", "components": [{"type": "CarController"},
+            {"type": "Rigidbody", "fields": {"use_gravity": false, "drag": 0, "velocity": [0, 0, 15]}}]},
+        {"name": "BigTruck", "position": [40, 0, 0], "components": [{"type": "CarController"},
+            {"type": "Rigidbody", "fields": {"use_gravity": false, "drag": 0, "velocity": [-6, 0, 8]}}]},
+        {"name": "Diver", "position": [80, 0, 0], "components": [{"type": "DiverController1"},
+            {"type": "Rigidbody", "fields": {"use_gravity": false, "drag": 0, "velocity": [0.84, 0, 1.12]}}]},
+        {"name": "Plane", "position": [120, 50, 0], "components": [
+            {"type": "Rigidbody", "fields": {"use_gravity": false, "drag": 0, "velocity": [0, 0, 20]}},
+            {"type": "AeroplaneController"}]},
+        {"name": "Camera", "components": [{"type": "FollowCamera", "fields": {"Target": "Car"}}]},
+        {"name": "Meter", "components": [{"type": "Speedometer", "fields": {"box": "Meter/Box", "speed": "Meter/Box/Spd"}}],
+         "children": [{"name": "Box", "active": false, "children": [{"name": "Spd", "components": [{"type": "Text"}]}]}]})");
+    const struct {
+        const char* vehicle;
+        const char* says;  // empty: hidden
+    } table[] = {{"Car", "SPD 54 km/h"}, {"BigTruck", "SPD 36 km/h"}, {"Diver", "SPD 1.4 m/s"}, {"Plane", ""}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.vehicle);
+        obj("Camera").get_component<FollowCamera>()->Target = find(row.vehicle);
+        frame();
+        EXPECT_EQ(active("Meter/Box"), *row.says != 0);
+        if (*row.says) EXPECT_EQ(label("Meter/Box/Spd"), row.says);
+    }
+    obj("Camera").set_active(false);  // an end view follows nothing
+    frame();
+    EXPECT_FALSE(active("Meter/Box"));
 }
 
 }  // namespace

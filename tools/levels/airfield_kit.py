@@ -6,7 +6,7 @@
 import math
 
 from aeroplane_kit import PLANE_TUNING, landing_gear, plane_body
-from scene_kit import PANELS_OVER_TIPS, box_collider, comp, full_rect, image, obj, rect, rigidbody, shape, text
+from scene_kit import PANELS_OVER_TIPS, box_collider, comp, full_rect, hold_mark, image, obj, rect, rigidbody, shape, text
 
 
 GRASS = [0.33, 0.55, 0.27]
@@ -171,7 +171,7 @@ def aeroplane_controls(L, extra=(), tips=(), tip_seconds=6):
                          comp("Scrollbar", {"value": 0.5, "size": 0.18}),
                          # Space / C (or a pad's triggers) move the same lever.
                          comp("BarKeys")],
-            [obj("Label", [rect((0, -30), (160, 40), (0.5, 0)), text("THROTTLE", 22)])]),
+            [obj("Label", [rect((0, -30), (160, 40), (0.5, 0)), text("THROTTLE", 22)]), hold_mark()]),
         obj("Stick", [rect((-220, 220), (300, 300), (1, 0)), image([1, 1, 1, 0.15], sprite="circle"),
                       comp("OnScreenStick", {"horizontal_axis": "Mouse X", "vertical_axis": "Mouse Y"})]),
         obj("Rudder", [rect((0, 90), (320, 110), (0.5, 0)), image([1, 1, 1, 0.12], sprite="ui_panel"),

@@ -60,8 +60,18 @@ def checkpoint_level(n, route, zone, zone_yaw, first, second, gate_points, scene
                         tips=["Goal", "Checkpoint1Text", "Checkpoint2Text", "GetMorePoints"]),
         level_route([flight_leg(n, [p for k, p in route if k != "ring"], zone, zone_yaw)]),
     ]
+    # The goals as flown: the rows of rings with the gates between them, then the landing.
+    goals, rings = [], 0
+    for kind, _ in route:
+        if kind == "ring":
+            rings += 1
+            goals.append(f"./Rings/Ring{rings}")
+        elif kind in ("cp1", "cp2"):
+            goals.append("./Checkpoint1" if kind == "cp1" else "./Checkpoint2")
+    goals.append("./LandingZone")
     return obj(f"Level{n:02d}", [comp(f"Level_{n}::Level{n}", {
-        "Checkpoint1": L("Checkpoint1"), "Checkpoint2": L("Checkpoint2"), "finishingPoint": L("LandingZone")})],
+        "Checkpoint1": L("Checkpoint1"), "Checkpoint2": L("Checkpoint2"), "finishingPoint": L("LandingZone")}),
+        comp("GoalOrder", {"goals": goals})],
         kids, active=False)
 
 

@@ -24,7 +24,7 @@ from level_10 import L10_GATE, L10_PLANE, L10_RINGS, L10_ZONE, L10_ZONE_YAW
 from level_11 import DIVER_BALLOONS, DIVER_DEPTH, DIVER_GOAL_Z, DIVER_RINGS, DIVER_RINGS_TO_WIN
 from level_12 import AVE_A, AVE_B, DROP_OFF, L12_BARRIERS, L12_ROCK_WARNING, L12_START, LANE12, ST_1, ST_2
 from mission_kit import touchdown
-from scene_kit import write_scene
+from scene_kit import comp, write_scene
 
 
 ROUTES_HEADER = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
@@ -95,9 +95,43 @@ LEVELS = [level_01, level_02, level_03, level_04, level_05, level_06, level_07, 
           level_11, level_12]
 
 
+GOAL_SCRIPTS = {"MiniMapMarker"}
+
+
+def goals_in_scene_order(root):
+    """Paths (from the level root) of its rings and of everything with a mini-map marker (its
+    checkpoints, stops, destinations and landing zone), in scene order."""
+    out = []
+
+    def walk(o, path):
+        types = {c["type"] for c in o.get("components", [])}
+        if o.get("tag") == "Ring" or types & GOAL_SCRIPTS:
+            out.append(path)
+        for ch in o.get("children", []):
+            walk(ch, f"{path}/{ch['name']}")
+
+    for ch in root.get("children", []):
+        walk(ch, f"./{ch['name']}")
+    return out
+
+
+def with_goal_order(root):
+    """The HUD's next goal walks the level's goals in order: scene order, unless the level
+    gave its own (a checkpoint flight's gates stand between its rows of rings). A score gate's
+    "more points" message sends the pilot back to the rings missed so far."""
+    order = next((c for c in root.get("components", []) if c["type"] == "GoalOrder"), None)
+    if order is None:
+        order = comp("GoalOrder", {"goals": goals_in_scene_order(root)})
+        root.setdefault("components", []).append(order)
+    controls = next((ch for ch in root.get("children", []) if ch["name"] == "Controls"), {})
+    if any(ch["name"] == "GetMorePoints" for ch in controls.get("children", [])):
+        order["fields"]["recall"] = ["./Controls/GetMorePoints"]
+    return root
+
+
 def main():
     for n, level in enumerate(LEVELS, 1):
-        write_scene(f"GamePlay/level_{n:02d}.json", [level.build()])
+        write_scene(f"GamePlay/level_{n:02d}.json", [with_goal_order(level.build())])
     write_routes_header()
 
 

@@ -12,7 +12,7 @@
 import math
 
 from aeroplane_kit import PLANE_TUNING, landing_gear, plane_body
-from scene_kit import PANELS_OVER_TIPS, box_collider, comp, full_rect, image, obj, rect, shape, text
+from scene_kit import PANELS_OVER_TIPS, box_collider, comp, full_rect, hold_mark, image, obj, rect, shape, text
 
 
 # --- colours ------------------------------------------------------------------------------
@@ -123,7 +123,7 @@ def plane_controls(name="PlaneControls", active=True, with_points=True):
     """The aeroplane layout the other levels use: throttle, stick, rudder, air brake, score."""
     kids = [
         obj("Throttle", [rect((90, 230), (70, 340), (0, 0)), comp("Scrollbar", {"value": 0, "size": 0.2}), comp("BarKeys")],
-            [obj("Caption", [rect((0, -190), (160, 40), (0.5, 0.5)), text("THROTTLE", 22)])]),
+            [obj("Caption", [rect((0, -190), (160, 40), (0.5, 0.5)), text("THROTTLE", 22)]), hold_mark()]),
         stick("Stick", (-170, 170), (1, 0), "Mouse X", "Mouse Y"),
         stick("Rudder", (0, 110), (0.5, 0), "Horizontal", "", size=170),
         hold_button("AirBrake", (-360, 110), (1, 0), "Fire1", "BRAKE"),

@@ -128,3 +128,10 @@ def write_scene(rel_path, objects):
         json.dump({"objects": objects}, f, indent=1)
         f.write("\n")
     return path
+
+
+def hold_mark():
+    """A notch across the middle of the throttle lever, where it holds the engine's throttle
+    steady (above it the throttle rises, below it falls), and the word beside it."""
+    return obj("HoldMark", [rect((0, 0), (0, 4), (0, 0.5), anchor_max=(1, 0.5)), image([1, 0.84, 0.3, 0.95])], [
+        obj("Label", [rect((8, 0), (80, 30), (1, 0.5), pivot=(0, 0.5)), text("HOLD", 18, [1, 0.84, 0.3, 1], "Left")])])

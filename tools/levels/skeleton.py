@@ -77,8 +77,8 @@ def sting(clip):
 def feedback():
     """What the HUD tells during play, each part finding what it needs in the level. Down the
     left under the levels' score box (the top band beside it holds the fuel gauges): a flash
-    when the score rises, then the aircraft's altitude and speed, both above the throttle and
-    the helicopter's lift buttons. The hand-over notice sits under the band the levels' tips
+    when the score rises, then the aircraft's altitude, speed and throttle (or the speed of
+    what drives or swims), all above the throttle and the helicopter's lift buttons. The hand-over notice sits under the band the levels' tips
     take turns in, above the 3-2-1 counter in the middle, with a cue as it shows."""
     panel = [0, 0, 0, 0.45]
     return [
@@ -89,13 +89,31 @@ def feedback():
             "box": "Canvas/pnGamePlay/HandOver/Box", "label": "Canvas/pnGamePlay/HandOver/Box/Label"})], [
             obj("Box", [full_rect(), image(panel, sprite="ui_panel"), comp("ShownSound", {"clip": "handover"})], [
                 obj("Label", [full_rect(), text("", 36, GOLD)])], active=False)]),
-        obj("FlightReadout", [rect((130, -205), (210, 84), (0, 1)), comp("FlightReadout", {
+        # Two rows for the helicopter, three for the aeroplane (its engine's throttle): it
+        # grows down from its top edge.
+        obj("FlightReadout", [rect((130, -163), (210, 124), (0, 1), pivot=(0.5, 1)), comp("FlightReadout", {
             "box": "Canvas/pnGamePlay/FlightReadout/Box",
             "altitude": "Canvas/pnGamePlay/FlightReadout/Box/Altitude",
-            "speed": "Canvas/pnGamePlay/FlightReadout/Box/Speed"})], [
+            "speed": "Canvas/pnGamePlay/FlightReadout/Box/Speed",
+            "throttle": "Canvas/pnGamePlay/FlightReadout/Box/Throttle"})], [
             obj("Box", [full_rect(), image(panel, sprite="ui_panel")], [
                 obj("Altitude", [rect((16, -22), (190, 36), (0, 1), pivot=(0, 0.5)), text("", 28, None, "Left")]),
-                obj("Speed", [rect((16, -62), (190, 36), (0, 1), pivot=(0, 0.5)), text("", 28, None, "Left")])],
+                obj("Speed", [rect((16, -62), (190, 36), (0, 1), pivot=(0, 0.5)), text("", 28, None, "Left")]),
+                obj("Throttle", [rect((16, -102), (190, 36), (0, 1), pivot=(0, 0.5)), text("", 28, None, "Left")],
+                    active=False)],
+                active=False)]),
+        # The next goal: the window draws its pointer (brackets in view, an arrow at the edge
+        # out of it); a short word on a missed ring, under the horizon and off to the left of
+        # the middle, where the next ring mostly stands, and above the vehicle.
+        obj("NextGoal", [full_rect(), comp("GoalPointer"), comp("NextGoal", {
+            "pointer": "Canvas/pnGamePlay/NextGoal", "missed": "Canvas/pnGamePlay/NextGoal/Missed"})], [
+            obj("Missed", [rect((-190, -330), (260, 56), (0.5, 1)), image(panel, sprite="ui_panel")], [
+                obj("Label", [full_rect(), text("Missed ring", 32, [1, 0.55, 0.35, 1])])], active=False)]),
+        # Where the flight readout stands, for what drives or swims.
+        obj("Speedometer", [rect((130, -163), (210, 46), (0, 1), pivot=(0.5, 1)), comp("Speedometer", {
+            "box": "Canvas/pnGamePlay/Speedometer/Box", "speed": "Canvas/pnGamePlay/Speedometer/Box/Speed"})], [
+            obj("Box", [full_rect(), image(panel, sprite="ui_panel")], [
+                obj("Speed", [rect((16, -23), (190, 36), (0, 1), pivot=(0, 0.5)), text("", 28, None, "Left")])],
                 active=False)]),
     ]
 

@@ -64,7 +64,10 @@ const char* prompt_choice_name(PromptChoice c) {
 
 PlayerDevices& player_devices() { return Engine::current().subsystem<PlayerDevices>(); }
 
-void PlayerDevices::set_bindings(const Bindings& b) { bindings_ = b; }
+void PlayerDevices::set_bindings(const Bindings& b) {
+    bindings_ = b;
+    ++bindings_generation_;
+}
 
 namespace {
 bool same_pads(const std::vector<PadState>& x, const std::vector<PadState>& y) {
@@ -125,8 +128,10 @@ void note_pointer(InputEventKind kind, int id, vec2 p) {
 
 void PlayerDevices::pointer_down(int id, vec2 p) {
     note_pointer(InputEventKind::PointerDown, id, p);
-    last_device_ = PlayerDevice::Pointer;
+    // Hit-tested before the device changes: a press where a hidden control sits brings the
+    // controls back and moves nothing.
     pointers_.down(id, p, window_);
+    last_device_ = PlayerDevice::Pointer;
 }
 
 // A pointer that holds nothing moves nothing: hovering is not noted.

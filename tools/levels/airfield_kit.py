@@ -169,7 +169,9 @@ def aeroplane_controls(L, extra=(), tips=(), tip_seconds=6):
                          # The lever rests in the middle, where the engine holds its power.
                          comp("Scrollbar", {"value": 0.5, "size": 0.18}),
                          # Space / C (or a pad's triggers) move the same lever.
-                         comp("BarKeys")],
+                         comp("BarKeys"),
+                         # Drawn for the mouse and fingers only; hidden it still holds the power.
+                         comp("TouchControl")],
             [obj("Label", [rect((0, -30), (160, 40), (0.5, 0)), text("THROTTLE", 22)])]),
         obj("Stick", [rect((-220, 220), (300, 300), (1, 0)), image([1, 1, 1, 0.15], sprite="circle"),
                       comp("OnScreenStick", {"horizontal_axis": "Mouse X", "vertical_axis": "Mouse Y"})]),

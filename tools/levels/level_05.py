@@ -15,7 +15,8 @@ def heli_controls(L):
     H = P(L, "Heli")
     def hb(name, label, pos, press, release):
         return obj(name, [rect(pos, (130, 110), (0, 0)), image([0.15, 0.45, 0.85, 0.8], sprite="ui_button"),
-                          button(press=[(H, "HeliTouchController", press)], release=[(H, "HeliTouchController", release)])],
+                          button(press=[(H, "HeliTouchController", press)], release=[(H, "HeliTouchController", release)]),
+                          comp("TouchControl")],
                    [obj("Label", [full_rect(), text(label, 30)])])
     return obj("Controls", [comp("Canvas", {"sorting_order": 1}), tip_band(L, ["Hint"], 9)], [
         hb("Up", "UP", (100, 330), "UpPressed", "UpPressedUp"),

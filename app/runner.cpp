@@ -861,9 +861,11 @@ void start_recording(engine::Engine& e, const Options& opts, const RunStart& sta
     rec.offline = opts.offline;
     rec.promo_feed = promo::feed_address();
     rec.store = engine::prefs().all();
-    // What shapes play besides the input and the store: the bindings.
+    // What shapes play besides the input and the store: the bindings; and the prompts'
+    // device, which shapes the texts on screen.
     engine::Settings kept;
     kept.bindings = settings.bindings;
+    kept.prompts = settings.prompts;
     rec.settings = engine::settings_to_json_text(kept);
 }
 
@@ -918,9 +920,13 @@ int prepare_session(engine::Engine& e, const Options& opts, const char* argv0, c
     make_engine_services(e, opts.replay ? s.replay.autopilot : opts.autopilot, attach_input, s.player, s.pilot);
     if (opts.replay) {
         engine::player_devices().set_bindings(s.replay_settings.bindings);
+        engine::player_devices().set_prompt_choice(s.replay_settings.prompts);
         return 0;
     }
-    if (player_settings) engine::player_devices().set_bindings(player_settings->bindings);
+    if (player_settings) {
+        engine::player_devices().set_bindings(player_settings->bindings);
+        engine::player_devices().set_prompt_choice(player_settings->prompts);
+    }
     s.player->set_steps(std::move(s.start.steps));
     // Recorded for --record, and always for a level's best run.
     start_recording(e, opts, s.start, player_settings ? *player_settings : engine::Settings{}, s.rec);

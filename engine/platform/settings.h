@@ -10,7 +10,8 @@
 //    "vehicles": {"helicopter": {"keys": {"Up": ["W"]},
 //                                "gamepad": {"buttons": {"dpup": ["W"]}, "axes": {"+lefty": ["S"]}}}},
 //    "keyboard_ramp": {"rise": 3, "fall": 3},
-//    "promo":   {"feed": "http://127.0.0.1:8000/feed.xml"}}
+//    "promo":   {"feed": "http://127.0.0.1:8000/feed.xml"},
+//    "prompts": "auto"}
 //
 // Every part is optional; a key, button or axis listed replaces its default targets (an
 // empty list unbinds it) and the rest keep theirs. Targets are written as bindings.h says.
@@ -26,6 +27,7 @@
 #include <string>
 
 #include "engine/input/bindings.h"
+#include "engine/input/player_devices.h"
 
 namespace engine {
 
@@ -52,6 +54,9 @@ struct Settings {
     WindowSettings window;
     Bindings bindings = default_bindings();
     PromoSettings promo;
+    // What the prompts name: the device in use, or one fixed ("prompts": "auto", "keyboard",
+    // "gamepad").
+    PromptChoice prompts = PromptChoice::Auto;
 };
 
 // Reads `text` over the defaults. False, with the fault and where it is in `error`, when the
@@ -68,7 +73,7 @@ Settings load_settings(const std::string& path);
 
 // The text save_settings writes: audio, window and keyboard_ramp in full; of the key, pad and
 // vehicle tables only what differs from default_bindings() (an unbound entry, or a default
-// entry missing from `s`, as []); promo when a feed is set. parse_settings reads it back as `s`.
+// entry missing from `s`, as []); promo when a feed is set; prompts when not "auto". parse_settings reads it back as `s`.
 std::string settings_to_json_text(const Settings& s);
 
 // Writes `s` to `path` so that a crash or a full disk never leaves a half-written file: the

@@ -344,3 +344,31 @@ TEST_F(SettingsScreenTest, FromThePausePanelItSitsOverItAndSpaceStaysAControl) {
 }
 
 }  // namespace
+
+namespace {
+
+// The prompts' device: Auto follows the last press, Keyboard and Gamepad fix it; the devices
+// hear of it at once and the file keeps it.
+TEST_F(SettingsScreenTest, ThePromptsRowFixesTheDeviceThePromptsName) {
+    open_from_menu();
+    const std::string toggle = kCard + "/Prompts/Toggle";
+    EXPECT_EQ(label(toggle + "/Label"), "Auto");
+    devices().set_pads({{{{"x", true}}, {}}});
+    frame();
+    devices().set_pads({});
+    EXPECT_TRUE(devices().prompts_for_pad()) << "Auto: a pad was pressed last";
+    click(toggle);
+    EXPECT_EQ(label(toggle + "/Label"), "Keyboard");
+    EXPECT_EQ(engine::live_settings().prompts, engine::PromptChoice::Keyboard);
+    EXPECT_FALSE(devices().prompts_for_pad());
+    click(toggle);
+    EXPECT_EQ(label(toggle + "/Label"), "Gamepad");
+    tap("Down");  // a key pressed: the choice still stands
+    EXPECT_TRUE(devices().prompts_for_pad());
+    EXPECT_NE(live_text().find("\"prompts\": \"gamepad\""), std::string::npos) << live_text();
+    click(toggle);
+    EXPECT_EQ(label(toggle + "/Label"), "Auto");
+    EXPECT_FALSE(devices().prompts_for_pad());
+}
+
+}  // namespace

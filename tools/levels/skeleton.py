@@ -189,7 +189,8 @@ def settings_canvas(space_presses, card_y=0, sorting_order=20, hide_on_open=None
             ("Effects", "Effects volume", 1, 130),
             ("Fullscreen", "Fullscreen", None, 70), ("Vsync", "Vsync", None, 22),
             ("PauseUnfocused", "Pause when unfocused", None, -26),
-            ("RampRise", "Keys ramp up", 10, -86), ("RampFall", "Keys ramp down", 10, -134)]
+            ("RampRise", "Keys ramp up", 10, -86), ("RampFall", "Keys ramp down", 10, -134),
+            ("Prompts", "Prompts name", None, -182)]
     for name, title, top, y in rows:
         if top is None:
             # Centred on the sliders' line, so the arrows never take a slider for "right of" it.

@@ -12,6 +12,7 @@ namespace engine {
 
 SKYRUN_COMPONENT(PromptText) {
     t.field("text", &PromptText::text);
+    t.field("pad_text", &PromptText::pad_text);
     t.field("pointer_text", &PromptText::pointer_text);
     t.field("kind", &PromptText::kind);
     t.field("only_while_driven", &PromptText::only_while_driven);
@@ -184,7 +185,8 @@ void PromptText::refresh() {
         label->text.clear();
         return;
     }
-    label->text = resolve_prompts(pointer ? pointer_text : text, b, kind.empty() ? driven : kind, pad);
+    const std::string& source = pointer ? pointer_text : pad && !pad_text.empty() ? pad_text : text;
+    label->text = resolve_prompts(source, b, kind.empty() ? driven : kind, pad);
 }
 
 }  // namespace engine

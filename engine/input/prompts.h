@@ -12,9 +12,11 @@
 //                                        "{aeroplane:-Horizontal}"); "{}", "{+}" and a brace
 //                                        left open stay as written
 //
-//   PromptText   beside a Text: keeps the label made from `text` (or from `pointer_text`
-//                while the on-screen controls are up and no device is fixed for prompts,
-//                where a prompt may point at them on the screen) for the live bindings and
+//   PromptText   beside a Text: keeps the label made from `text` (or from `pad_text` while
+//                the prompts name the pad, for what no binding says, such as the menus'
+//                buttons; or from `pointer_text` while the on-screen controls are up and no
+//                device is fixed for prompts, where a prompt may point at them on the
+//                screen; each only when given) for the live bindings and
 //                the device in use; re-made only when one of those changes. `kind` is the
 //                vehicle kind its bare tokens mean ("" = the one driven now); with
 //                `only_while_driven` the label is empty unless `kind` is driven now.
@@ -39,6 +41,7 @@ std::string resolve_prompts(std::string_view text, const Bindings& b, std::strin
 class PromptText : public Component {
 public:
     std::string text;
+    std::string pad_text;
     std::string pointer_text;
     std::string kind;
     bool only_while_driven = false;

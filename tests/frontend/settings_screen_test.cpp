@@ -372,3 +372,36 @@ TEST_F(SettingsScreenTest, ThePromptsRowFixesTheDeviceThePromptsName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Yaw left moved to Z on the Settings screen: Help names Z from then on, and a pad in the
+// hand turns it into the pad's buttons and sticks.
+TEST_F(SettingsScreenTest, HelpNamesTheKeysAsRebound) {
+    open_from_menu();
+    const std::string help = "HelpCanvas/helpScreen/Body";
+    ASSERT_EQ(label(row(5) + "/Name"), "Yaw left");
+    click(row(5));
+    tap("Z");
+    ASSERT_EQ(keys_shown(5), "Z");
+    tap("Escape");
+    ASSERT_FALSE(active(kPanel));
+    click("Canvas/Mainmenu/btnHelp");
+    frame();
+    EXPECT_NE(label(help).find("rudder Z, E"), std::string::npos) << label(help);
+    EXPECT_EQ(label(help).find("rudder Q"), std::string::npos) << label(help);
+    EXPECT_NE(label(help).find("rotate Q, E"), std::string::npos) << "the helicopter keeps its own";
+    EXPECT_NE(label(help).find("throttle Space, C"), std::string::npos) << label(help);
+    EXPECT_NE(label(help).find("ESC: back"), std::string::npos);
+
+    devices().set_pads({{{{"x", true}}, {}}});
+    frame();
+    EXPECT_NE(label(help).find("rudder LB, RB"), std::string::npos) << label(help);
+    EXPECT_NE(label(help).find("throttle RT, LT"), std::string::npos) << label(help);
+    EXPECT_NE(label(help).find("B: back"), std::string::npos) << label(help);
+    devices().set_pads({});
+    tap("W");
+    EXPECT_NE(label(help).find("rudder Z, E"), std::string::npos) << label(help);
+}
+
+}  // namespace

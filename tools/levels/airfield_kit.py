@@ -6,7 +6,7 @@
 import math
 
 from aeroplane_kit import PLANE_TUNING, landing_gear, plane_body
-from scene_kit import box_collider, comp, full_rect, image, obj, rect, rigidbody, shape, text
+from scene_kit import box_collider, comp, full_rect, image, obj, prompt, rect, rigidbody, shape, text
 
 
 GRASS = [0.33, 0.55, 0.27]
@@ -156,9 +156,14 @@ def tip_band(L, names, default_seconds=6):
     return comp("TipBand", {"tips": [P(L, "Controls/" + n) for n in names], "default_seconds": default_seconds})
 
 
-def panel(name, msg, pos=BAND, size=(760, 84), anchor=(0.5, 1), active=True, color=(1, 1, 1, 1), font=30):
+def panel(name, msg, pos=BAND, size=(760, 84), anchor=(0.5, 1), active=True, color=(1, 1, 1, 1), font=30,
+          pointer=None, kind="aeroplane"):
+    """A tip; a message naming controls as {target} is made from the live bindings."""
+    label = [full_rect(), text(msg, font, color)]
+    if "{" in msg:
+        label.append(prompt(msg, pointer, kind))
     return obj(name, [rect(pos, size, anchor), image([0, 0, 0, 0.5], sprite="ui_panel")],
-               [obj("Text", [full_rect(), text(msg, font, color)])], active=active)
+               [obj("Text", label)], active=active)
 
 
 def aeroplane_controls(L, extra=(), tips=(), tip_seconds=6):

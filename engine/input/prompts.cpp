@@ -113,7 +113,8 @@ std::string key_prompt_name(std::string_view key_name) {
 
 namespace {
 
-std::string joined_key_names(std::vector<std::string> keys) {
+// The keys as the player reads them.
+std::vector<std::string> shown_key_names(std::vector<std::string> keys) {
     // Both of a pair of modifiers read as the one name on the keycap.
     for (const char* m : {"Ctrl", "Shift", "Alt"}) {
         const std::string l = std::string("Left ") + m, r = std::string("Right ") + m;
@@ -124,8 +125,13 @@ std::string joined_key_names(std::vector<std::string> keys) {
             keys.erase(std::find(keys.begin(), keys.end(), r));
         }
     }
+    for (auto& k : keys) k = key_prompt_name(k);
+    return keys;
+}
+
+std::string joined_key_names(std::vector<std::string> keys) {
     std::string out;
-    for (const auto& k : keys) out += (out.empty() ? "" : " / ") + key_prompt_name(k);
+    for (const auto& k : shown_key_names(std::move(keys))) out += (out.empty() ? "" : " / ") + k;
     return out;
 }
 
@@ -139,6 +145,61 @@ std::string prompt_for(const Bindings& b, std::string_view kind, std::string_vie
         out = joined_key_names(prompt_keys(b, kind, target));
     }
     return out.empty() ? "(unbound)" : out;
+}
+
+namespace {
+
+std::string join(const std::vector<std::string>& parts, const char* sep) {
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : sep) + p;
+    return out;
+}
+
+// "LS up" -> "LS", "D-pad left" -> "D-pad"; a button or trigger is its own.
+std::string pad_base(const std::string& name) {
+    const size_t space = name.rfind(' ');
+    return space == std::string::npos ? name : name.substr(0, space);
+}
+
+bool has_base(const std::vector<std::string>& names, const std::string& base, const std::string& other_than) {
+    for (const auto& n : names)
+        if (n != other_than && pad_base(n) == base && n != base) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string prompt_for_pair(const Bindings& b, std::string_view kind, std::string_view a, std::string_view z,
+                            bool pad) {
+    if (!pad) {
+        const std::vector<std::string> na = shown_key_names(prompt_keys(b, kind, a));
+        const std::vector<std::string> nz = shown_key_names(prompt_keys(b, kind, z));
+        if (na.empty() && nz.empty()) return "(unbound)";
+        if (na.size() == nz.size()) {
+            std::vector<std::string> pairs;
+            for (size_t i = 0; i < na.size(); ++i) pairs.push_back(na[i] + " / " + nz[i]);
+            return join(pairs, " or ");
+        }
+        // They do not pair up: each way's keys apart.
+        return (na.empty() ? "(unbound)" : join(na, ", ")) + " / " + (nz.empty() ? "(unbound)" : join(nz, ", "));
+    }
+    const std::vector<std::string> pa = prompt_pad_inputs(b, kind, a), pz = prompt_pad_inputs(b, kind, z);
+    if (pa.empty() && pz.empty()) return "(unbound)";
+    std::vector<std::string> both, only_a, only_z;
+    for (const auto& n : pa) {
+        const std::string base = pad_base(n);
+        if (base != n && has_base(pz, base, n)) add_unique(both, base);
+        else only_a.push_back(n);
+    }
+    for (const auto& n : pz) {
+        const std::string base = pad_base(n);
+        if (!(base != n && has_base(pa, base, n))) only_z.push_back(n);
+    }
+    std::vector<std::string> parts = both;
+    if (!only_a.empty() || !only_z.empty())
+        parts.push_back((only_a.empty() ? "(unbound)" : join(only_a, ", ")) + " / " +
+                        (only_z.empty() ? "(unbound)" : join(only_z, ", ")));
+    return join(parts, " or ");
 }
 
 std::string resolve_prompts(std::string_view text, const Bindings& b, std::string_view kind, bool pad) {
@@ -156,8 +217,13 @@ std::string resolve_prompts(std::string_view text, const Bindings& b, std::strin
             k = token.substr(0, colon);
             token = token.substr(colon + 1);
         }
-        if (parse_binding_target(token) && token.find('{') == std::string_view::npos) {
+        const size_t bar = token.find('|');
+        const std::string_view first = token.substr(0, bar), second = bar == std::string_view::npos ? "" : token.substr(bar + 1);
+        const bool plain = token.find('{') == std::string_view::npos;
+        if (plain && bar == std::string_view::npos && parse_binding_target(token)) {
             out += prompt_for(b, k, token, pad);
+        } else if (plain && bar != std::string_view::npos && parse_binding_target(first) && parse_binding_target(second)) {
+            out += prompt_for_pair(b, k, first, second, pad);
         } else {
             out.append(text.substr(open, close - open + 1));
         }

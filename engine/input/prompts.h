@@ -7,10 +7,14 @@
 //   prompt_pad_inputs(b, kind, target)   the pad buttons and stick directions that do
 //   prompt_for(b, kind, target, pad)     their names joined: "W / Up", "Space", "LS up /
 //                                        D-pad up"; "(unbound)" when nothing drives it
-//   resolve_prompts(text, b, kind, pad)  every "{target}" or "{kind:target}" in `text`
-//                                        replaced by prompt_for ("Hold {Space} to climb",
-//                                        "{aeroplane:-Horizontal}"); "{}", "{+}" and a brace
-//                                        left open stay as written
+//   prompt_for_pair(b, kind, a, z, pad)  the two ways of one control: keys in pairs, "W / S
+//                                        or Up / Down" (as lists when they do not pair up:
+//                                        "I, S / Down"); a pad's stick or d-pad both ways by
+//                                        its name alone, "LS or D-pad", the rest "LB / RB"
+//   resolve_prompts(text, b, kind, pad)  every "{target}", "{target|target}" (a pair) or
+//                                        "{kind:...}" in `text` replaced by the prompt ("Hold
+//                                        {Space} to climb", "{aeroplane:-Horizontal|+Horizontal}");
+//                                        "{}", "{+}" and a brace left open stay as written
 //
 //   PromptText   beside a Text: keeps the label made from `text` (or from `pad_text` while
 //                the prompts name the pad, for what no binding says, such as the menus'
@@ -36,6 +40,8 @@ std::vector<std::string> prompt_pad_inputs(const Bindings& b, std::string_view k
 // "Left Ctrl" and "Right Ctrl" together read "Ctrl"; "Return" reads "Enter", "Escape" "Esc".
 std::string key_prompt_name(std::string_view key_name);
 std::string prompt_for(const Bindings& b, std::string_view kind, std::string_view target, bool pad);
+std::string prompt_for_pair(const Bindings& b, std::string_view kind, std::string_view a, std::string_view z,
+                            bool pad);
 std::string resolve_prompts(std::string_view text, const Bindings& b, std::string_view kind, bool pad);
 
 class PromptText : public Component {

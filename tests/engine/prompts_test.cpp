@@ -70,6 +70,36 @@ TEST(Prompts, TokensInATextAreReplaced) {
     EXPECT_EQ(resolve_prompts("no tokens", b, "", true), "no tokens");
 }
 
+// The two ways of one control read as pairs of keys, or a pad's stick by its name alone.
+TEST(Prompts, PairsNameBothWaysOfAControl) {
+    Bindings b = default_bindings();
+    struct Pair {
+        const char* kind;
+        const char* a;
+        const char* z;
+        bool pad;
+        const char* shown;
+    };
+    const Pair defaults[] = {
+        {"aeroplane", "+Mouse Y", "-Mouse Y", false, "W / S or Up / Down"},
+        {"aeroplane", "-Horizontal", "+Horizontal", false, "Q / E"},
+        {"aeroplane", "Space", "C", false, "Space / C"},
+        {"aeroplane", "+Mouse Y", "-Mouse Y", true, "LS or RS or D-pad"},
+        {"aeroplane", "-Horizontal", "+Horizontal", true, "LB / RB"},
+        {"aeroplane", "Space", "C", true, "RT / LT"},
+        {"helicopter", "W", "S", true, "LS or D-pad"},
+        {"car", "+Vertical", "-Vertical", true, "LS or D-pad or RT / LT"},
+    };
+    for (const auto& c : defaults)
+        EXPECT_EQ(prompt_for_pair(b, c.kind, c.a, c.z, c.pad), c.shown) << c.kind << " " << c.a << "|" << c.z;
+    // Pitch down on I alone: the ways no longer pair up, so each is listed apart.
+    b.kinds["aeroplane"].keys["I"] = {*parse_binding_target("+Mouse Y")};
+    b.kinds["aeroplane"].keys["W"] = {};
+    b.kinds["aeroplane"].keys["Up"] = {};
+    EXPECT_EQ(prompt_for_pair(b, "aeroplane", "+Mouse Y", "-Mouse Y", false), "I / S, Down");
+    EXPECT_EQ(resolve_prompts("pitch {aeroplane:+Mouse Y|-Mouse Y}, {|C}", b, "", false), "pitch I / S, Down, {|C}");
+}
+
 class PromptTextTest : public EngineTest {
 protected:
     void SetUp() override {

@@ -388,20 +388,20 @@ TEST_F(SettingsScreenTest, HelpNamesTheKeysAsRebound) {
     ASSERT_FALSE(active(kPanel));
     click("Canvas/Mainmenu/btnHelp");
     frame();
-    EXPECT_NE(label(help).find("rudder Z, E"), std::string::npos) << label(help);
+    EXPECT_NE(label(help).find("rudder Z / E"), std::string::npos) << label(help);
     EXPECT_EQ(label(help).find("rudder Q"), std::string::npos) << label(help);
-    EXPECT_NE(label(help).find("rotate Q, E"), std::string::npos) << "the helicopter keeps its own";
-    EXPECT_NE(label(help).find("throttle Space, C"), std::string::npos) << label(help);
+    EXPECT_NE(label(help).find("rotate Q / E"), std::string::npos) << "the helicopter keeps its own";
+    EXPECT_NE(label(help).find("throttle Space / C"), std::string::npos) << label(help);
     EXPECT_NE(label(help).find("ESC: back"), std::string::npos);
 
     devices().set_pads({{{{"x", true}}, {}}});
     frame();
-    EXPECT_NE(label(help).find("rudder LB, RB"), std::string::npos) << label(help);
-    EXPECT_NE(label(help).find("throttle RT, LT"), std::string::npos) << label(help);
+    EXPECT_NE(label(help).find("rudder LB / RB"), std::string::npos) << label(help);
+    EXPECT_NE(label(help).find("throttle RT / LT"), std::string::npos) << label(help);
     EXPECT_NE(label(help).find("B: back"), std::string::npos) << label(help);
     devices().set_pads({});
     tap("W");
-    EXPECT_NE(label(help).find("rudder Z, E"), std::string::npos) << label(help);
+    EXPECT_NE(label(help).find("rudder Z / E"), std::string::npos) << label(help);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST_F(PromptsInPlay, TipsAndThePausePanelNameTheKeysAsReboundAndThePadInUse) {
     // The rudder's tip, as it shows.
     obj(L(1, "Controls/Tutorial/Message4")).set_active(true);
     frame();
-    EXPECT_EQ(label(L(1, "Controls/Tutorial/Message4/Text")), "The rudder (Z or E) turns the nose without banking.");
+    EXPECT_EQ(label(L(1, "Controls/Tutorial/Message4/Text")), "The rudder (Z / E) turns the nose without banking.");
     // A mouse player is pointed at the strip on the screen, keys named as rebound.
     devices().pointer_down(0, {640, 300});
     devices().pointer_up(0, {640, 300});
@@ -91,8 +91,8 @@ TEST_F(PromptsInPlay, TipsAndThePausePanelNameTheKeysAsReboundAndThePadInUse) {
               "Tutorial: push the throttle up, take off along the runway, fly through the rings and land in the "
               "landing zone at the far end.");
     const std::string controls = "Canvas/pnPause/Card/Controls/";
-    EXPECT_NE(label(controls + "Aeroplane").find("rudder Z, E"), std::string::npos) << label(controls + "Aeroplane");
-    EXPECT_NE(label(controls + "Aeroplane").find("throttle Space, C"), std::string::npos);
+    EXPECT_NE(label(controls + "Aeroplane").find("rudder Z / E"), std::string::npos) << label(controls + "Aeroplane");
+    EXPECT_NE(label(controls + "Aeroplane").find("throttle Space / C"), std::string::npos);
     for (const char* other : {"Helicopter", "Car", "Diver"}) EXPECT_EQ(label(controls + other), "") << other;
 
     // Resumed and paused again from the pad: the pad's names.
@@ -100,9 +100,9 @@ TEST_F(PromptsInPlay, TipsAndThePausePanelNameTheKeysAsReboundAndThePadInUse) {
     ASSERT_FALSE(active("Canvas/pnPause"));
     pad_tap("start");
     ASSERT_TRUE(active("Canvas/pnPause"));
-    EXPECT_NE(label(controls + "Aeroplane").find("rudder LB, RB"), std::string::npos) << label(controls + "Aeroplane");
-    EXPECT_NE(label(controls + "Aeroplane").find("throttle RT, LT"), std::string::npos);
-    EXPECT_NE(label(L(1, "Controls/Tutorial/Message4/Text")).find("(LB or RB)"), std::string::npos);
+    EXPECT_NE(label(controls + "Aeroplane").find("rudder LB / RB"), std::string::npos) << label(controls + "Aeroplane");
+    EXPECT_NE(label(controls + "Aeroplane").find("throttle RT / LT"), std::string::npos);
+    EXPECT_NE(label(L(1, "Controls/Tutorial/Message4/Text")).find("(LB / RB)"), std::string::npos);
 }
 
 TEST_F(PromptsInPlay, TheHelicoptersPausePanelListsItsOwnControls) {
@@ -110,12 +110,12 @@ TEST_F(PromptsInPlay, TheHelicoptersPausePanelListsItsOwnControls) {
     CloseBriefing();
     frame();
     EXPECT_EQ(label(L(5, "Controls/Hint/Text")),
-              "Hold Space to lift off; forward W / Up, back S / Down, lean A / Left and D / Right, turn Q and E. "
+              "Hold Space to lift off, fly with W / S or Up / Down and A / D or Left / Right, turn with Q / E. "
               "Mind the towers!");
     tap("P");
     ASSERT_TRUE(active("Canvas/pnPause"));
     EXPECT_EQ(label("Canvas/pnPause/Card/Controls/Aeroplane"), "");
-    EXPECT_NE(label("Canvas/pnPause/Card/Controls/Helicopter").find("rotate Q, E"), std::string::npos);
+    EXPECT_NE(label("Canvas/pnPause/Card/Controls/Helicopter").find("rotate Q / E"), std::string::npos);
 }
 
 }  // namespace

@@ -44,11 +44,11 @@ assert len(MISSIONS) == LEVELS
 
 # What the pause panel lists for each vehicle kind, made from the live bindings.
 PAUSE_CONTROLS = {
-    "aeroplane": "nose down {+Mouse Y}, up {-Mouse Y}    bank {-Mouse X}, {+Mouse X}\n"
-                 "rudder {-Horizontal}, {+Horizontal}    throttle {Space}, {C}    air brakes {Fire1}",
-    "helicopter": "lift {Space}, {C}    forward {W}, back {S}\nlean {A}, {D}    rotate {Q}, {E}",
-    "car": "drive {+Vertical}, brake {-Vertical}\nsteer {-Horizontal}, {+Horizontal}    handbrake {Space}",
-    "diver": "swim {+Vertical}, {-Vertical}, {-Horizontal}, {+Horizontal}",
+    "aeroplane": "pitch {+Mouse Y|-Mouse Y}    bank {-Mouse X|+Mouse X}    rudder {-Horizontal|+Horizontal}\n"
+                 "throttle {Space|C}    air brakes {Fire1}",
+    "helicopter": "lift {Space|C}    forward, back {W|S}\nlean {A|D}    rotate {Q|E}",
+    "car": "drive, brake {+Vertical|-Vertical}\nsteer {-Horizontal|+Horizontal}    handbrake {Space}",
+    "diver": "swim {+Vertical|-Vertical}, {-Horizontal|+Horizontal}",
 }
 
 

@@ -357,7 +357,10 @@ TEST_F(SettingsScreenTest, ThePromptsRowFixesTheDeviceThePromptsName) {
     frame();
     devices().set_pads({});
     EXPECT_TRUE(devices().prompts_for_pad()) << "Auto: a pad was pressed last";
-    click(toggle);
+    // Down the left column from the first slider to the last row, and Enter.
+    for (int i = 0; i < 8; ++i) tap("Down");
+    ASSERT_EQ(focused(), toggle);
+    tap("Return");
     EXPECT_EQ(label(toggle + "/Label"), "Keyboard");
     EXPECT_EQ(engine::live_settings().prompts, engine::PromptChoice::Keyboard);
     EXPECT_FALSE(devices().prompts_for_pad());

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <nlohmann/json.hpp>
 
 #include "engine/input/player_devices.h"
 #include "engine/ui/scrollbar.h"
@@ -116,6 +121,43 @@ TEST_F(PromptsInPlay, TheHelicoptersPausePanelListsItsOwnControls) {
     ASSERT_TRUE(active("Canvas/pnPause"));
     EXPECT_EQ(label("Canvas/pnPause/Card/Controls/Aeroplane"), "");
     EXPECT_NE(label("Canvas/pnPause/Card/Controls/Helicopter").find("rotate Q / E"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// No label a keyboard or pad player reads points at a place on the screen: a text that says
+// "bottom ..." is only ever a PromptText's words for a mouse or touch player.
+TEST(PromptContent, OnlyPointerPlayersAreToldWhereOnTheScreen) {
+    int pointer_words = 0;
+    for (int n = 1; n <= 12; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/GamePlay/level_%02d.json", n);
+        std::ifstream in(std::string(SKYRUN_SCENES_DIR) + name);
+        ASSERT_TRUE(in) << name;
+        const nlohmann::json scene = nlohmann::json::parse(in);
+        std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+            if (!o.is_object()) return;
+            std::string shown;
+            std::optional<nlohmann::json> prompt;
+            for (const auto& c : o.value("components", nlohmann::json::array())) {
+                if (c["type"] == "Text") shown = c.value("fields", nlohmann::json::object()).value("text", "");
+                if (c["type"] == "PromptText" && c.contains("fields")) prompt = c["fields"];
+            }
+            auto says_where = [](const std::string& s) { return s.find("bottom") != std::string::npos; };
+            if (prompt) {
+                EXPECT_FALSE(says_where(prompt->value("text", ""))) << name << " " << o["name"];
+                EXPECT_FALSE(says_where(prompt->value("pad_text", ""))) << name << " " << o["name"];
+                pointer_words += says_where(prompt->value("pointer_text", ""));
+            } else {
+                EXPECT_FALSE(says_where(shown)) << name << " " << o["name"] << ": " << shown;
+            }
+            for (const auto& ch : o.value("children", nlohmann::json::array())) walk(ch);
+        };
+        for (const auto& o : scene["objects"]) walk(o);
+    }
+    EXPECT_GT(pointer_words, 3) << "the mouse player's tips still point at the controls";
 }
 
 }  // namespace

@@ -68,6 +68,12 @@ bool is_touch_control(const GameObject& go) {
     return false;
 }
 
+bool in_touch_control(const GameObject& go) {
+    for (const GameObject* g = &go; g; g = g->parent())
+        if (is_touch_control(*g)) return true;
+    return false;
+}
+
 bool touch_controls_shown() {
     if (!Engine::exists()) return true;
     const PlayerDevices* d = Engine::current().find_subsystem<PlayerDevices>();

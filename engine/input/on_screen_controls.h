@@ -71,6 +71,8 @@ class TouchControl : public Component {};
 class GameObject;
 // Whether `go` is an on-screen control itself (a TouchControl, stick or on-screen button on it).
 bool is_touch_control(const GameObject& go);
+// Whether `go` or an object above it is one.
+bool in_touch_control(const GameObject& go);
 // Whether the on-screen controls show now: the player's last press was the mouse's or a
 // finger's. True when the engine has no player devices (nothing to hide them for).
 bool touch_controls_shown();

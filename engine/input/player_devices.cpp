@@ -385,6 +385,9 @@ void PlayerDevices::feed_pads() {
 }
 
 void PlayerDevices::input_phase() {
+    // A key or pad press hid the on-screen controls: what a pointer still holds there lets go.
+    if (!touch_controls_shown() && pointers_.any())
+        pointers_.cancel_if([](const Component& w) { return in_touch_control(w.game_object()); });
     // What is driven only matters while something is held; the walk is saved otherwise.
     if (!held_.empty() || !tapped_.empty() || !pads_.empty()) kind_ = find_control_kind();
     ui_actions();

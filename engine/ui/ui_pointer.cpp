@@ -89,14 +89,29 @@ void UiPointers::up(int id, vec2 p, vec2 window) {
     }
 }
 
+namespace {
+void let_go(Component* w) {
+    if (auto* b = dynamic_cast<Button*>(w)) b->release();
+    else if (auto* ob = dynamic_cast<OnScreenButton*>(w)) ob->release();
+    else if (auto* st = dynamic_cast<OnScreenStick*>(w)) st->release();
+}
+}  // namespace
+
 void UiPointers::cancel_all() {
-    for (auto& [id, s] : sessions_) {
-        Component* w = s.widget.get();
-        if (auto* b = dynamic_cast<Button*>(w)) b->release();
-        else if (auto* ob = dynamic_cast<OnScreenButton*>(w)) ob->release();
-        else if (auto* st = dynamic_cast<OnScreenStick*>(w)) st->release();
-    }
+    for (auto& [id, s] : sessions_) let_go(s.widget.get());
     sessions_.clear();
+}
+
+void UiPointers::cancel_if(const std::function<bool(const Component&)>& pred) {
+    for (auto it = sessions_.begin(); it != sessions_.end();) {
+        Component* w = it->second.widget.get();
+        if (w && pred(*w)) {
+            let_go(w);
+            it = sessions_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 std::vector<Component*> UiPointers::held() const {

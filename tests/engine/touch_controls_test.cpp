@@ -93,14 +93,22 @@ TEST_F(TouchControlsTest, HiddenUntilAPointerPressesAndThatPressMovesNothing) {
     devices().pointer_up(2, at(300, 140));
     EXPECT_GT(lever(), 0.9f);
 
-    // A key hides them at once: not drawn, and the finger still on the stick moves nothing.
+    // A key hides them at once: not drawn, and what fingers still hold there lets go.
+    int releases = 0;
+    obj("Canvas/Up").get_component<Button>()->on_release.listeners.push_back([&] { ++releases; });
+    devices().pointer_down(3, at(0, 250));
+    ASSERT_EQ(presses, 2);
     devices().key_down("W");
     frame();
     EXPECT_FALSE(devices().touch_controls_shown());
     EXPECT_FALSE(drawn("Stick"));
     EXPECT_EQ(eng().input().axis("Horizontal"), 0);
+    EXPECT_FALSE(obj("Canvas/Stick").get_component<OnScreenStick>()->held());
+    EXPECT_EQ(releases, 1);
     devices().key_up("W");
     devices().pointer_up(0, at(-220, 0));
+    devices().pointer_up(3, at(0, 250));
+    EXPECT_EQ(releases, 1) << "let go once, with no click";
 }
 
 // Hidden, the lever is still the throttle's state: the keys move it as before, so hiding

@@ -103,15 +103,19 @@ void UiPointers::cancel_all() {
 }
 
 void UiPointers::cancel_if(const std::function<bool(const Component&)>& pred) {
+    // Taken out first: a release handler may press or cancel pointers itself.
+    std::vector<Ref<Component>> gone;
     for (auto it = sessions_.begin(); it != sessions_.end();) {
         Component* w = it->second.widget.get();
         if (w && pred(*w)) {
-            let_go(w);
+            gone.push_back(it->second.widget);
             it = sessions_.erase(it);
         } else {
             ++it;
         }
     }
+    for (auto& w : gone)
+        if (Component* c = w.get()) let_go(c);
 }
 
 std::vector<Component*> UiPointers::held() const {

@@ -8,6 +8,8 @@
 #include "app/options.h"
 #include "app/runner.h"
 #include "engine/core/recording.h"
+#include "engine/input/player_devices.h"
+#include "engine/platform/prefs.h"
 #include "engine/platform/settings.h"
 #include "support/process.h"
 
@@ -307,6 +309,34 @@ TEST_F(Replay, ThePromptsDeviceComesFromTheRecording) {
     ASSERT_EQ(replay(dir + "/pad.rec", "pad.json").status, 0);
     EXPECT_EQ(report("pad.json")["texts"][tip], "Hold RT to push the THROTTLE up and start rolling down the runway.");
     EXPECT_EQ(report("pad.json")["replay"]["result"], "as recorded");
+}
+
+}  // namespace
+
+namespace {
+
+// A window run starts from the player's settings: its devices name what the player chose,
+// and its recording keeps that choice beside the bindings for the replay.
+TEST_F(Replay, AWindowRunsRecordingKeepsThePlayersPromptChoice) {
+    const std::string data = dir + "/data";
+    const char* argv[] = {"skyrun", "--headless", "--scenes", kGameScenes.c_str(), "--data-dir", data.c_str(),
+                          "--seconds", "1"};
+    skyrun::Options o;
+    std::string err;
+    ASSERT_TRUE(skyrun::parse_options(8, const_cast<char**>(argv), o, err)) << err;
+    skyrun::RunSession s;
+    ASSERT_EQ(skyrun::open_run_store(o, s), 0);
+    {
+        engine::Engine e;
+        engine::Settings player;
+        player.prompts = engine::PromptChoice::Gamepad;
+        ASSERT_EQ(skyrun::prepare_session(e, o, SKYRUN_BINARY, &player, {}, s), 0);
+        EXPECT_TRUE(engine::player_devices().prompts_for_pad());
+        engine::Settings recorded;
+        ASSERT_TRUE(engine::parse_settings(s.rec.settings, recorded, err)) << err;
+        EXPECT_EQ(recorded.prompts, engine::PromptChoice::Gamepad);
+    }
+    engine::set_prefs(std::make_unique<engine::MemoryPrefStore>());
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ TEST_F(PromptsInPlay, TheHelicoptersPausePanelListsItsOwnControls) {
     CloseBriefing();
     frame();
     EXPECT_EQ(label(L(5, "Controls/Hint/Text")),
-              "Hold Space to lift off, fly with W / S or Up / Down and A / D or Left / Right, turn with Q / E. "
+              "Hold Space to lift off; forward W / S or Up / Down, lean A / D or Left / Right, turn Q / E. "
               "Mind the towers!");
     tap("P");
     ASSERT_TRUE(active("Canvas/pnPause"));

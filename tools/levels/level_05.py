@@ -27,7 +27,7 @@ def heli_controls(L):
                       comp("OnScreenStick", {"horizontal_axis": "Horizontal", "vertical_axis": "Vertical"})]),
         obj("MiniMap", [rect((-140, -260), (220, 220), (1, 1)), image([0, 0, 0, 0.35], sprite="circle"),
                         comp("MiniMap", {"target": P(L, "Heli"), "zoom": 0.15, "size": 220})]),
-        panel("Hint", "Hold {Space} to lift off, fly with {W|S} and {A|D}, turn with {Q|E}. Mind the towers!",
+        panel("Hint", "Hold {Space} to lift off; forward {W|S}, lean {A|D}, turn {Q|E}. Mind the towers!",
               pointer="Hold UP (bottom left, or {Space}) to lift off, steer with the stick (bottom right), "
                       "turn with < > (bottom left). Mind the towers!", kind="helicopter"),
     ])

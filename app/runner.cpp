@@ -871,10 +871,12 @@ void start_recording(engine::Engine& e, const Options& opts, const RunStart& sta
     rec.promo_feed = promo::feed_address();
     rec.store = engine::prefs().all();
     // What shapes play besides the input and the store: the bindings, and the views the
-    // run starts in (what the player sees is kept as it was).
+    // run starts in (what the player sees is kept as it was); and the prompts' device, which
+    // shapes the texts on screen.
     engine::Settings kept;
     kept.bindings = settings.bindings;
     kept.views = engine::live_settings().views;
+    kept.prompts = settings.prompts;
     rec.settings = engine::settings_to_json_text(kept);
 }
 
@@ -932,9 +934,13 @@ int prepare_session(engine::Engine& e, const Options& opts, const char* argv0, c
         // The views as recorded; a replay writes nothing to the player's settings file.
         engine::live_settings().views = s.replay_settings.views;
         engine::live_settings_path().clear();
+        engine::player_devices().set_prompt_choice(s.replay_settings.prompts);
         return 0;
     }
-    if (player_settings) engine::player_devices().set_bindings(player_settings->bindings);
+    if (player_settings) {
+        engine::player_devices().set_bindings(player_settings->bindings);
+        engine::player_devices().set_prompt_choice(player_settings->prompts);
+    }
     s.player->set_steps(std::move(s.start.steps));
     // Recorded for --record, and always for a level's best run.
     start_recording(e, opts, s.start, player_settings ? *player_settings : engine::Settings{}, s.rec);

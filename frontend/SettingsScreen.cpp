@@ -36,7 +36,7 @@ using engine::Bindings;
 namespace {
 
 enum SliderIndex { kMaster, kMusic, kEffects, kRise, kFall, kSliderCount };
-enum ToggleIndex { kFullscreen, kVsync, kPauseUnfocused, kToggleCount };
+enum ToggleIndex { kFullscreen, kVsync, kPauseUnfocused, kPrompts, kToggleCount };
 
 // The virtual button a key holds of its own ("Space" -> "Space", "7" -> "Alpha7"), or "".
 std::string own_button(std::string_view key) {
@@ -236,10 +236,15 @@ void SettingsScreen::Toggle(int which) {
     if (which < 0 || which >= kToggleCount) return;
     stop_capture();
     engine::Settings s = engine::live_settings();
-    bool& flag = which == kFullscreen ? s.window.fullscreen
-                 : which == kVsync    ? s.window.vsync
-                                      : s.window.pause_when_unfocused;
-    flag = !flag;
+    if (which == kPrompts) {
+        // Auto -> Keyboard -> Gamepad -> Auto.
+        s.prompts = static_cast<engine::PromptChoice>((static_cast<int>(s.prompts) + 1) % 3);
+    } else {
+        bool& flag = which == kFullscreen ? s.window.fullscreen
+                     : which == kVsync    ? s.window.vsync
+                                          : s.window.pause_when_unfocused;
+        flag = !flag;
+    }
     engine::apply_settings(s);
     fill();
     show_status("");
@@ -316,10 +321,13 @@ void SettingsScreen::fill() {
         if (i < static_cast<int>(sliderValues.size()))
             set_text(sliderValues[i].get(), i < kRise ? percent(values[i]) : rate(values[i]));
     }
-    const bool flags[kToggleCount] = {s.window.fullscreen, s.window.vsync, s.window.pause_when_unfocused};
+    const bool flags[kPrompts] = {s.window.fullscreen, s.window.vsync, s.window.pause_when_unfocused};
     shown_fullscreen_ = s.window.fullscreen;
-    for (int i = 0; i < kToggleCount && i < static_cast<int>(toggles.size()); ++i)
+    for (int i = 0; i < kPrompts && i < static_cast<int>(toggles.size()); ++i)
         set_text(label_of(toggles[i].get()), flags[i] ? "ON" : "OFF");
+    static const char* const prompt_names[] = {"Auto", "Keyboard", "Gamepad"};
+    if (kPrompts < static_cast<int>(toggles.size()))
+        set_text(label_of(toggles[kPrompts].get()), prompt_names[static_cast<int>(s.prompts) % 3]);
     show_keys();
     show_back();
 }

@@ -11,7 +11,8 @@
 //                       runs have no settings file (live_settings_path() ""): nothing is written
 //   Reset()             every setting back to engine::Settings{}
 //   SliderMoved(i)      0 master, 1 music, 2 effects volume, 3 key ramp rise, 4 fall
-//   Toggle(i)           0 fullscreen, 1 vsync, 2 pause when unfocused
+//   Toggle(i)           0 fullscreen, 1 vsync, 2 pause when unfocused, 3 the prompts' device
+//                       (Auto, Keyboard, Gamepad in turn)
 //   ChooseKind(i)       lists the keys of control_kinds()[i]
 //   Rebind(i)           the next key pressed becomes the key of action i of the chosen kind
 //                       (Esc cancels); a key that already does something for that kind is
@@ -50,7 +51,8 @@ public:
     // SliderMoved's order: master, music, effects, ramp rise, ramp fall; each with its value label.
     std::vector<engine::Ref<engine::Slider>> sliders;
     std::vector<engine::Ref<engine::Text>> sliderValues;
-    // Toggle's order: fullscreen, vsync, pause when unfocused; each button shows ON / OFF.
+    // Toggle's order: fullscreen, vsync, pause when unfocused (each shows ON / OFF), prompts
+    // (shows Auto, Keyboard or Gamepad).
     std::vector<engine::Ref<engine::Button>> toggles;
     std::vector<engine::Ref<engine::Button>> kindButtons;  // control_kinds() order
     // One Button per action line (Rebind's order), with a "Name" and a "Keys" Text under it;

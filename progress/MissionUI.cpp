@@ -14,7 +14,9 @@ void MissionUI::on_start() {
     int level = Preferences::Instance()->Level();
     if (LevelManager* roster = engine::find_first<LevelManager>()) level = roster->SettleSavedLevel();
     const bool listed = level >= 1 && static_cast<size_t>(level) <= missions.size();
-    if (engine::Text* label = txtMission.get()) label->text = listed ? missions[level - 1] : std::string();
+    const std::string mission = listed ? missions[level - 1] : std::string();
+    if (engine::Text* label = txtMission.get()) label->text = mission;
+    if (engine::Text* label = txtObjective.get()) label->text = mission;
 }
 
 void MissionUI::btnCloseBriefing() {
@@ -31,6 +33,7 @@ void MissionUI::btnOpenBriefing() {
 
 SKYRUN_COMPONENT(MissionUI) {
     t.field("txtMission", &MissionUI::txtMission);
+    t.field("txtObjective", &MissionUI::txtObjective);
     t.field("panelMission", &MissionUI::panelMission);
     t.field("missions", &MissionUI::missions);
     t.op("btnCloseBriefing", &MissionUI::btnCloseBriefing);

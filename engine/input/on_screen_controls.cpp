@@ -15,6 +15,8 @@ SKYRUN_COMPONENT(OnScreenStick) {
     t.field_fn("color", color_field(&OnScreenStick::color));
 }
 
+SKYRUN_COMPONENT(TouchControl) {}
+
 SKYRUN_COMPONENT(OnScreenButton) {
     t.field("button", &OnScreenButton::button);
     t.field("label", &OnScreenButton::label);
@@ -49,12 +51,38 @@ void OnScreenStick::release() {
 }  // namespace engine
 
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/input/bindings.h"
+#include "engine/input/player_devices.h"
 #include "engine/ui/ui_pointer.h"
 
 namespace engine {
 
+bool is_touch_control(const GameObject& go) {
+    for (auto& c : go.components()) {
+        if (c->is_destroyed() || !c->enabled()) continue;
+        Component* p = c.get();
+        if (dynamic_cast<TouchControl*>(p) || dynamic_cast<OnScreenStick*>(p) || dynamic_cast<OnScreenButton*>(p))
+            return true;
+    }
+    return false;
+}
+
+bool in_touch_control(const GameObject& go) {
+    for (const GameObject* g = &go; g; g = g->parent())
+        if (is_touch_control(*g)) return true;
+    return false;
+}
+
+bool touch_controls_shown() {
+    if (!Engine::exists()) return true;
+    const PlayerDevices* d = Engine::current().find_subsystem<PlayerDevices>();
+    return !d || d->touch_controls_shown();
+}
+
 void feed_on_screen_controls(const UiPointers& pointers, InputMixer& mixer) {
+    // A key or the pad took over: a finger still resting on a hidden stick moves nothing.
+    if (!touch_controls_shown()) return;
     for (Component* w : pointers.held()) {
         if (auto* s = dynamic_cast<OnScreenStick*>(w)) {
             if (!s->enabled() || !s->held()) continue;

@@ -7,9 +7,17 @@
 //                    `vertical_axis`, each -1..1; lets go back to 0
 //   OnScreenButton   holds the virtual button `button` ("Fire1", or a key's name such as
 //                    "Space", which holds that key too) while pressed
+//   TouchControl     marks another UI object (the throttle lever, the helicopter's
+//                    buttons) as an on-screen control; sticks and on-screen buttons are ones
+//                    of their own
 //   stick_value(centre, radius, point, dead_zone)   the maths: the offset in radii, kept
 //                    within the unit circle, with the dead zone cut out and the rest
 //                    stretched back to 0..1
+//
+// The on-screen controls are for the mouse and fingers: they show while the player's last
+// press was a pointer's (PlayerDevices::touch_controls_shown) and are neither drawn nor hit
+// otherwise. Hidden, they still work as data: a lever the keys move keeps its value, and
+// what the autopilot holds still counts.
 #pragma once
 
 #include <string>
@@ -57,6 +65,17 @@ public:
 private:
     bool held_ = false;
 };
+
+class TouchControl : public Component {};
+
+class GameObject;
+// Whether `go` is an on-screen control itself (a TouchControl, stick or on-screen button on it).
+bool is_touch_control(const GameObject& go);
+// Whether `go` or an object above it is one.
+bool in_touch_control(const GameObject& go);
+// Whether the on-screen controls show now: the player's last press was the mouse's or a
+// finger's. True when the engine has no player devices (nothing to hide them for).
+bool touch_controls_shown();
 
 }  // namespace engine
 

@@ -64,7 +64,10 @@ const char* prompt_choice_name(PromptChoice c) {
 
 PlayerDevices& player_devices() { return Engine::current().subsystem<PlayerDevices>(); }
 
-void PlayerDevices::set_bindings(const Bindings& b) { bindings_ = b; }
+void PlayerDevices::set_bindings(const Bindings& b) {
+    bindings_ = b;
+    ++bindings_generation_;
+}
 
 namespace {
 bool same_pads(const std::vector<PadState>& x, const std::vector<PadState>& y) {
@@ -131,10 +134,15 @@ void note_pointer(InputEventKind kind, int id, vec2 p) {
 
 void PlayerDevices::pointer_down(int id, vec2 p) {
     note_pointer(InputEventKind::PointerDown, id, p);
-    last_device_ = PlayerDevice::Pointer;
     // A click on the paused screen resumes and presses nothing under it.
-    if (waiting_to_resume()) return resume_after_focus();
+    if (waiting_to_resume()) {
+        last_device_ = PlayerDevice::Pointer;
+        return resume_after_focus();
+    }
+    // Hit-tested before the device changes: a press where a hidden control sits brings the
+    // controls back and moves nothing.
     pointers_.down(id, p, window_);
+    last_device_ = PlayerDevice::Pointer;
 }
 
 // A pointer that holds nothing moves nothing: hovering is not noted.
@@ -403,6 +411,9 @@ void PlayerDevices::feed_pads() {
 }
 
 void PlayerDevices::input_phase() {
+    // A key or pad press hid the on-screen controls: what a pointer still holds there lets go.
+    if (!touch_controls_shown() && pointers_.any())
+        pointers_.cancel_if([](const Component& w) { return in_touch_control(w.game_object()); });
     // What is driven only matters while something is held; the walk is saved otherwise.
     if (!held_.empty() || !tapped_.empty() || !pads_.empty()) kind_ = find_control_kind();
     ui_actions();

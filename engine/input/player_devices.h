@@ -64,6 +64,8 @@ class PlayerDevices : public Subsystem {
 public:
     void set_bindings(const Bindings& b);
     const Bindings& bindings() const { return bindings_; }
+    // Counts set_bindings calls: a prompt made from the bindings is stale once this moves.
+    unsigned bindings_generation() const { return bindings_generation_; }
 
     void key_down(std::string_view key_name);
     void key_up(std::string_view key_name);
@@ -119,6 +121,14 @@ public:
         if (prompt_choice_ != PromptChoice::Auto) return prompt_choice_ == PromptChoice::Gamepad;
         return last_device_ == PlayerDevice::Gamepad;
     }
+    // The on-screen controls show while the last press was the mouse's or a finger's; a key
+    // or pad press hides them (on_screen_controls.h).
+    bool touch_controls_shown() const { return last_device_ == PlayerDevice::Pointer; }
+    // Prompts name places on the screen ("the lever, bottom left") rather than keys: the
+    // on-screen controls are up and no device is fixed for the prompts.
+    bool prompts_for_pointer() const {
+        return prompt_choice_ == PromptChoice::Auto && last_device_ == PlayerDevice::Pointer;
+    }
 
     void input_phase() override;
 
@@ -146,6 +156,7 @@ private:
     bool focus_back_ = false;
     PlayerDevice last_device_ = PlayerDevice::Keyboard;
     PromptChoice prompt_choice_ = PromptChoice::Auto;
+    unsigned bindings_generation_ = 0;
     double saved_scale_ = 1;
     bool saved_audio_paused_ = false;
 };

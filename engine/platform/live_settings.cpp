@@ -28,7 +28,10 @@ std::string& live_settings_path() {
 void apply_settings(const Settings& s) {
     live_settings() = s;
     // The devices belong to the running engine; headless this is all there is to do.
-    if (Engine::exists()) player_devices().set_bindings(s.bindings);
+    if (Engine::exists()) {
+        player_devices().set_bindings(s.bindings);
+        player_devices().set_prompt_choice(s.prompts);
+    }
     auto copy = appliers();
     for (auto& [id, fn] : copy) fn(s);
 }

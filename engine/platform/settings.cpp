@@ -146,7 +146,7 @@ bool parse_settings(const std::string& text, Settings& out, std::string& error) 
             std::replace(key.begin(), key.end(), '/', '.');
             fault(key, bad.place_and_what());
         }
-        only_keys(doc, "settings", {"audio", "window", "keys", "gamepad", "vehicles", "keyboard_ramp", "promo", "views"});
+        only_keys(doc, "settings", {"audio", "window", "keys", "gamepad", "vehicles", "keyboard_ramp", "promo", "views", "prompts"});
         if (doc.contains("audio")) {
             const json& a = doc["audio"];
             only_keys(a, "audio", {"master", "music", "effects"});
@@ -196,6 +196,13 @@ bool parse_settings(const std::string& text, Settings& out, std::string& error) 
                 if (!p["feed"].is_string()) fault("promo.feed", "expected a text (the feed's address)");
                 s.promo.feed = p["feed"].get<std::string>();
             }
+        }
+        if (doc.contains("prompts")) {
+            const json& p = doc["prompts"];
+            bool known = false;
+            for (PromptChoice c : {PromptChoice::Auto, PromptChoice::Keyboard, PromptChoice::Gamepad})
+                if (p.is_string() && p.get<std::string>() == prompt_choice_name(c)) s.prompts = c, known = true;
+            if (!known) fault("prompts", "expected \"auto\", \"keyboard\" or \"gamepad\"");
         }
     } catch (const Fault& f) {
         error = f.message;
@@ -383,6 +390,7 @@ std::string settings_to_json_text(const Settings& s) {
     for (const auto& [kind, view] : s.views) views[kind] = camera_view_name(view);
     doc["views"] = std::move(views);
     if (!s.promo.feed.empty()) doc["promo"] = {{"feed", s.promo.feed}};
+    if (s.prompts != PromptChoice::Auto) doc["prompts"] = prompt_choice_name(s.prompts);
     std::string out;
     write_pretty(doc, 0, out);
     out += '\n';

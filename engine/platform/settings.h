@@ -11,7 +11,8 @@
 //                                "gamepad": {"buttons": {"dpup": ["W"]}, "axes": {"+lefty": ["S"]}}}},
 //    "keyboard_ramp": {"rise": 3, "fall": 3},
 //    "views":   {"aeroplane": "cockpit", "car": "near"},
-//    "promo":   {"feed": "http://127.0.0.1:8000/feed.xml"}}
+//    "promo":   {"feed": "http://127.0.0.1:8000/feed.xml"},
+//    "prompts": "auto"}
 //
 // Every part is optional; a key, button or axis listed replaces its default targets (an
 // empty list unbinds it) and the rest keep theirs. Targets are written as bindings.h says.
@@ -31,6 +32,7 @@
 
 #include "engine/fx/camera_view.h"
 #include "engine/input/bindings.h"
+#include "engine/input/player_devices.h"
 
 namespace engine {
 
@@ -65,6 +67,9 @@ struct Settings {
         for (auto k : control_kinds()) v[std::string(k)] = CameraView::Chase;
         return v;
     }
+    // What the prompts name: the device in use, or one fixed ("prompts": "auto", "keyboard",
+    // "gamepad").
+    PromptChoice prompts = PromptChoice::Auto;
 };
 
 // Reads `text` over the defaults. False, with the fault and where it is in `error`, when the
@@ -81,7 +86,7 @@ Settings load_settings(const std::string& path);
 
 // The text save_settings writes: audio, window, keyboard_ramp and views in full; of the key, pad and
 // vehicle tables only what differs from default_bindings() (an unbound entry, or a default
-// entry missing from `s`, as []); promo when a feed is set. parse_settings reads it back as `s`.
+// entry missing from `s`, as []); promo when a feed is set; prompts when not "auto". parse_settings reads it back as `s`.
 std::string settings_to_json_text(const Settings& s);
 
 // Writes `s` to `path` so that a crash or a full disk never leaves a half-written file: the

@@ -177,7 +177,11 @@ void WindowRuntime::Impl::apply_input() {
     const vec2 win = window_size();
     PlayerDevices& devices = player_devices();
     if (!devices_ready) {
-        devices.set_bindings(settings.bindings);
+        // A replay keeps the bindings and prompts it was recorded with.
+        if (!replaying) {
+            devices.set_bindings(settings.bindings);
+            devices.set_prompt_choice(settings.prompts);
+        }
         devices_ready = true;
     }
     devices.set_follow_focus(true);

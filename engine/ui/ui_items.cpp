@@ -23,8 +23,10 @@ bool catches(const GameObject& go) {
 }
 
 void walk(GameObject& go, Canvas* canvas, const ScreenLayout& layout, const UiRect& parent, float shrink, float alpha,
-          bool blocks, int depth, bool is_root, std::vector<UiItem>& out) {
+          bool blocks, int depth, bool is_root, bool touch_shown, std::vector<UiItem>& out) {
     if (!go.active_in_hierarchy() || go.is_destroyed()) return;
+    // Hidden on-screen controls are neither drawn nor hit (on_screen_controls.h).
+    if (!touch_shown && is_touch_control(go)) return;
     if (!is_root)
         if (Canvas* nested = go.get_component<Canvas>(); nested && !nested->enabled()) return;
     UiItem item;
@@ -44,7 +46,7 @@ void walk(GameObject& go, Canvas* canvas, const ScreenLayout& layout, const UiRe
     item.catches_pointer = catches(go);
     item.depth = depth;
     out.push_back(item);
-    for (auto& ch : go.children()) walk(*ch, canvas, layout, laid, shrink, alpha, blocks, depth + 1, false, out);
+    for (auto& ch : go.children()) walk(*ch, canvas, layout, laid, shrink, alpha, blocks, depth + 1, false, touch_shown, out);
 }
 
 }  // namespace
@@ -53,6 +55,7 @@ std::vector<UiItem> collect_ui_items(vec2 window_size) { return collect_ui_items
 
 std::vector<UiItem> collect_ui_items(vec2 window_size, UiInsets insets) {
     std::vector<UiItem> out;
+    const bool touch_shown = touch_controls_shown();
     for (Canvas* c : canvases_in_draw_order()) {
         GameObject& go = c->game_object();
         // A canvas inside another is drawn with its outer one.
@@ -67,7 +70,7 @@ std::vector<UiItem> collect_ui_items(vec2 window_size, UiInsets insets) {
                     alpha *= std::clamp(cg->alpha, 0.0f, 1.0f);
                     blocks = blocks && cg->blocks_raycasts;
                 }
-        walk(go, c, layout, layout.canvas_rect(), 1, alpha, blocks, 0, true, out);
+        walk(go, c, layout, layout.canvas_rect(), 1, alpha, blocks, 0, true, touch_shown, out);
     }
     return out;
 }

@@ -4,7 +4,8 @@
 //   collect_ui_items(window_size)   every active object under every enabled root canvas
 //                                   (ascending sorting order, then scene order; parents
 //                                   before children), with its rect, opacity and input flags,
-//                                   laid out clear of ui_safe_insets() (or of the insets given)
+//                                   laid out clear of ui_safe_insets() (or of the insets given);
+//                                   on-screen controls only while touch_controls_shown()
 //   find_pointer_target(items, p)   the widget a pointer at window pixel p reaches: the
 //                                   topmost object under it that catches pointers (an image,
 //                                   a raw image or a widget), then the nearest widget on it or

@@ -89,14 +89,33 @@ void UiPointers::up(int id, vec2 p, vec2 window) {
     }
 }
 
+namespace {
+void let_go(Component* w) {
+    if (auto* b = dynamic_cast<Button*>(w)) b->release();
+    else if (auto* ob = dynamic_cast<OnScreenButton*>(w)) ob->release();
+    else if (auto* st = dynamic_cast<OnScreenStick*>(w)) st->release();
+}
+}  // namespace
+
 void UiPointers::cancel_all() {
-    for (auto& [id, s] : sessions_) {
-        Component* w = s.widget.get();
-        if (auto* b = dynamic_cast<Button*>(w)) b->release();
-        else if (auto* ob = dynamic_cast<OnScreenButton*>(w)) ob->release();
-        else if (auto* st = dynamic_cast<OnScreenStick*>(w)) st->release();
-    }
+    for (auto& [id, s] : sessions_) let_go(s.widget.get());
     sessions_.clear();
+}
+
+void UiPointers::cancel_if(const std::function<bool(const Component&)>& pred) {
+    // Taken out first: a release handler may press or cancel pointers itself.
+    std::vector<Ref<Component>> gone;
+    for (auto it = sessions_.begin(); it != sessions_.end();) {
+        Component* w = it->second.widget.get();
+        if (w && pred(*w)) {
+            gone.push_back(it->second.widget);
+            it = sessions_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& w : gone)
+        if (Component* c = w.get()) let_go(c);
 }
 
 std::vector<Component*> UiPointers::held() const {

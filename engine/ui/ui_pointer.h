@@ -9,6 +9,7 @@
 //   up(id, p, window)     a Button fires on_release, then on_click when the pointer is still
 //                         over it; sticks and on-screen buttons let go
 //   cancel_all()          lets go of everything with no clicks (the window lost focus)
+//   cancel_if(pred)       the same for the pointers holding a widget that pred picks
 //   holds(widget)         whether some pointer is pressing it now (to draw it pressed)
 //
 //   set_pointer_overlay(fn)   something drawn over every canvas (the house adverts): each
@@ -36,6 +37,7 @@ public:
     void move(int id, vec2 p, vec2 window);
     void up(int id, vec2 p, vec2 window);
     void cancel_all();
+    void cancel_if(const std::function<bool(const Component&)>& pred);
     bool holds(const Component* widget) const;
     bool any() const { return !sessions_.empty(); }
     bool active(int id) const { return sessions_.count(id) > 0; }

@@ -9,6 +9,9 @@
 #include "app/options.h"
 #include "app/runner.h"
 #include "engine/core/recording.h"
+#include "engine/input/player_devices.h"
+#include "engine/platform/prefs.h"
+#include "engine/platform/settings.h"
 #include "support/process.h"
 
 using nlohmann::json;
@@ -314,6 +317,67 @@ TEST(ReplayOptions, AReplayTakesNoOtherStart) {
     const char* argv[] = {"skyrun", "--headless", "--replay", "r.rec", "--watch", "Box", "--report", "-"};
     ASSERT_TRUE(skyrun::parse_options(8, const_cast<char**>(argv), o, err)) << err;
     EXPECT_EQ(o.replay, "r.rec");
+}
+
+}  // namespace
+
+namespace {
+
+// The prompts' device is part of where a run started: a replay names what the recorded
+// run named (the pad's trigger here), as recorded, whatever this machine's settings say.
+TEST_F(Replay, ThePromptsDeviceComesFromTheRecording) {
+    write_text(dir + "/close.json", R"({"steps": [{"at": 0.5, "down": "Return"}, {"at": 0.6, "up": "Return"}]})");
+    auto r = skyrun({"--scenes", kGameScenes, "--data-dir", dir + "/data", "--level", "1", "--script",
+                     dir + "/close.json", "--seconds", "2", "--record", dir + "/run.rec", "--report",
+                     dir + "/recorded.json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string tip = "Levels/Level01/Controls/Tutorial/Message1/Text";
+    EXPECT_EQ(report("recorded.json")["texts"][tip], "Hold Space to push the THROTTLE up and start rolling down the runway.");
+
+    engine::Recording rec;
+    std::string err;
+    ASSERT_TRUE(engine::read_recording(dir + "/run.rec", rec, err)) << err;
+    engine::Settings s;
+    ASSERT_TRUE(engine::parse_settings(rec.settings, s, err)) << err;
+    EXPECT_EQ(s.prompts, engine::PromptChoice::Auto);
+    s.prompts = engine::PromptChoice::Gamepad;
+    rec.settings = engine::settings_to_json_text(s);
+    ASSERT_TRUE(engine::write_recording(dir + "/pad.rec", rec, err)) << err;
+
+    ASSERT_EQ(replay(dir + "/run.rec").status, 0);
+    EXPECT_EQ(report("replayed.json")["texts"], report("recorded.json")["texts"]);
+    EXPECT_EQ(report("replayed.json")["replay"]["result"], "as recorded");
+    ASSERT_EQ(replay(dir + "/pad.rec", "pad.json").status, 0);
+    EXPECT_EQ(report("pad.json")["texts"][tip], "Hold RT to push the THROTTLE up and start rolling down the runway.");
+    EXPECT_EQ(report("pad.json")["replay"]["result"], "as recorded");
+}
+
+}  // namespace
+
+namespace {
+
+// A window run starts from the player's settings: its devices name what the player chose,
+// and its recording keeps that choice beside the bindings for the replay.
+TEST_F(Replay, AWindowRunsRecordingKeepsThePlayersPromptChoice) {
+    const std::string data = dir + "/data";
+    const char* argv[] = {"skyrun", "--headless", "--scenes", kGameScenes.c_str(), "--data-dir", data.c_str(),
+                          "--seconds", "1"};
+    skyrun::Options o;
+    std::string err;
+    ASSERT_TRUE(skyrun::parse_options(8, const_cast<char**>(argv), o, err)) << err;
+    skyrun::RunSession s;
+    ASSERT_EQ(skyrun::open_run_store(o, s), 0);
+    {
+        engine::Engine e;
+        engine::Settings player;
+        player.prompts = engine::PromptChoice::Gamepad;
+        ASSERT_EQ(skyrun::prepare_session(e, o, SKYRUN_BINARY, &player, {}, s), 0);
+        EXPECT_TRUE(engine::player_devices().prompts_for_pad());
+        engine::Settings recorded;
+        ASSERT_TRUE(engine::parse_settings(s.rec.settings, recorded, err)) << err;
+        EXPECT_EQ(recorded.prompts, engine::PromptChoice::Gamepad);
+    }
+    engine::set_prefs(std::make_unique<engine::MemoryPrefStore>());
 }
 
 }  // namespace

@@ -344,3 +344,67 @@ TEST_F(SettingsScreenTest, FromThePausePanelItSitsOverItAndSpaceStaysAControl) {
 }
 
 }  // namespace
+
+namespace {
+
+// The prompts' device: Auto follows the last press, Keyboard and Gamepad fix it; the devices
+// hear of it at once and the file keeps it.
+TEST_F(SettingsScreenTest, ThePromptsRowFixesTheDeviceThePromptsName) {
+    open_from_menu();
+    const std::string toggle = kCard + "/Prompts/Toggle";
+    EXPECT_EQ(label(toggle + "/Label"), "Auto");
+    devices().set_pads({{{{"x", true}}, {}}});
+    frame();
+    devices().set_pads({});
+    EXPECT_TRUE(devices().prompts_for_pad()) << "Auto: a pad was pressed last";
+    // Down the left column from the first slider to the last row, and Enter.
+    for (int i = 0; i < 8; ++i) tap("Down");
+    ASSERT_EQ(focused(), toggle);
+    tap("Return");
+    EXPECT_EQ(label(toggle + "/Label"), "Keyboard");
+    EXPECT_EQ(engine::live_settings().prompts, engine::PromptChoice::Keyboard);
+    EXPECT_FALSE(devices().prompts_for_pad());
+    click(toggle);
+    EXPECT_EQ(label(toggle + "/Label"), "Gamepad");
+    tap("Down");  // a key pressed: the choice still stands
+    EXPECT_TRUE(devices().prompts_for_pad());
+    EXPECT_NE(live_text().find("\"prompts\": \"gamepad\""), std::string::npos) << live_text();
+    click(toggle);
+    EXPECT_EQ(label(toggle + "/Label"), "Auto");
+    EXPECT_FALSE(devices().prompts_for_pad());
+}
+
+}  // namespace
+
+namespace {
+
+// Yaw left moved to Z on the Settings screen: Help names Z from then on, and a pad in the
+// hand turns it into the pad's buttons and sticks.
+TEST_F(SettingsScreenTest, HelpNamesTheKeysAsRebound) {
+    open_from_menu();
+    const std::string help = "HelpCanvas/helpScreen/Body";
+    ASSERT_EQ(label(row(5) + "/Name"), "Yaw left");
+    click(row(5));
+    tap("Z");
+    ASSERT_EQ(keys_shown(5), "Z");
+    tap("Escape");
+    ASSERT_FALSE(active(kPanel));
+    click("Canvas/Mainmenu/btnHelp");
+    frame();
+    EXPECT_NE(label(help).find("rudder Z / E"), std::string::npos) << label(help);
+    EXPECT_EQ(label(help).find("rudder Q"), std::string::npos) << label(help);
+    EXPECT_NE(label(help).find("rotate Q / E"), std::string::npos) << "the helicopter keeps its own";
+    EXPECT_NE(label(help).find("throttle Space / C"), std::string::npos) << label(help);
+    EXPECT_NE(label(help).find("ESC: back"), std::string::npos);
+
+    devices().set_pads({{{{"x", true}}, {}}});
+    frame();
+    EXPECT_NE(label(help).find("rudder LB / RB"), std::string::npos) << label(help);
+    EXPECT_NE(label(help).find("throttle RT / LT"), std::string::npos) << label(help);
+    EXPECT_NE(label(help).find("B: back"), std::string::npos) << label(help);
+    devices().set_pads({});
+    tap("W");
+    EXPECT_NE(label(help).find("rudder Z / E"), std::string::npos) << label(help);
+}
+
+}  // namespace

@@ -96,7 +96,7 @@ TEST(Settings, BadFilesAreRefusedWithWhereAndWhat) {
         {R"({"gamepad": {"buttons": {"z": ["Fire1"]}}})", "unknown name \"z\""},
         {R"({"gamepad": {"axes": {"leftz": ["+Horizontal"]}}})", "unknown name \"leftz\""},
         {R"({"gamepad": {"dead_zone": -0.1}})", "gamepad.dead_zone"},
-        {R"({"sound": {}})", "(known: audio, window, keys, gamepad, vehicles, keyboard_ramp, promo, views)"},
+        {R"({"sound": {}})", "(known: audio, window, keys, gamepad, vehicles, keyboard_ramp, promo, views, prompts)"},
         {R"({"views": {"boat": "near"}})", "views: unknown vehicle kind \"boat\" (known: aeroplane, helicopter, car, diver)"},
         {R"({"views": {"car": "bonnet"}})", "views.car: expected \"chase\", \"near\" or \"cockpit\""},
         {R"({"views": {"car": 2}})", "views.car: expected \"chase\""},
@@ -126,6 +126,8 @@ TEST(Settings, BadFilesAreRefusedWithWhereAndWhat) {
          "vehicles.car.gamepad.axes.lefty: expected a list of targets"},
         {R"({"promo": {"feed": 7}})", "promo.feed: expected a text"},
         {R"({"promo": {"url": "http://x/"}})", "promo: unknown entry \"url\" (known: feed)"},
+        {R"({"prompts": "mouse"})", "prompts: expected \"auto\", \"keyboard\" or \"gamepad\""},
+        {R"({"prompts": 2})", "prompts: expected \"auto\", \"keyboard\" or \"gamepad\""},
     };
     for (const Case& c : cases) {
         Settings s;
@@ -485,3 +487,22 @@ TEST(Settings, FailedSaveLeavesEverythingAsItWas) {
 }
 
 }  // namespace
+
+// The prompts' device is kept as the player chose it, and a file that does not name one
+// means the device in use.
+TEST(Settings, ThePromptChoiceRoundTrips) {
+    for (PromptChoice c : {PromptChoice::Auto, PromptChoice::Keyboard, PromptChoice::Gamepad}) {
+        Settings s;
+        s.prompts = c;
+        const std::string text = settings_to_json_text(s);
+        EXPECT_EQ(text.find("\"prompts\"") != std::string::npos, c != PromptChoice::Auto) << text;
+        Settings back;
+        std::string err;
+        ASSERT_TRUE(parse_settings(text, back, err)) << err;
+        EXPECT_EQ(back.prompts, c);
+    }
+    Settings s;
+    std::string err;
+    ASSERT_TRUE(parse_settings(R"({"prompts": "gamepad"})", s, err)) << err;
+    EXPECT_EQ(s.prompts, PromptChoice::Gamepad);
+}

@@ -6,7 +6,7 @@
 import math
 
 from aeroplane_kit import PLANE_TUNING, landing_gear, plane_body
-from scene_kit import PANELS_OVER_TIPS, box_collider, comp, full_rect, hold_mark, image, obj, rect, rigidbody, shape, text
+from scene_kit import PANELS_OVER_TIPS, box_collider, comp, full_rect, hold_mark, image, obj, prompt, rect, rigidbody, shape, text
 
 
 GRASS = [0.33, 0.55, 0.27]
@@ -157,9 +157,14 @@ def tip_band(L, names, default_seconds=6):
                             "hidden_while": PANELS_OVER_TIPS})
 
 
-def panel(name, msg, pos=BAND, size=(760, 84), anchor=(0.5, 1), active=True, color=(1, 1, 1, 1), font=30):
+def panel(name, msg, pos=BAND, size=(760, 84), anchor=(0.5, 1), active=True, color=(1, 1, 1, 1), font=30,
+          pointer=None, kind="aeroplane"):
+    """A tip; a message naming controls as {target} is made from the live bindings."""
+    label = [full_rect(), text(msg, font, color)]
+    if "{" in msg:
+        label.append(prompt(msg, pointer, kind))
     return obj(name, [rect(pos, size, anchor), image([0, 0, 0, 0.5], sprite="ui_panel")],
-               [obj("Text", [full_rect(), text(msg, font, color)])], active=active)
+               [obj("Text", label)], active=active)
 
 
 def aeroplane_controls(L, extra=(), tips=(), tip_seconds=6):
@@ -170,7 +175,9 @@ def aeroplane_controls(L, extra=(), tips=(), tip_seconds=6):
                          # The lever rests in the middle, where the engine holds its power.
                          comp("Scrollbar", {"value": 0.5, "size": 0.18}),
                          # Space / C (or a pad's triggers) move the same lever.
-                         comp("BarKeys")],
+                         comp("BarKeys"),
+                         # Drawn for the mouse and fingers only; hidden it still holds the power.
+                         comp("TouchControl")],
             [obj("Label", [rect((0, -30), (160, 40), (0.5, 0)), text("THROTTLE", 22)]), hold_mark()]),
         obj("Stick", [rect((-220, 220), (300, 300), (1, 0)), image([1, 1, 1, 0.15], sprite="circle"),
                       comp("OnScreenStick", {"horizontal_axis": "Mouse X", "vertical_axis": "Mouse Y"})]),

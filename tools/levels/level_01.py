@@ -3,31 +3,41 @@
 from aeroplane_kit import PLANE_STANDING_HEIGHT
 from airfield_kit import (BAND, P, aeroplane, aeroplane_controls, airfield, building, chase_camera, ground,
                           landing_zone, panel, rings_along, route, runway, still_camera, tree)
-from scene_kit import calls, comp, full_rect, image, obj, rect, text, ui_button
+from scene_kit import calls, comp, full_rect, image, obj, prompt, rect, text, ui_button
 
 
+# (step, the words for keys and pads, the words for a mouse or touch player); {target} is
+# what the live bindings drive it with, so a rebound key or a pad is named as it is.
 TUTORIAL = [
-    ("CharacterMove", "Slide the THROTTLE up (bottom left), or hold SPACE, to start rolling down the runway."),
-    ("CharacterRotate", "At speed, pull the STICK back (bottom right, or S / Down) to lift the nose and take off."),
-    ("PickUpCar", "Push the stick left or right (A / D) to bank: the aeroplane turns the way it leans."),
-    ("GunAimSet", "The RUDDER strip (Q / E) turns the nose without banking."),
-    ("ShootFire", "Hold BRAKE (Ctrl) to slow down quickly."),
-    ("PlayerHealth", "Fly through the golden rings: each one is worth 10 points."),
-    ("MissionHelp", "Click ? at the top (or press F1) to read the mission again. The clock shows the time left."),
-    ("MissionKey", "Follow the rings to the second runway straight ahead."),
-    ("Radar", "Come down low and slow into the green landing zone to land. Good flight!"),
+    ("CharacterMove", "Hold {Space} to push the THROTTLE up and start rolling down the runway.",
+     "Slide the THROTTLE up (bottom left), or hold {Space}, to start rolling down the runway."),
+    ("CharacterRotate", "At speed, pull the stick back ({-Mouse Y}) to lift the nose and take off.",
+     "At speed, pull the STICK back (bottom right, or {-Mouse Y}) to lift the nose and take off."),
+    ("PickUpCar", "Push the stick left ({-Mouse X}) or right ({+Mouse X}) to bank: the aeroplane turns the way it leans.",
+     None),
+    ("GunAimSet", "The rudder ({-Horizontal|+Horizontal}) turns the nose without banking.",
+     "The RUDDER strip (bottom centre, or {-Horizontal|+Horizontal}) turns the nose without banking."),
+    ("ShootFire", "Hold {Fire1} for the air brakes to slow down quickly.",
+     "Hold BRAKE (bottom right, or {Fire1}) to slow down quickly."),
+    ("PlayerHealth", "Fly through the golden rings: each one is worth 10 points.", None),
+    ("MissionHelp", "Click ? at the top (or press F1) to read the mission again. The clock shows the time left.", None),
+    ("MissionKey", "Follow the rings to the second runway straight ahead.", None),
+    ("Radar", "Come down low and slow into the green landing zone to land. Good flight!", None),
 ]
 
 
 def tutorial(L):
     msgs = []
-    for i, (op, msg) in enumerate(TUTORIAL, 1):
+    for i, (op, msg, pointer) in enumerate(TUTORIAL, 1):
+        label = [rect((-65, 0), (600, 92)), text(msg, 24)]
+        if "{" in msg:
+            label.append(prompt(msg, pointer, "aeroplane"))
         # Enter (pad A) presses OK; the rest of the keyboard keeps flying.
         msgs.append(obj(f"Message{i}", [rect((BAND[0], BAND[1] - 8), (760, 100), (0.5, 1)),
                                         image([0.05, 0.1, 0.2, 0.82], sprite="ui_panel"), comp("Tip", {"seconds": 0}),
                                         comp("FocusGroup", {"first": [P(L, f"Controls/Tutorial/Message{i}/btnOk")],
                                                             "modal": False})], [
-            obj("Text", [rect((-65, 0), (600, 92)), text(msg, 24)]),
+            obj("Text", label),
             ui_button("btnOk", "OK", (-70, 0), (110, 72), (1, 0.5), (P(L, "Controls/Tutorial"), "Tutorial", op)),
         ], active=False))
     return obj("Tutorial", [full_rect(), comp("Tutorial", {"tutorials": [P(L, f"Controls/Tutorial/Message{i}") for i in range(1, 10)]})],
@@ -40,9 +50,11 @@ def level1():
     ring_points = [(0, 40, 1100), (0, 48, 1500), (0, 40, 1900)]
     zone_centre = (0, 0, 2800)
     controls = aeroplane_controls(L, [
-        panel("ThrottleUp", "Push the throttle lever UP (or hold SPACE) to open the engine"),
-        panel("ThrottleDown", "Good! Middle holds the power, below the middle (C) takes it off", active=False),
-        panel("JoystickUp", "Pull the stick back to climb, push it forward to dive", active=False),
+        panel("ThrottleUp", "Hold {Space} to push the throttle UP and open the engine",
+              pointer="Push the throttle lever UP (bottom left, or hold {Space}) to open the engine"),
+        panel("ThrottleDown", "Good! Middle holds the power, below the middle ({C}) takes it off", active=False),
+        panel("JoystickUp", "Pull the stick back ({-Mouse Y}) to climb, push it forward ({+Mouse Y}) to dive",
+              active=False),
         tutorial(L),
     ], tips=["ThrottleUp", "ThrottleDown", "JoystickUp"] + [f"Tutorial/Message{i}" for i in range(1, 10)])
     # The throttle also answers the tutorial's first step, as the message asks.

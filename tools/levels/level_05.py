@@ -15,7 +15,8 @@ def heli_controls(L):
     H = P(L, "Heli")
     def hb(name, label, pos, press, release):
         return obj(name, [rect(pos, (130, 110), (0, 0)), image([0.15, 0.45, 0.85, 0.8], sprite="ui_button"),
-                          button(press=[(H, "HeliTouchController", press)], release=[(H, "HeliTouchController", release)])],
+                          button(press=[(H, "HeliTouchController", press)], release=[(H, "HeliTouchController", release)]),
+                          comp("TouchControl")],
                    [obj("Label", [full_rect(), text(label, 30)])])
     return obj("Controls", [comp("Canvas", {"sorting_order": 1}), tip_band(L, ["Hint"], 9)], [
         hb("Up", "UP", (100, 330), "UpPressed", "UpPressedUp"),
@@ -26,7 +27,9 @@ def heli_controls(L):
                       comp("OnScreenStick", {"horizontal_axis": "Horizontal", "vertical_axis": "Vertical"})]),
         obj("MiniMap", [rect((-140, -260), (220, 220), (1, 1)), image([0, 0, 0, 0.35], sprite="circle"),
                         comp("MiniMap", {"target": P(L, "Heli"), "zoom": 0.15, "size": 220})]),
-        panel("Hint", "Hold UP (Space) to lift off, steer with the stick (W A S D), turn with < > (Q / E). Mind the towers!"),
+        panel("Hint", "Hold {Space} to lift off; forward {W|S}, lean {A|D}, turn {Q|E}. Mind the towers!",
+              pointer="Hold UP (bottom left, or {Space}) to lift off, steer with the stick (bottom right), "
+                      "turn with < > (bottom left). Mind the towers!", kind="helicopter"),
     ])
 
 

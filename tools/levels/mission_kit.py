@@ -122,7 +122,8 @@ def mini_map(target=None, zoom=0.5, size=200, name="MiniMap"):
 def plane_controls(name="PlaneControls", active=True, with_points=True):
     """The aeroplane layout the other levels use: throttle, stick, rudder, air brake, score."""
     kids = [
-        obj("Throttle", [rect((90, 230), (70, 340), (0, 0)), comp("Scrollbar", {"value": 0, "size": 0.2}), comp("BarKeys")],
+        obj("Throttle", [rect((90, 230), (70, 340), (0, 0)), comp("Scrollbar", {"value": 0, "size": 0.2}), comp("BarKeys"),
+                          comp("TouchControl")],
             [obj("Caption", [rect((0, -190), (160, 40), (0.5, 0.5)), text("THROTTLE", 22)]), hold_mark()]),
         stick("Stick", (-170, 170), (1, 0), "Mouse X", "Mouse Y"),
         stick("Rudder", (0, 110), (0.5, 0), "Horizontal", "", size=170),

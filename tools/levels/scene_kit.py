@@ -89,6 +89,16 @@ def text(s="", size=None, color=None, align=None):
     return comp("Text", f)
 
 
+def prompt(keys, pointer=None, kind="", only_while_driven=False):
+    """Beside a Text: made from the live bindings; {target} names what drives it ("{Space}"),
+    `pointer` is the wording for a mouse or touch player, who sees the on-screen controls;
+    `only_while_driven` leaves the label empty unless `kind` is driven."""
+    f = {"text": keys, "kind": kind}
+    if pointer: f["pointer_text"] = pointer
+    if only_while_driven: f["only_while_driven"] = True
+    return comp("PromptText", f)
+
+
 def image(color=None, sprite=None, filled=None, fill=None):
     f = {}
     if sprite: f["sprite"] = sprite

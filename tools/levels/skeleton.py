@@ -8,7 +8,7 @@ import json
 import os
 import sys
 
-from scene_kit import (SCENES, calls, comp, full_rect, image, include, obj, rect, text, ui_button, write_scene)
+from scene_kit import (SCENES, calls, comp, full_rect, image, include, obj, prompt, rect, text, ui_button, write_scene)
 
 LEVELS = 12
 
@@ -47,6 +47,24 @@ def card_rect(pos, size):
     r = rect(pos, size)
     r["fields"]["fit_within_parent"] = True
     return r
+
+
+# What the pause panel lists for each vehicle kind, made from the live bindings.
+PAUSE_CONTROLS = {
+    "aeroplane": "pitch {+Mouse Y|-Mouse Y}    bank {-Mouse X|+Mouse X}    rudder {-Horizontal|+Horizontal}\n"
+                 "throttle {Space|C}    air brakes {Fire1}",
+    "helicopter": "lift {Space|C}    forward, back {W|S}\nlean {A|D}    rotate {Q|E}",
+    "car": "drive, brake {+Vertical|-Vertical}\nsteer {-Horizontal|+Horizontal}    handbrake {Space}",
+    "diver": "swim {+Vertical|-Vertical}, {-Horizontal|+Horizontal}",
+}
+
+
+def pause_controls():
+    """One label per vehicle kind, each empty unless its kind is driven."""
+    return obj("Controls", None, [
+        obj(kind.capitalize(), [rect((0, -240), (960, 100), (0.5, 1)), text("", 24),
+                                prompt(t, kind=kind, only_while_driven=True)])
+        for kind, t in PAUSE_CONTROLS.items()])
 
 
 def level_root(n): return f"Levels/Level{n:02d}"
@@ -182,8 +200,11 @@ def hud():
     pause = obj("pnPause", [full_rect(), image([0, 0, 0, 0.55]),
                             focus(["Canvas/pnPause/Card/btnResume"], "Canvas/pnPause/Card/btnResume"),
                             comp("LeaveConfirm", {"panel": "Canvas/pnPause/Leave"})], [
-        obj("Card", [card_rect((0, 0), (900, 460)), image(dark, sprite="ui_panel")], [
-            obj("Title", [rect((0, -80), (800, 90), (0.5, 1)), text("Paused", 60)]),
+        obj("Card", [card_rect((0, 0), (1040, 700)), image(dark, sprite="ui_panel")], [
+            obj("Title", [rect((0, -60), (800, 80), (0.5, 1)), text("Paused", 60)]),
+            # The level's mission, as the briefing gave it, and the controls of what is driven.
+            obj("Objective", [rect((0, -140), (960, 70), (0.5, 1)), text("", 28, [1, 0.88, 0.55, 1])]),
+            pause_controls(),
             ui_button("btnSettings", "Settings", (0, 10), (240, 90), (0.5, 0.5),
                       ("SettingsCanvas", "SettingsScreen", "Open")),
             ui_button("btnMainMenu", "Menu", (-280, 90), (240, 90), (0.5, 0), ("Canvas/pnPause", "LeaveConfirm", "Ask")),
@@ -230,7 +251,8 @@ def settings_canvas(space_presses, card_y=0, sorting_order=20, hide_on_open=None
             ("Effects", "Effects volume", 1, 130),
             ("Fullscreen", "Fullscreen", None, 70), ("Vsync", "Vsync", None, 22),
             ("PauseUnfocused", "Pause when unfocused", None, -26),
-            ("RampRise", "Keys ramp up", 10, -86), ("RampFall", "Keys ramp down", 10, -134)]
+            ("RampRise", "Keys ramp up", 10, -86), ("RampFall", "Keys ramp down", 10, -134),
+            ("Prompts", "Prompts name", None, -182)]
     for name, title, top, y in rows:
         if top is None:
             # Centred on the sliders' line, so the arrows never take a slider for "right of" it.
@@ -352,6 +374,7 @@ def skeleton():
             "playerSpawns": [level_root(n) + "/Spawn" for n in range(1, LEVELS + 1)],
             "respawnPlayer": False})]),
         obj(B, [comp(B, {"txtMission": "Canvas/pnMission/Card/txtMission", "panelMission": "Canvas/pnMission",
+                         "txtObjective": "Canvas/pnPause/Card/Objective",
                          "missions": MISSIONS})]),
         # The tutorial's last step reports here; it only counts, the level ends by landing.
         obj("MissionAI", [comp("MissionAI", {"mission": "Mission2"})]),

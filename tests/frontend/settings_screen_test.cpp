@@ -52,7 +52,12 @@ protected:
         return obj(kCard + "/" + name + "/Slider").get_component<engine::Slider>()->value();
     }
     std::string value(const std::string& name) { return label(kCard + "/" + name + "/Value"); }
-    std::string keys_shown(int n) { return label(row(n) + "/Keys"); }
+    // The two key slots of a line as "W, Up" (one alone when the second is empty).
+    std::string keys_shown(int n) {
+        const std::string second = label(row(n) + "/Key2/Label");
+        return label(row(n) + "/Key1/Label") + (second == "-" ? "" : ", " + second);
+    }
+    std::string pad_shown(int n) { return label(row(n) + "/Pad/Label"); }
     std::string status() { return label(kCard + "/Status"); }
     std::string live_text() { return engine::settings_to_json_text(engine::live_settings()); }
     // A key's effective targets for a kind, as text: "[+Mouse Y, Fire1]", "[]", or "no entry".
@@ -161,29 +166,48 @@ TEST_F(SettingsScreenTest, KeysMoveSlidersAndTogglesAndEveryChangeAppliesAtOnce)
     engine::remove_settings_applier(id);
 }
 
-TEST_F(SettingsScreenTest, AFreeKeyTakesTheActionForThatKindAlone) {
-    // The aeroplane's Up also holds Fire1 here: moving the pitch takes only the pitch off it.
+TEST_F(SettingsScreenTest, EachKeySlotTakesAFreeKeyAloneAndTheOtherKeyStays) {
+    // The aeroplane's Up also holds Fire1 here: it keeps that, and the pitch, while W moves.
     engine::live_settings().bindings.kinds["aeroplane"].keys["Up"] = {*engine::parse_binding_target("+Mouse Y"),
                                                                       *engine::parse_binding_target("Fire1")};
     open_from_menu();
+    const auto pitch = *engine::parse_binding_target("+Mouse Y");
     const auto throttle = *engine::parse_binding_target("Space");
+    EXPECT_EQ(keys_shown(1), "W, Up");
 
-    click(row(1));
+    click(row(1) + "/Key1");
     EXPECT_EQ(status(), "Press a key (Esc cancels)");
-    EXPECT_EQ(keys_shown(1), "...");
+    EXPECT_EQ(label(row(1) + "/Key1/Label"), "...");
+    EXPECT_EQ(label(row(1) + "/Key2/Label"), "Up");
     tap("I");
     EXPECT_EQ(live_key("aeroplane", "I"), "[+Mouse Y]");
     EXPECT_EQ(live_key("aeroplane", "W"), "[]");
-    EXPECT_EQ(live_key("aeroplane", "Up"), "[Fire1]");
-    EXPECT_EQ(keys_shown(1), "I");
-    EXPECT_EQ(status(), "Pitch down: I");
+    EXPECT_EQ(live_key("aeroplane", "Up"), "[+Mouse Y, Fire1]");
+    EXPECT_EQ(keys_shown(1), "I, Up");
+    EXPECT_EQ(status(), "Pitch down: I, Up");
 
-    // An own-key action: Space lets go of the throttle by holding nothing.
-    click(row(7));
+    // The second slot moves alone and keeps its place, though B sorts before I.
+    click(row(1) + "/Key2");
+    tap("B");
+    EXPECT_EQ(live_key("aeroplane", "Up"), "[Fire1]");
+    EXPECT_EQ(live_key("aeroplane", "B"), "[+Mouse Y]");
+    EXPECT_EQ(live_key("aeroplane", "I"), "[+Mouse Y]");
+    EXPECT_EQ(keys_shown(1), "I, B");
+    EXPECT_EQ((SettingsScreen::keys_of(engine::live_settings().bindings, "aeroplane", pitch)),
+              (std::vector<std::string>{"B", "I"}));
+
+    // An action with one key takes a second one without losing the first.
+    EXPECT_EQ(keys_shown(7), "Space");
+    click(row(7) + "/Key2");
     tap("T");
     EXPECT_EQ(live_key("aeroplane", "T"), "[Space]");
+    EXPECT_EQ(live_key("aeroplane", "Space"), "no entry") << "Space still holds its own button";
+    EXPECT_EQ(keys_shown(7), "Space, T");
+    // Its first slot moved: Space lets go of the throttle by holding nothing.
+    click(row(7) + "/Key1");
+    tap("G");
     EXPECT_EQ(live_key("aeroplane", "Space"), "[]");
-    EXPECT_EQ(keys_shown(7), "T");
+    EXPECT_EQ(keys_shown(7), "G, T");
     // The other kinds and the menus keep theirs; the devices drive with the new table.
     EXPECT_EQ(SettingsScreen::keys_of(engine::live_settings().bindings, "helicopter", throttle),
               std::vector<std::string>{"Space"});
@@ -191,7 +215,78 @@ TEST_F(SettingsScreenTest, AFreeKeyTakesTheActionForThatKindAlone) {
     EXPECT_EQ(live_key("car", "W"), "[+Vertical]");
     EXPECT_EQ(live_key("helicopter", "Space"), "no entry");
     EXPECT_EQ(targets(devices().bindings(), "aeroplane", "T"), "[Space]");
+    EXPECT_EQ(targets(devices().bindings(), "aeroplane", "B"), "[+Mouse Y]");
     EXPECT_FALSE(devices().capturing());
+}
+
+// The pad line: the stick's half moves to the new input, and the opposite action keeps the
+// other half of the same stick.
+TEST_F(SettingsScreenTest, APadInputIsRebindableAndKeepsTheOppositeHalf) {
+    open_from_menu();
+    EXPECT_EQ(pad_shown(1), "LS up");     // Pitch down
+    EXPECT_EQ(pad_shown(2), "LS down");   // Pitch up
+    EXPECT_EQ(pad_shown(7), "RT");        // Throttle up
+    EXPECT_EQ(pad_shown(9), "X");         // Air brakes
+    const std::string before = live_text();
+    // Esc cancels; A is the menus'; an input in use is refused.
+    click(row(1) + "/Pad");
+    EXPECT_EQ(status(), "Press a button or move a stick (Esc cancels)");
+    EXPECT_EQ(pad_shown(1), "...");
+    tap("Escape");
+    EXPECT_EQ(status(), "");
+    EXPECT_FALSE(devices().capturing_pad());
+    EXPECT_TRUE(active(kPanel));
+    struct Refusal {
+        engine::PadState pad;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {{{{"a", true}}, {}}, "A is kept for the menus"},
+        {{{}, {{"lefttrigger", 1.0f}}}, "LT is already used for Throttle down"},
+        {{{}, {{"lefty", 0.9f}}}, "LS down is already used for Pitch up"},
+        {{{{"y", true}}, {}}, "Y is already used for M"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.message);
+        click(row(1) + "/Pad");
+        devices().set_pads({r.pad});
+        run_game(0.05);
+        EXPECT_EQ(status(), r.message);
+        EXPECT_EQ(live_text(), before);
+        devices().set_pads({});
+        run_game(0.05);
+    }
+    EXPECT_TRUE(active(kPanel)) << "nothing the pad pressed reached the menu";
+
+    click(row(1) + "/Pad");
+    devices().set_pads({{{{"leftstick", true}}, {}}});
+    run_game(0.05);
+    devices().set_pads({});
+    run_game(0.05);
+    EXPECT_EQ(status(), "Pitch down: LS click");
+    EXPECT_EQ(pad_shown(1), "LS click");
+    EXPECT_EQ(pad_shown(2), "LS down");
+    const engine::Bindings& b = engine::live_settings().bindings;
+    const auto pitch_down = *engine::parse_binding_target("+Mouse Y");
+    const auto pitch_up = *engine::parse_binding_target("-Mouse Y");
+    EXPECT_EQ(SettingsScreen::pad_inputs_of(b, "aeroplane", pitch_down),
+              (std::vector<std::string>{"-righty", "leftstick", "dpup"}));
+    EXPECT_EQ(SettingsScreen::pad_inputs_of(b, "aeroplane", pitch_up),
+              (std::vector<std::string>{"+lefty", "+righty", "dpdown"}));
+    // The devices fly with it: the left stick pushed up no longer pitches down, pulled back
+    // it still pitches up (the menu is up, so a button stands for the pad here).
+    const auto* lefty = b.pad_axis("aeroplane", "lefty");
+    ASSERT_NE(lefty, nullptr);
+    EXPECT_TRUE(lefty->empty());
+    EXPECT_EQ(b.pad_axis("aeroplane", "+lefty")->front(), pitch_up);
+    EXPECT_EQ(b.pad_button("aeroplane", "leftstick")->front(), pitch_down);
+    EXPECT_EQ(devices().bindings().pad_button("aeroplane", "leftstick")->front(), pitch_down);
+    // Saved and read back, it is the same.
+    engine::Settings back;
+    std::string err;
+    ASSERT_TRUE(engine::parse_settings(live_text(), back, err)) << err;
+    EXPECT_EQ(SettingsScreen::pad_inputs_of(back.bindings, "aeroplane", pitch_up),
+              (std::vector<std::string>{"+lefty", "+righty", "dpdown"}));
 }
 
 TEST_F(SettingsScreenTest, AKeyInUseIsRefusedAndEscCancels) {
@@ -214,7 +309,7 @@ TEST_F(SettingsScreenTest, AKeyInUseIsRefusedAndEscCancels) {
         click(kCard + "/Kinds/" + c.kind_button);
         const std::string before = live_text();
         const std::string shown = keys_shown(c.action);
-        click(row(c.action));
+        click(row(c.action) + "/Key1");
         tap(c.key);
         EXPECT_EQ(status(), c.message);
         EXPECT_EQ(live_text(), before) << "nothing moves";
@@ -224,7 +319,7 @@ TEST_F(SettingsScreenTest, AKeyInUseIsRefusedAndEscCancels) {
     // Esc during "press a key" cancels the key alone, not the panel.
     click(kCard + "/Kinds/Aeroplane");
     const std::string before = live_text();
-    click(row(8));
+    click(row(8) + "/Key1");
     tap("Escape");
     EXPECT_TRUE(active(kPanel));
     EXPECT_EQ(status(), "");
@@ -266,7 +361,7 @@ TEST_F(SettingsScreenTest, BackWritesTheSettingsFileOnlyWhenSomethingChanged) {
     press_by_keys("Canvas/Mainmenu/btnSettings");
     tap("Left");  // master 95%
     click(kCard + "/Kinds/Helicopter");
-    click(row(5));
+    click(row(5) + "/Key1");
     tap("Z");  // rotate left on Z
     click(kCard + "/Vsync/Toggle");
     tap("Escape");

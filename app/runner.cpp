@@ -18,6 +18,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/scene_loader.h"
 #include "engine/input/bindings.h"
+#include "engine/platform/live_settings.h"
 #include "engine/input/player_devices.h"
 #include "engine/platform/settings.h"
 #include "engine/ui/ui_items.h"
@@ -918,6 +919,10 @@ int prepare_session(engine::Engine& e, const Options& opts, const char* argv0, c
     make_engine_services(e, opts.replay ? s.replay.autopilot : opts.autopilot, attach_input, s.player, s.pilot);
     if (opts.replay) {
         engine::player_devices().set_bindings(s.replay_settings.bindings);
+        // A Settings screen the recording opened starts from what was recorded, and a replay
+        // never writes the player's file.
+        engine::live_settings().bindings = s.replay_settings.bindings;
+        engine::live_settings_path().clear();
         return 0;
     }
     if (player_settings) engine::player_devices().set_bindings(player_settings->bindings);

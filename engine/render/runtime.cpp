@@ -176,7 +176,8 @@ void WindowRuntime::Impl::apply_input() {
     const vec2 win = window_size();
     PlayerDevices& devices = player_devices();
     if (!devices_ready) {
-        devices.set_bindings(settings.bindings);
+        // A replay flies with the bindings it was recorded with, whatever this file says.
+        if (!replaying) devices.set_bindings(settings.bindings);
         devices_ready = true;
     }
     devices.set_follow_focus(true);

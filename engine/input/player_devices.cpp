@@ -258,10 +258,14 @@ std::string PlayerDevices::find_control_kind() {
 
 void PlayerDevices::report_bank(float bank, float full_bank) {
     if (!(full_bank > 0) || !std::isfinite(bank)) return;
+    const long long frame = Engine::current().time().frame;
+    const double dt = Engine::current().time().fixed_delta;
+    // How fast the bank changes, so the push eases off before level and never overshoots.
+    bank_rate_ = bank_reported_ && frame - bank_frame_ <= 3 && dt > 0 ? static_cast<float>((bank - bank_) / dt) : 0.0f;
     bank_ = bank;
     full_bank_ = full_bank;
     bank_reported_ = true;
-    bank_frame_ = Engine::current().time().frame;
+    bank_frame_ = frame;
 }
 
 namespace {
@@ -318,9 +322,11 @@ void PlayerDevices::self_level() {
         bank_reported_ = false;
     if (!assists_ || !bank_reported_ || !bindings_.self_levels("aeroplane") || pointers_.any()) return;
     if (key_overlay_up() || focus_.modal() || mixer_.pushed("Mouse X")) return;
-    // Against the bank as far again as the released stick already asks: the wings come level
-    // about twice as fast, and never past level.
-    mixer_.add_axis(InputMixer::Device::Keyboard, "Mouse X", std::clamp(-bank_ / full_bank_, -1.0f, 1.0f));
+    // Against the bank where it will be half a second on: the wings come level without the
+    // swing past it that the released stick alone leaves.
+    constexpr float kGain = 1.5f, kLead = 0.5f;
+    mixer_.add_axis(InputMixer::Device::Keyboard, "Mouse X",
+                    std::clamp(-kGain * (bank_ + kLead * bank_rate_) / full_bank_, -1.0f, 1.0f));
 }
 
 void PlayerDevices::ui_actions() {

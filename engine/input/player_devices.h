@@ -156,7 +156,7 @@ private:
     std::set<std::string> pad_swallowed_;        // pad inputs a capture took: not fed while held
     bool assists_ = true;
     bool bank_reported_ = false;
-    float bank_ = 0, full_bank_ = 1;
+    float bank_ = 0, bank_rate_ = 0, full_bank_ = 1;
     long long bank_frame_ = 0;
     bool paused_by_focus_ = false;
     PlayerDevice last_device_ = PlayerDevice::Keyboard;

@@ -274,7 +274,7 @@ TEST_F(PadTest, SelfLevellingPushesTheRollAxisAgainstTheBank) {
         float expected;
     };
     const Row rows[] = {
-        {true, true, nullptr, {}, -0.4f / full},
+        {true, true, nullptr, {}, -1.5f * 0.4f / full},  // half again the released stick's own
         {false, true, nullptr, {}, 0},
         {true, false, nullptr, {}, 0},                              // the autopilot flies
         {true, true, "D", {}, 1},                                  // the player banks

@@ -438,4 +438,88 @@ TEST_F(SettingsScreenTest, FromThePausePanelItSitsOverItAndSpaceStaysAControl) {
     EXPECT_EQ(engine::time().scale, 0);
 }
 
+TEST_F(SettingsScreenTest, StickFeelAndTheAircraftOptionsAreSetHere) {
+    engine::live_settings().bindings.pad_curve = 2;
+    open_from_menu();
+    EXPECT_EQ(value("DeadZone"), "20%");
+    EXPECT_EQ(value("Sensitivity"), "1.0x");
+    EXPECT_EQ(value("Curve"), "squared");
+    // Down the left column to the sticks; a step is a twentieth of each slider's range.
+    for (int i = 0; i < 8; ++i) tap("Down");
+    EXPECT_EQ(focused(), kCard + "/DeadZone/Slider");
+    tap("Right");
+    EXPECT_FLOAT_EQ(engine::live_settings().bindings.pad_dead_zone, 0.25f);
+    EXPECT_FLOAT_EQ(devices().bindings().pad_dead_zone, 0.25f);
+    tap("Down");
+    for (int i = 0; i < 3; ++i) tap("Right");
+    EXPECT_FLOAT_EQ(engine::live_settings().bindings.pad_sensitivity, 1.3f);  // a tenth a press
+    EXPECT_EQ(value("Sensitivity"), "1.3x");
+    tap("Down");
+    for (int i = 0; i < 10; ++i) tap("Right");
+    EXPECT_FLOAT_EQ(engine::live_settings().bindings.pad_curve, 3.0f);
+    EXPECT_EQ(value("Curve"), "cubic");
+    tap("Left");
+    EXPECT_EQ(value("Curve"), "power 2.9");
+
+    // The aircraft's options follow the chosen kind.
+    const std::string invert = kCard + "/Flags/InvertPitch", level = kCard + "/Flags/SelfLevel";
+    EXPECT_EQ(label(invert + "/Label"), "Invert pitch: OFF");
+    EXPECT_EQ(label(level + "/Label"), "Self-levelling: OFF");
+    click(invert);
+    click(level);
+    EXPECT_EQ(label(invert + "/Label"), "Invert pitch: ON");
+    EXPECT_EQ(label(level + "/Label"), "Self-levelling: ON");
+    EXPECT_TRUE(devices().bindings().inverts_pitch("aeroplane"));
+    EXPECT_TRUE(devices().bindings().self_levels("aeroplane"));
+    click(kCard + "/Kinds/Helicopter");
+    EXPECT_EQ(label(invert + "/Label"), "Invert pitch: OFF") << "each aircraft its own";
+    EXPECT_FALSE(active(level)) << "the helicopter's lean comes back by itself";
+    click(invert);
+    EXPECT_TRUE(engine::live_settings().bindings.inverts_pitch("helicopter"));
+    click(kCard + "/Kinds/Car");
+    EXPECT_FALSE(active(invert));
+    EXPECT_FALSE(active(level));
+    const std::string before = live_text();
+    SettingsScreen* screen = find("SettingsCanvas")->get_component<SettingsScreen>();
+    screen->Toggle(3);  // not for a car, even when asked
+    EXPECT_EQ(live_text(), before);
+    click(kCard + "/btnReset");
+    EXPECT_FALSE(engine::live_settings().bindings.inverts_pitch("helicopter"));
+    EXPECT_FLOAT_EQ(engine::live_settings().bindings.pad_curve, 1.0f);
+    EXPECT_EQ(value("Curve"), "linear");
+}
+
+// In the air: one of Pitch down's keys moved from the pause panel, both keys it now has
+// pitch the aeroplane, and the moved key does nothing.
+TEST_F(SettingsScreenTest, BothKeysOfAnActionFlyAfterOneIsMoved) {
+    Preferences::Instance()->LevelUnlock(12);
+    Preferences::Instance()->Level(4);
+    load("GamePlay");
+    frames(3);
+    tap("Return");  // the briefing
+    tap("Escape");  // pause
+    press_by_keys("Canvas/pnPause/Card/btnSettings");
+    click(row(1) + "/Key1");
+    tap("I");
+    EXPECT_EQ(keys_shown(1), "I, Up");
+    tap("Escape");  // the settings
+    tap("Escape");  // resume
+    ASSERT_FALSE(active("Canvas/pnPause"));
+    ASSERT_EQ(engine::time().scale, 1);
+    struct Row {
+        const char* key;
+        float pitch;  // "Mouse Y" once the ramp is up
+    };
+    const Row rows[] = {{"I", 1}, {"Up", 1}, {"W", 0}, {"S", -1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        devices().key_down(r.key);
+        run_game(0.5);
+        EXPECT_FLOAT_EQ(eng().input().axis("Mouse Y"), r.pitch);
+        devices().key_up(r.key);
+        run_game(0.5);
+        EXPECT_FLOAT_EQ(eng().input().axis("Mouse Y"), 0);
+    }
+}
+
 }  // namespace

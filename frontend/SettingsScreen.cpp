@@ -257,6 +257,26 @@ std::vector<std::string> SettingsScreen::pad_inputs_of(const Bindings& b, std::s
     return out;
 }
 
+namespace {
+const SettingsScreen::Action* find_action(std::string_view kind, std::string_view name) {
+    for (const auto& a : SettingsScreen::actions_of(kind))
+        if (a.name == name) return &a;
+    return nullptr;
+}
+}  // namespace
+
+std::vector<std::string> SettingsScreen::keys_for_action(const Bindings& b, std::string_view kind,
+                                                         std::string_view action) {
+    const Action* a = find_action(kind, action);
+    return a ? keys_of(b, kind, target_of(*a)) : std::vector<std::string>{};
+}
+
+std::vector<std::string> SettingsScreen::pad_inputs_for_action(const Bindings& b, std::string_view kind,
+                                                               std::string_view action) {
+    const Action* a = find_action(kind, action);
+    return a ? pad_inputs_of(b, kind, target_of(*a)) : std::vector<std::string>{};
+}
+
 std::string SettingsScreen::pad_input_label(std::string_view input) {
     static const std::pair<std::string_view, std::string_view> names[] = {
         {"a", "A"}, {"b", "B"}, {"x", "X"}, {"y", "Y"}, {"back", "Back"}, {"guide", "Guide"}, {"start", "Start"},
@@ -301,6 +321,8 @@ void SettingsScreen::Open() {
     stop_capture();
     const engine::Settings& s = engine::live_settings();
     opened_ = engine::settings_to_json_text(s);
+    slots_.clear();
+    pad_slots_.clear();
     set_unsaved(std::nullopt);
     // The key list starts on what the player is driving, when there is something.
     const std::string driving = engine::PlayerDevices::find_control_kind();

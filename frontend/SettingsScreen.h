@@ -29,7 +29,7 @@
 // slot moved writes the kind's own table only: the new key gets [target], the slot's old key
 // loses the target (an emptied list, or an old key that held it as its own button, becomes
 // []). The two slots show the action's keys in the order the player put them this visit,
-// else in known_key_names() order. An action's pad inputs (pad_inputs_of) are read the same
+// else in known_key_names() order (Open starts a visit). An action's pad inputs (pad_inputs_of) are read the same
 // way from the pad tables; the one shown is the first. Moving it off a whole stick axis
 // that also serves the opposite action keeps that half for it ("lefty" becomes "+lefty").
 #pragma once
@@ -85,6 +85,12 @@ public:
     // first ("-lefty", "+righttrigger"), then buttons ("x", "dpup"), each in its known order.
     static std::vector<std::string> pad_inputs_of(const engine::Bindings& b, std::string_view kind,
                                                   const engine::BindingTarget& target);
+    // The same by the action's name ("Yaw left") for `kind`, as prompts want them; empty for
+    // an action the kind does not have.
+    static std::vector<std::string> keys_for_action(const engine::Bindings& b, std::string_view kind,
+                                                    std::string_view action);
+    static std::vector<std::string> pad_inputs_for_action(const engine::Bindings& b, std::string_view kind,
+                                                          std::string_view action);
     // A pad input as the screen names it: "-lefty" "LS up", "+righttrigger" "RT", "x" "X".
     static std::string pad_input_label(std::string_view input);
 

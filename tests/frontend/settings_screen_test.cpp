@@ -232,6 +232,10 @@ TEST_F(SettingsScreenTest, APadInputIsRebindableAndKeepsTheOppositeHalf) {
     click(row(1) + "/Pad");
     EXPECT_EQ(status(), "Press a button or move a stick (Esc cancels)");
     EXPECT_EQ(pad_shown(1), "...");
+    tap("Q");  // a key is no pad input: still waiting
+    EXPECT_TRUE(devices().capturing_pad());
+    EXPECT_EQ(pad_shown(1), "...");
+    EXPECT_EQ(live_text(), before);
     tap("Escape");
     EXPECT_EQ(status(), "");
     EXPECT_FALSE(devices().capturing_pad());
@@ -271,6 +275,10 @@ TEST_F(SettingsScreenTest, APadInputIsRebindableAndKeepsTheOppositeHalf) {
     const auto pitch_up = *engine::parse_binding_target("-Mouse Y");
     EXPECT_EQ(SettingsScreen::pad_inputs_of(b, "aeroplane", pitch_down),
               (std::vector<std::string>{"-righty", "leftstick", "dpup"}));
+    EXPECT_EQ(SettingsScreen::pad_inputs_for_action(b, "aeroplane", "Pitch down"),
+              SettingsScreen::pad_inputs_of(b, "aeroplane", pitch_down));
+    EXPECT_EQ(SettingsScreen::keys_for_action(b, "helicopter", "Rotate left"), std::vector<std::string>{"Q"});
+    EXPECT_TRUE(SettingsScreen::keys_for_action(b, "car", "Pitch down").empty());
     EXPECT_EQ(SettingsScreen::pad_inputs_of(b, "aeroplane", pitch_up),
               (std::vector<std::string>{"+lefty", "+righty", "dpdown"}));
     // The devices fly with it: the left stick pushed up no longer pitches down, pulled back

@@ -469,6 +469,18 @@ TEST_F(SettingsScreenTest, StickFeelAndTheAircraftOptionsAreSetHere) {
     tap("Left");
     EXPECT_EQ(value("Curve"), "power 2.9");
 
+    // The keys' lines and the options under them are reached by the arrows.
+    for (int i = 0; i < 7; ++i) tap("Up");
+    EXPECT_EQ(focused(), kCard + "/Fullscreen/Toggle");
+    tap("Right");
+    EXPECT_EQ(focused().rfind(kCard + "/Actions/", 0), 0u) << focused();
+    tap("Right");
+    EXPECT_EQ(focused().rfind(kCard + "/Actions/", 0), 0u) << focused();
+    for (int i = 0; i < 9 && focused().rfind(kCard + "/Actions/", 0) == 0; ++i) tap("Down");
+    EXPECT_EQ(focused().rfind(kCard + "/Flags/", 0), 0u) << "next after the last line: " << focused();
+    tap("Down");
+    EXPECT_EQ(focused().rfind(kCard + "/btn", 0), 0u) << focused();
+
     // The aircraft's options follow the chosen kind.
     const std::string invert = kCard + "/Flags/InvertPitch", level = kCard + "/Flags/SelfLevel";
     EXPECT_EQ(label(invert + "/Label"), "Invert pitch: OFF");

@@ -460,14 +460,12 @@ void SettingsScreen::capture(int action, int slot) {
         if (SettingsScreen* me = still()) me->pad_pressed(action, input);
     });
     // The keyboard's Esc cancels; any other key is not a pad input and changes nothing.
-    std::function<void(const std::string&)> on_key;
-    on_key = [still, action, slot](const std::string& key) {
+    devices.capture_next_key([still, action, slot](const std::string& key) {
         SettingsScreen* me = still();
         if (!me) return;
         if (key == "Escape") return me->pad_pressed(action, "b");
         me->capture(action, slot);
-    };
-    devices.capture_next_key(on_key);
+    });
     show_keys();
     show_status("Press a button or move a stick (Esc cancels)");
 }

@@ -5,6 +5,7 @@
 #include "engine/input/player_devices.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_layout.h"
 #include "support/engine_fixture.h"
 
 using namespace engine;
@@ -304,6 +305,31 @@ TEST_F(PadTest, SelfLevellingPushesTheRollAxisAgainstTheBank) {
     EXPECT_LT(in().axis("Mouse X"), 0);
     for (int i = 0; i < 5; ++i) frame();
     EXPECT_FLOAT_EQ(in().axis("Mouse X"), 0);
+}
+
+// The pad's feel is the pad's: the on-screen stick, held by a pointer, reads the same whatever
+// the sensitivity and curve.
+TEST_F(PadTest, TheOnScreenStickTakesNoneOfThePadsFeel) {
+    add_scene_json("Touch", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Stick", "components": [
+          {"type": "RectTransform", "fields": {"anchored_position": [0, 0], "size": [200, 200]}},
+          {"type": "OnScreenStick", "fields": {"horizontal_axis": "Mouse X", "dead_zone": 0}}]}]}]})");
+    load("Touch");
+    const auto insets = set_ui_safe_insets(nullptr);
+    float read[2] = {0, 0};
+    for (int keen = 0; keen < 2; ++keen) {
+        Bindings b = default_bindings();
+        if (keen) b.pad_sensitivity = 3, b.pad_curve = 3, b.pad_dead_zone = 0.6f;
+        devices().set_bindings(b);
+        devices().pointer_down(1, {640 + 50, 360});  // half way right of the stick's centre
+        frame();
+        read[keen] = in().axis("Mouse X");
+        devices().pointer_up(1, {640 + 50, 360});
+        frame();
+    }
+    set_ui_safe_insets(insets);
+    EXPECT_NEAR(read[0], 0.5f, 0.02f);
+    EXPECT_EQ(read[1], read[0]);
 }
 
 }  // namespace

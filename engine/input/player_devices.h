@@ -11,14 +11,18 @@
 //                                   (ui_pointer.h); cancel_pointers() lets all go unclicked
 //   capture_next_key(fn)            the next key that goes down goes to `fn` and nowhere
 //                                   else (rebinding: "press a key"); cancel_capture()
-//   input_phase()                   each frame, in this order: a full-screen overlay takes
+//   capture_next_pad(fn)            the same for a pad button, stick or trigger half
+//   input_phase()                   each frame, in this order: a pad capture takes its
+//                                   answer; a full-screen overlay takes
 //                                   every key (Esc / pad B closes it once it may close); the
 //                                   UI focus takes navigation (ui_focus.h) and shortcuts;
 //                                   every other held key and pad input goes through the
 //                                   bindings of what the player drives now (control_kind)
-//                                   into the mixer, with the keyboard ramp; then the mixer
-//                                   (where the window has also put the on-screen controls)
-//                                   writes engine().input()
+//                                   into the mixer, with the keyboard ramp (the pad's sticks
+//                                   through the player's feel, pitch inverted where set);
+//                                   self-levelling pushes the aeroplane's roll axis when
+//                                   nothing else does; then the mixer (where the window has
+//                                   also put the on-screen controls) writes engine().input()
 //
 // Keys and pad buttons as UI actions: arrows and the d-pad (and the left stick flicked
 // past half way) move, Tab / Shift+Tab go round, Return, Keypad Enter and pad A press,

@@ -931,8 +931,10 @@ int prepare_session(engine::Engine& e, const Options& opts, const char* argv0, c
     make_engine_services(e, opts.replay ? s.replay.autopilot : opts.autopilot, attach_input, s.player, s.pilot);
     if (opts.replay) {
         engine::player_devices().set_bindings(s.replay_settings.bindings);
-        // The views as recorded; a replay writes nothing to the player's settings file.
+        // The views, bindings and prompts as recorded: a Settings screen the recording opened
+        // starts from them, and a replay never writes the player's settings file.
         engine::live_settings().views = s.replay_settings.views;
+        engine::live_settings().bindings = s.replay_settings.bindings;
         engine::live_settings_path().clear();
         engine::player_devices().set_prompt_choice(s.replay_settings.prompts);
         return 0;

@@ -24,6 +24,8 @@ void Autopilot::engage() {
     if (state_ == State::Engaged) return;
     state_ = State::Engaged;
     why_.clear();
+    // Its hands are not a player's: the player's assists stay out of its way.
+    if (auto* devices = engine::Engine::current().find_subsystem<engine::PlayerDevices>()) devices->set_assists(false);
     engine::log("autopilot: on; any key or pad button takes over");
     show_demo_label(true);
 }
@@ -62,6 +64,7 @@ void Autopilot::hand_over(const std::string& why) {
     if (state_ != State::Engaged) return;
     state_ = State::HandedOver;
     why_ = why;
+    if (auto* devices = engine::Engine::current().find_subsystem<engine::PlayerDevices>()) devices->set_assists(true);
     // Every control at once, as hands taken off them; the player goes on from there.
     hands_.let_go();
     driver_.reset();

@@ -28,6 +28,8 @@ SKYRUN_COMPONENT(SettingsScreen) {
     t.op("Toggle", &SettingsScreen::Toggle);
     t.op("ChooseKind", &SettingsScreen::ChooseKind);
     t.op("Rebind", &SettingsScreen::Rebind);
+    t.op("RebindSecond", &SettingsScreen::RebindSecond);
+    t.op("RebindPad", &SettingsScreen::RebindPad);
 }
 
 using engine::BindingTarget;
@@ -35,8 +37,8 @@ using engine::Bindings;
 
 namespace {
 
-enum SliderIndex { kMaster, kMusic, kEffects, kRise, kFall, kSliderCount };
-enum ToggleIndex { kFullscreen, kVsync, kPauseUnfocused, kPrompts, kToggleCount };
+enum SliderIndex { kMaster, kMusic, kEffects, kRise, kFall, kDeadZone, kSensitivity, kCurve, kSliderCount };
+enum ToggleIndex { kFullscreen, kVsync, kPauseUnfocused, kPrompts, kInvertPitch, kSelfLevel, kToggleCount };
 
 // The virtual button a key holds of its own ("Space" -> "Space", "7" -> "Alpha7"), or "".
 std::string own_button(std::string_view key) {
@@ -80,20 +82,97 @@ void put(engine::BindingTable& table, const std::string& key, std::vector<Bindin
     table[key] = std::move(targets);
 }
 
-void move_action(Bindings& b, const std::string& kind, const BindingTarget& t, const std::string& new_key) {
-    std::vector<std::pair<std::string, std::vector<BindingTarget>>> losing;
-    for (const std::string& k : SettingsScreen::keys_of(b, kind, t)) {
+// The key `old_key` (or none) lets go of `t`, and `new_key` takes it: the kind's table alone.
+void move_key(Bindings& b, const std::string& kind, const BindingTarget& t, const std::string& old_key,
+              const std::string& new_key) {
+    engine::BindingTable& table = b.kinds[kind].keys;
+    if (!old_key.empty()) {
         std::vector<BindingTarget> rest;
         // A key holding the target as its own button only lets go of it when it holds nothing.
-        if (!is_own_button_of(t, k)) {
-            rest = *b.key(kind, k);
-            std::erase(rest, t);
-        }
-        losing.emplace_back(k, std::move(rest));
+        if (!is_own_button_of(t, old_key))
+            if (const auto* list = b.key(kind, old_key)) {
+                rest = *list;
+                std::erase(rest, t);
+            }
+        put(table, old_key, std::move(rest));
     }
-    engine::BindingTable& table = b.kinds[kind].keys;
-    for (auto& [k, rest] : losing) put(table, k, std::move(rest));
     put(table, new_key, {t});
+}
+
+bool is_half(std::string_view input) { return !input.empty() && (input[0] == '+' || input[0] == '-'); }
+bool is_trigger(std::string_view axis) { return axis == "lefttrigger" || axis == "righttrigger"; }
+
+bool has(const std::vector<BindingTarget>* list, const BindingTarget& t) {
+    return list && std::find(list->begin(), list->end(), t) != list->end();
+}
+
+// What a pad input already does for `kind`: the action it drives, else its first target.
+std::optional<std::string> pad_used_for(const Bindings& b, std::string_view kind, const std::string& input) {
+    std::vector<BindingTarget> driven;
+    if (is_half(input)) {
+        const std::string axis = input.substr(1);
+        if (const auto* half = b.pad_axis(kind, input)) driven = *half;
+        if (const auto* whole = b.pad_axis(kind, axis))
+            for (const BindingTarget& u : *whole) {
+                BindingTarget d = u;
+                if (u.kind == BindingTarget::Kind::Axis && input[0] == '-') d.sign = -u.sign;
+                driven.push_back(d);
+            }
+    } else if (const auto* list = b.pad_button(kind, input)) {
+        driven = *list;
+    }
+    if (driven.empty()) return std::nullopt;
+    for (const BindingTarget& t : driven)
+        for (const auto& a : SettingsScreen::actions_of(kind))
+            if (target_of(a) == t) return std::string(a.name);
+    return engine::binding_target_text(driven.front());
+}
+
+// `old_input` (or none) lets go of `t` and `new_input` takes it, in the kind's pad tables. A
+// whole stick axis that drove `t` on one half keeps its other half as a half of its own.
+void move_pad(Bindings& b, const std::string& kind, const BindingTarget& t, const std::string& old_input,
+              const std::string& new_input) {
+    engine::BindingSet& set = b.kinds[kind];
+    auto effective = [&](const std::string& name, bool axis) {
+        const auto* list = axis ? b.pad_axis(kind, name) : b.pad_button(kind, name);
+        return list ? *list : std::vector<BindingTarget>{};
+    };
+    if (!old_input.empty() && !is_half(old_input)) {
+        auto rest = effective(old_input, false);
+        std::erase(rest, t);
+        set.pad_buttons[old_input] = std::move(rest);
+    } else if (!old_input.empty()) {
+        auto half = effective(old_input, true);
+        if (has(&half, t)) {
+            std::erase(half, t);
+            set.pad_axes[old_input] = std::move(half);
+        }
+        const std::string axis = old_input.substr(1);
+        auto whole = effective(axis, true);
+        std::vector<BindingTarget> kept;
+        bool changed = false;
+        for (const BindingTarget& u : whole) {
+            BindingTarget driven = u;
+            if (u.kind == BindingTarget::Kind::Axis && old_input[0] == '-') driven.sign = -u.sign;
+            if (driven == t) {
+                changed = true;
+                if (u.kind == BindingTarget::Kind::Axis) {
+                    // The other half went the opposite way: it goes on doing so alone.
+                    const std::string other = (old_input[0] == '-' ? "+" : "-") + axis;
+                    BindingTarget opposite = u;
+                    if (other[0] == '-') opposite.sign = -u.sign;
+                    auto other_list = effective(other, true);
+                    other_list.push_back(opposite);
+                    set.pad_axes[other] = std::move(other_list);
+                }
+            } else {
+                kept.push_back(u);
+            }
+        }
+        if (changed) set.pad_axes[axis] = std::move(kept);
+    }
+    if (is_half(new_input)) set.pad_axes[new_input] = {t};
+    else set.pad_buttons[new_input] = {t};
 }
 
 std::string join(const std::vector<std::string>& parts) {
@@ -153,10 +232,97 @@ std::vector<std::string> SettingsScreen::keys_of(const Bindings& b, std::string_
     return out;
 }
 
+std::vector<std::string> SettingsScreen::pad_inputs_of(const Bindings& b, std::string_view kind,
+                                                       const BindingTarget& target) {
+    std::vector<std::string> out;
+    for (std::string_view a : engine::known_pad_axes())
+        for (const char* sign : {"-", "+"}) {
+            const std::string half = sign + std::string(a);
+            if (is_trigger(a) && half[0] == '-') continue;  // a trigger only goes one way
+            if (pad_used_for(b, kind, half) && [&] {
+                    if (has(b.pad_axis(kind, half), target)) return true;
+                    const auto* whole = b.pad_axis(kind, a);
+                    if (!whole) return false;
+                    for (const BindingTarget& u : *whole) {
+                        BindingTarget d = u;
+                        if (u.kind == BindingTarget::Kind::Axis && half[0] == '-') d.sign = -u.sign;
+                        if (d == target) return true;
+                    }
+                    return false;
+                }())
+                out.push_back(half);
+        }
+    for (std::string_view name : engine::known_pad_buttons())
+        if (has(b.pad_button(kind, name), target)) out.emplace_back(name);
+    return out;
+}
+
+namespace {
+const SettingsScreen::Action* find_action(std::string_view kind, std::string_view name) {
+    for (const auto& a : SettingsScreen::actions_of(kind))
+        if (a.name == name) return &a;
+    return nullptr;
+}
+}  // namespace
+
+std::vector<std::string> SettingsScreen::keys_for_action(const Bindings& b, std::string_view kind,
+                                                         std::string_view action) {
+    const Action* a = find_action(kind, action);
+    return a ? keys_of(b, kind, target_of(*a)) : std::vector<std::string>{};
+}
+
+std::vector<std::string> SettingsScreen::pad_inputs_for_action(const Bindings& b, std::string_view kind,
+                                                               std::string_view action) {
+    const Action* a = find_action(kind, action);
+    return a ? pad_inputs_of(b, kind, target_of(*a)) : std::vector<std::string>{};
+}
+
+std::string SettingsScreen::pad_input_label(std::string_view input) {
+    static const std::pair<std::string_view, std::string_view> names[] = {
+        {"a", "A"}, {"b", "B"}, {"x", "X"}, {"y", "Y"}, {"back", "Back"}, {"guide", "Guide"}, {"start", "Start"},
+        {"leftstick", "LS click"}, {"rightstick", "RS click"}, {"leftshoulder", "LB"}, {"rightshoulder", "RB"},
+        {"dpup", "D-pad up"}, {"dpdown", "D-pad down"}, {"dpleft", "D-pad left"}, {"dpright", "D-pad right"},
+        {"-lefty", "LS up"}, {"+lefty", "LS down"}, {"-leftx", "LS left"}, {"+leftx", "LS right"},
+        {"-righty", "RS up"}, {"+righty", "RS down"}, {"-rightx", "RS left"}, {"+rightx", "RS right"},
+        {"+lefttrigger", "LT"}, {"+righttrigger", "RT"},
+    };
+    for (auto& [in, label] : names)
+        if (in == input) return std::string(label);
+    return std::string(input);
+}
+
+std::string SettingsScreen::slot_id(int action) const { return kind_ + "/" + std::to_string(action); }
+
+std::vector<std::string> SettingsScreen::key_slots(int action) const {
+    const auto& actions = actions_of(kind_);
+    if (action < 0 || action >= static_cast<int>(actions.size())) return {};
+    const auto keys = keys_of(engine::live_settings().bindings, kind_, target_of(actions[action]));
+    // The order the player put them in this visit, then the rest in the known order.
+    std::vector<std::string> out;
+    if (auto it = slots_.find(slot_id(action)); it != slots_.end())
+        for (const auto& k : it->second)
+            if (std::find(keys.begin(), keys.end(), k) != keys.end()) out.push_back(k);
+    for (const auto& k : keys)
+        if (std::find(out.begin(), out.end(), k) == out.end()) out.push_back(k);
+    if (out.size() > 2) out.resize(2);
+    return out;
+}
+
+std::string SettingsScreen::pad_slot(int action) const {
+    const auto& actions = actions_of(kind_);
+    if (action < 0 || action >= static_cast<int>(actions.size())) return {};
+    const auto inputs = pad_inputs_of(engine::live_settings().bindings, kind_, target_of(actions[action]));
+    if (auto it = pad_slots_.find(slot_id(action)); it != pad_slots_.end())
+        if (std::find(inputs.begin(), inputs.end(), it->second) != inputs.end()) return it->second;
+    return inputs.empty() ? std::string() : inputs.front();
+}
+
 void SettingsScreen::Open() {
     stop_capture();
     const engine::Settings& s = engine::live_settings();
     opened_ = engine::settings_to_json_text(s);
+    slots_.clear();
+    pad_slots_.clear();
     set_unsaved(std::nullopt);
     // The key list starts on what the player is driving, when there is something.
     const std::string driving = engine::PlayerDevices::find_control_kind();
@@ -226,6 +392,9 @@ void SettingsScreen::SliderMoved(int which) {
         case kEffects: s.audio.effects = std::round(v * 100) / 100; break;
         case kRise: s.bindings.ramp_rise = std::round(v * 10) / 10; break;
         case kFall: s.bindings.ramp_fall = std::round(v * 10) / 10; break;
+        case kDeadZone: s.bindings.pad_dead_zone = std::round(v * 20) / 20; break;
+        case kSensitivity: s.bindings.pad_sensitivity = std::clamp(std::round(v * 10) / 10, 0.2f, 3.0f); break;
+        case kCurve: s.bindings.pad_curve = std::clamp(std::round(v * 10) / 10, 1.0f, 3.0f); break;
     }
     engine::apply_settings(s);
     fill();
@@ -236,13 +405,19 @@ void SettingsScreen::Toggle(int which) {
     if (which < 0 || which >= kToggleCount) return;
     stop_capture();
     engine::Settings s = engine::live_settings();
+    // Pitch turns round for aircraft; only the aeroplane holds a bank to level.
+    if (which == kInvertPitch && kind_ != "aeroplane" && kind_ != "helicopter") return;
+    if (which == kSelfLevel && kind_ != "aeroplane") return;
     if (which == kPrompts) {
         // Auto -> Keyboard -> Gamepad -> Auto.
         s.prompts = static_cast<engine::PromptChoice>((static_cast<int>(s.prompts) + 1) % 3);
     } else {
-        bool& flag = which == kFullscreen ? s.window.fullscreen
-                     : which == kVsync    ? s.window.vsync
-                                          : s.window.pause_when_unfocused;
+        engine::BindingSet& set = s.bindings.kinds[kind_];
+        bool& flag = which == kFullscreen       ? s.window.fullscreen
+                     : which == kVsync          ? s.window.vsync
+                     : which == kPauseUnfocused ? s.window.pause_when_unfocused
+                     : which == kInvertPitch    ? set.invert_pitch
+                                                : set.self_level;
         flag = !flag;
     }
     engine::apply_settings(s);
@@ -256,27 +431,53 @@ void SettingsScreen::ChooseKind(int index) {
     stop_capture();
     kind_ = std::string(kinds[index]);
     show_keys();
+    show_flags();
     show_status("");
 }
 
-void SettingsScreen::Rebind(int action) {
+void SettingsScreen::Rebind(int action) { capture(action, 0); }
+void SettingsScreen::RebindSecond(int action) { capture(action, 1); }
+void SettingsScreen::RebindPad(int action) { capture(action, 2); }
+
+void SettingsScreen::capture(int action, int slot) {
     const auto& actions = actions_of(kind_);
     if (action < 0 || action >= static_cast<int>(actions.size())) return;
     stop_capture();
     capturing_ = action;
+    capture_slot_ = slot;
     engine::Ref<SettingsScreen> self = this;
     const std::string kind = kind_;
-    engine::player_devices().capture_next_key([self, kind, action](const std::string& key) {
+    auto still = [self, kind, action, slot]() -> SettingsScreen* {
         SettingsScreen* me = self.get();
-        if (!me || me->capturing_ != action || me->kind_ != kind) return;
-        me->key_pressed(action, key);
+        if (!me || me->capturing_ != action || me->capture_slot_ != slot || me->kind_ != kind) return nullptr;
+        return me;
+    };
+    auto& devices = engine::player_devices();
+    if (slot < 2) {
+        devices.capture_next_key([still, action, slot](const std::string& key) {
+            if (SettingsScreen* me = still()) me->key_pressed(action, slot, key);
+        });
+        show_keys();
+        show_status("Press a key (Esc cancels)");
+        return;
+    }
+    devices.capture_next_pad([still, action](const std::string& input) {
+        if (SettingsScreen* me = still()) me->pad_pressed(action, input);
+    });
+    // The keyboard's Esc cancels; any other key is not a pad input and changes nothing.
+    devices.capture_next_key([still, action, slot](const std::string& key) {
+        SettingsScreen* me = still();
+        if (!me) return;
+        if (key == "Escape") return me->pad_pressed(action, "b");
+        me->capture(action, slot);
     });
     show_keys();
-    show_status("Press a key (Esc cancels)");
+    show_status("Press a button or move a stick (Esc cancels)");
 }
 
-void SettingsScreen::key_pressed(int action, const std::string& key) {
+void SettingsScreen::key_pressed(int action, int slot, const std::string& key) {
     capturing_ = -1;
+    if (auto* devices = engine::Engine::current().find_subsystem<engine::PlayerDevices>()) devices->cancel_pad_capture();
     const Action& a = actions_of(kind_)[action];
     if (key == "Escape") {
         show_keys();
@@ -290,17 +491,57 @@ void SettingsScreen::key_pressed(int action, const std::string& key) {
         return;
     }
     const BindingTarget t = target_of(a);
-    move_action(s.bindings, kind_, t, key);
+    std::vector<std::string> shown = key_slots(action);
+    const std::string old_key = slot < static_cast<int>(shown.size()) ? shown[slot] : std::string();
+    move_key(s.bindings, kind_, t, old_key, key);
     engine::apply_settings(s);
+    if (slot < static_cast<int>(shown.size())) shown[slot] = key;
+    else shown.push_back(key);
+    slots_[slot_id(action)] = shown;
     show_keys();
     show_back();
-    show_status(std::string(a.name) + ": " + join(keys_of(engine::live_settings().bindings, kind_, t)));
+    show_status(std::string(a.name) + ": " + join(key_slots(action)));
+}
+
+void SettingsScreen::pad_pressed(int action, const std::string& input) {
+    capturing_ = -1;
+    if (auto* devices = engine::Engine::current().find_subsystem<engine::PlayerDevices>()) {
+        devices->cancel_pad_capture();
+        devices->cancel_capture();
+    }
+    const Action& a = actions_of(kind_)[action];
+    if (input == "b" || input == "start") {
+        show_keys();
+        show_status("");
+        return;
+    }
+    if (input == "a" || input == "guide") {
+        show_keys();
+        show_status(pad_input_label(input) + " is kept for the menus");
+        return;
+    }
+    engine::Settings s = engine::live_settings();
+    if (auto used = pad_used_for(s.bindings, kind_, input)) {
+        show_keys();
+        show_status(pad_input_label(input) + " is already used for " + *used);
+        return;
+    }
+    const BindingTarget t = target_of(a);
+    move_pad(s.bindings, kind_, t, pad_slot(action), input);
+    engine::apply_settings(s);
+    pad_slots_[slot_id(action)] = input;
+    show_keys();
+    show_back();
+    show_status(std::string(a.name) + ": " + pad_input_label(input));
 }
 
 void SettingsScreen::stop_capture() {
     if (capturing_ < 0) return;
     capturing_ = -1;
-    if (auto* devices = engine::Engine::current().find_subsystem<engine::PlayerDevices>()) devices->cancel_capture();
+    if (auto* devices = engine::Engine::current().find_subsystem<engine::PlayerDevices>()) {
+        devices->cancel_capture();
+        devices->cancel_pad_capture();
+    }
 }
 
 void SettingsScreen::on_destroy() {
@@ -312,24 +553,62 @@ void SettingsScreen::on_frame() {
     if (panel && panel->active_self() && shown_fullscreen_ != engine::live_settings().window.fullscreen) fill();
 }
 
+namespace {
+std::string times(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1fx", v);
+    return buf;
+}
+
+std::string curve_name(float v) {
+    if (std::abs(v - 1) < 0.01f) return "linear";
+    if (std::abs(v - 2) < 0.01f) return "squared";
+    if (std::abs(v - 3) < 0.01f) return "cubic";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "power %.1f", v);
+    return buf;
+}
+}  // namespace
+
 void SettingsScreen::fill() {
     const engine::Settings& s = engine::live_settings();
-    const float values[kSliderCount] = {s.audio.master, s.audio.music, s.audio.effects, s.bindings.ramp_rise,
-                                        s.bindings.ramp_fall};
+    const engine::Bindings& b = s.bindings;
+    const float values[kSliderCount] = {s.audio.master, s.audio.music,    s.audio.effects,   b.ramp_rise,
+                                        b.ramp_fall,    b.pad_dead_zone, b.pad_sensitivity, b.pad_curve};
     for (int i = 0; i < kSliderCount; ++i) {
         if (i < static_cast<int>(sliders.size()) && sliders[i]) sliders[i]->set_value_without_notify(values[i]);
-        if (i < static_cast<int>(sliderValues.size()))
-            set_text(sliderValues[i].get(), i < kRise ? percent(values[i]) : rate(values[i]));
+        if (i >= static_cast<int>(sliderValues.size())) continue;
+        const std::string shown = i < kRise || i == kDeadZone ? percent(values[i])
+                                  : i == kSensitivity        ? times(values[i])
+                                  : i == kCurve              ? curve_name(values[i])
+                                                             : rate(values[i]);
+        set_text(sliderValues[i].get(), shown);
     }
-    const bool flags[kPrompts] = {s.window.fullscreen, s.window.vsync, s.window.pause_when_unfocused};
+    const bool flags[kPauseUnfocused + 1] = {s.window.fullscreen, s.window.vsync, s.window.pause_when_unfocused};
     shown_fullscreen_ = s.window.fullscreen;
-    for (int i = 0; i < kPrompts && i < static_cast<int>(toggles.size()); ++i)
+    for (int i = 0; i <= kPauseUnfocused && i < static_cast<int>(toggles.size()); ++i)
         set_text(label_of(toggles[i].get()), flags[i] ? "ON" : "OFF");
     static const char* const prompt_names[] = {"Auto", "Keyboard", "Gamepad"};
     if (kPrompts < static_cast<int>(toggles.size()))
         set_text(label_of(toggles[kPrompts].get()), prompt_names[static_cast<int>(s.prompts) % 3]);
     show_keys();
+    show_flags();
     show_back();
+}
+
+void SettingsScreen::show_flags() {
+    const engine::Bindings& b = engine::live_settings().bindings;
+    const std::pair<int, bool> rows[] = {{kInvertPitch, kind_ == "aeroplane" || kind_ == "helicopter"},
+                                         {kSelfLevel, kind_ == "aeroplane"}};
+    for (auto [i, shown] : rows) {
+        if (i >= static_cast<int>(toggles.size()) || !toggles[i]) continue;
+        engine::GameObject& g = toggles[i]->game_object();
+        // Hiding the focused button would leave the focus nowhere: it goes back to the kinds.
+        g.set_active(shown);
+        const bool on = i == kInvertPitch ? b.inverts_pitch(kind_) : b.self_levels(kind_);
+        set_text(label_of(toggles[i].get()), std::string(i == kInvertPitch ? "Invert pitch: " : "Self-levelling: ") +
+                                                 (on ? "ON" : "OFF"));
+    }
 }
 
 void SettingsScreen::show_keys() {
@@ -348,7 +627,6 @@ void SettingsScreen::show_keys() {
                 img->color = chosen ? engine::vec4(1) : kind_looks_[i].second;
             }
     const auto& actions = actions_of(kind_);
-    const Bindings& bindings = engine::live_settings().bindings;
     for (size_t i = 0; i < actionRows.size(); ++i) {
         engine::GameObject* row = actionRows[i].get();
         if (!row) continue;
@@ -357,13 +635,16 @@ void SettingsScreen::show_keys() {
         if (!used) continue;
         if (auto* name = row->find_child("Name"))
             set_text(name->get_component<engine::Text>(), std::string(actions[i].name));
-        std::string keys;
-        if (capturing_ == static_cast<int>(i)) keys = "...";
-        else {
-            keys = join(keys_of(bindings, kind_, target_of(actions[i])));
-            if (keys.empty()) keys = "(none)";
-        }
-        if (auto* shown = row->find_child("Keys")) set_text(shown->get_component<engine::Text>(), keys);
+        const auto keys = key_slots(static_cast<int>(i));
+        const std::string pad = pad_slot(static_cast<int>(i));
+        const bool waiting = capturing_ == static_cast<int>(i);
+        const std::string shown[3] = {
+            waiting && capture_slot_ == 0 ? "..." : keys.size() > 0 ? keys[0] : "(none)",
+            waiting && capture_slot_ == 1 ? "..." : keys.size() > 1 ? keys[1] : "-",
+            waiting && capture_slot_ == 2 ? "..." : pad.empty() ? "-" : pad_input_label(pad)};
+        const char* slots[3] = {"Key1", "Key2", "Pad"};
+        for (int k = 0; k < 3; ++k)
+            if (auto* slot = row->find_child(slots[k])) set_text(label_of(slot->get_component<engine::Button>()), shown[k]);
     }
 }
 

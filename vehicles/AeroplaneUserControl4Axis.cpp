@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
 #include "engine/input/input.h"
+#include "engine/input/player_devices.h"
 #include "engine/ui/scrollbar.h"
 #include "vehicles/AeroplaneController.h"
 
@@ -29,6 +30,9 @@ void AeroplaneUserControl4Axis::on_physics_step() {
     // With no throttle control wired the throttle holds.
     m_Throttle = scroll ? scroll->value() - 0.5f : 0.0f;
 
+    // The keyboard's self-levelling reads the bank it flies from.
+    if (auto* devices = engine::Engine::current().find_subsystem<engine::PlayerDevices>())
+        devices->report_bank(plane->RollAngle(), maxRollAngle * engine::kDeg2Rad);
     roll = std::clamp(maxRollAngle * roll * engine::kDeg2Rad - plane->RollAngle(), -1.0f, 1.0f);
     pitch = std::clamp(maxPitchAngle * pitch * engine::kDeg2Rad - plane->PitchAngle(), -1.0f, 1.0f);
     plane->Move(roll, pitch, m_Yaw, m_Throttle, m_AirBrakes);

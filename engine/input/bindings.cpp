@@ -86,6 +86,38 @@ const std::vector<BindingTarget>* Bindings::pad_axis(std::string_view kind, std:
     return lookup(*this, kind, name, [](const auto& s) -> const BindingTable& { return s.pad_axes; }, false);
 }
 
+bool Bindings::inverts_pitch(std::string_view kind) const {
+    auto it = kinds.find(kind);
+    return it != kinds.end() && it->second.invert_pitch;
+}
+
+bool Bindings::self_levels(std::string_view kind) const {
+    auto it = kinds.find(kind);
+    return it != kinds.end() && it->second.self_level;
+}
+
+float shape_stick(float raw, float dead_zone, float sensitivity, float curve) {
+    const float v = std::clamp(raw, -1.0f, 1.0f);
+    if (!(std::abs(v) > dead_zone)) return 0;
+    // Outside the dead zone the travel is stretched back to the full range.
+    float mag = dead_zone < 1 ? (std::abs(v) - dead_zone) / (1 - dead_zone) : 0.0f;
+    if (curve != 1) mag = std::pow(mag, curve);
+    mag = std::min(1.0f, mag * sensitivity);
+    return v < 0 ? -mag : mag;
+}
+
+BindingTarget pitch_inverted(std::string_view kind, const BindingTarget& t) {
+    BindingTarget out = t;
+    const bool axis = t.kind == BindingTarget::Kind::Axis;
+    if (kind == "aeroplane" && axis && t.name == "Mouse Y") out.sign = -t.sign;
+    if (kind == "helicopter") {
+        if (axis && t.name == "Vertical") out.sign = -t.sign;
+        if (!axis && t.name == "W") out.name = "S";
+        else if (!axis && t.name == "S") out.name = "W";
+    }
+    return out;
+}
+
 Bindings default_bindings() {
     Bindings b;
     // In general (cars, trucks, the diver, the menus) the arrows and WASD drive and steer.
@@ -248,6 +280,12 @@ void InputMixer::add(Device d, const BindingTarget& t, float amount) {
 float InputMixer::written_axis(const std::string& axis) const {
     auto it = written_.find(axis);
     return it == written_.end() ? 0.0f : it->second;
+}
+
+bool InputMixer::pushed(const std::string& axis) const {
+    for (auto& [key, v] : pushes_)
+        if (key.second == axis && v != 0) return true;
+    return false;
 }
 
 float ramp_towards(float current, float target, float dt, float rise, float fall) {

@@ -53,6 +53,10 @@ struct BindingSet {
     BindingTable pad_buttons;  // by controller button name
     BindingTable pad_axes;     // by controller axis name; "+lefty" / "-lefty" is one half
                                // of an axis (0..1), so a stick pushed up can hold a button
+    // Aircraft only: the keys' and the pad's pitch the other way round (the aeroplane's
+    // "Mouse Y", the helicopter's forward / back), and the keyboard's self-levelling.
+    bool invert_pitch = false;
+    bool self_level = false;
 };
 
 struct Bindings {
@@ -61,6 +65,10 @@ struct Bindings {
     BindingTable pad_axes;
     std::map<std::string, BindingSet, std::less<>> kinds;
     float pad_dead_zone = 0.2f;
+    // The pad's sticks past the dead zone: their travel to the power `pad_curve` (1 linear,
+    // 2 squared, 3 cubic), times `pad_sensitivity`, at most full.
+    float pad_sensitivity = 1.0f;
+    float pad_curve = 1.0f;
     // Keyboard axes move towards a held key's ±1 at `ramp_rise` units a second and back to 0
     // at `ramp_fall` once let go; pressing the opposite way first snaps through 0. 0 = at once.
     float ramp_rise = 3.0f;
@@ -72,6 +80,9 @@ struct Bindings {
     const std::vector<BindingTarget>* key(std::string_view kind, std::string_view key_name) const;
     const std::vector<BindingTarget>* pad_button(std::string_view kind, std::string_view name) const;
     const std::vector<BindingTarget>* pad_axis(std::string_view kind, std::string_view name) const;
+    // The kind's flags (invert pitch, self-levelling); false for a kind with no set.
+    bool inverts_pitch(std::string_view kind) const;
+    bool self_levels(std::string_view kind) const;
     // The general key table alone (what the menus use).
     const std::vector<BindingTarget>* key(std::string_view key_name) const { return key("", key_name); }
 };
@@ -92,6 +103,14 @@ bool is_known_pad_axis(std::string_view name);
 // The game's own key code for a keyboard key: "Left" -> LeftArrow, "7" -> Alpha7,
 // "Left Ctrl" -> LeftControl, "W" -> W; nullopt for keys the game has no code for.
 std::optional<KeyCode> key_code_for_key_name(std::string_view key_name);
+
+// A stick axis as the game reads it: 0 within `dead_zone`, the rest of the travel stretched
+// to 0..1, bent by `curve`, scaled by `sensitivity` and kept within -1..1.
+float shape_stick(float raw, float dead_zone, float sensitivity = 1, float curve = 1);
+
+// What a target pitches for `kind` with its pitch inverted: the aeroplane's "Mouse Y" the other
+// way, the helicopter's "W" / "S" swapped and its "Vertical" the other way; others as they are.
+BindingTarget pitch_inverted(std::string_view kind, const BindingTarget& t);
 
 // Merges what every device holds this frame into the virtual input. Within a device the
 // pushes on an axis add up (left and right together cancel); across devices the strongest
@@ -115,6 +134,8 @@ public:
     float keyboard_axis(const std::string& axis) const;
 
     float written_axis(const std::string& axis) const;
+    // Whether any device pushes `axis` off 0 in the frame being gathered.
+    bool pushed(const std::string& axis) const;
     bool holds(const std::string& button) const { return held_.count(button) > 0; }
 
 private:

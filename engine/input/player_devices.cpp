@@ -44,13 +44,7 @@ const char* key_of_pad_button(std::string_view b) {
 
 bool is_pad_nav_button(std::string_view b) { return key_of_pad_button(b) != nullptr; }
 
-float stretched(float v, float dz) {
-    v = std::clamp(v, -1.0f, 1.0f);
-    if (std::abs(v) <= dz) return 0;
-    // Outside the dead zone the travel is stretched back to the full range.
-    const float mag = (std::abs(v) - dz) / (1 - dz);
-    return v < 0 ? -mag : mag;
-}
+bool is_stick_axis(std::string_view a) { return a == "leftx" || a == "lefty" || a == "rightx" || a == "righty"; }
 
 }  // namespace
 
@@ -293,6 +287,79 @@ std::string PlayerDevices::find_control_kind() {
     return best < n ? std::string(markers[best].second) : std::string();
 }
 
+void PlayerDevices::report_bank(float bank, float full_bank) {
+    if (!(full_bank > 0) || !std::isfinite(bank)) return;
+    const long long frame = Engine::current().time().frame;
+    const double dt = Engine::current().time().fixed_delta;
+    // How fast the bank changes, so the push eases off before level and never overshoots.
+    bank_rate_ = bank_reported_ && frame - bank_frame_ <= 3 && dt > 0 ? static_cast<float>((bank - bank_) / dt) : 0.0f;
+    bank_ = bank;
+    full_bank_ = full_bank;
+    bank_reported_ = true;
+    bank_frame_ = frame;
+}
+
+namespace {
+float pad_axis_at(const PadState* p, const std::string& a) {
+    if (!p) return 0;
+    auto it = p->axes.find(a);
+    return it == p->axes.end() ? 0.0f : it->second;
+}
+}  // namespace
+
+void PlayerDevices::capture_pad() {
+    // What a capture took counts again once it is let go.
+    std::erase_if(pad_swallowed_, [&](const std::string& in) {
+        for (const PadState& p : pads_) {
+            if (in[0] == '+' || in[0] == '-') {
+                const float v = pad_axis_at(&p, in.substr(1)) * (in[0] == '-' ? -1.0f : 1.0f);
+                if (v >= 0.3f) return false;
+            } else if (auto it = p.buttons.find(in); it != p.buttons.end() && it->second) {
+                return false;
+            }
+        }
+        return true;
+    });
+    if (!pad_capture_) return;
+    for (size_t p = 0; p < pads_.size(); ++p) {
+        const PadState* before = p < last_pads_.size() ? &last_pads_[p] : nullptr;
+        std::string got;
+        for (auto& [b, down] : pads_[p].buttons) {
+            const bool was = before && before->buttons.count(b) && before->buttons.at(b);
+            if (down && !was) {
+                got = b;
+                break;
+            }
+        }
+        if (got.empty())
+            for (auto& [a, v] : pads_[p].axes)
+                if (std::abs(v) >= 0.5f && std::abs(pad_axis_at(before, a)) < 0.5f) {
+                    got = (v < 0 ? "-" : "+") + a;
+                    break;
+                }
+        if (got.empty()) continue;
+        auto fn = std::move(pad_capture_);
+        pad_capture_ = nullptr;
+        pad_swallowed_.insert(got);
+        fn(got);
+        return;
+    }
+}
+
+void PlayerDevices::self_level() {
+    // A bank not heard of for a few frames is no aeroplane in flight any more.
+    // Only an aeroplane tells its bank; one not heard of for a few frames has gone.
+    if ((!kind_.empty() && kind_ != "aeroplane") || Engine::current().time().frame - bank_frame_ > 3)
+        bank_reported_ = false;
+    if (!assists_ || !bank_reported_ || !bindings_.self_levels("aeroplane") || pointers_.any()) return;
+    if (key_overlay_up() || focus_.modal() || mixer_.pushed("Mouse X")) return;
+    // Against the bank where it will be half a second on: the wings come level without the
+    // swing past it that the released stick alone leaves.
+    constexpr float kGain = 1.5f, kLead = 0.5f;
+    mixer_.add_axis(InputMixer::Device::Keyboard, "Mouse X",
+                    std::clamp(-kGain * (bank_ + kLead * bank_rate_) / full_bank_, -1.0f, 1.0f));
+}
+
 void PlayerDevices::ui_actions() {
     const bool shift = held_.count("Left Shift") || held_.count("Right Shift");
     // The keys and pad buttons that went down since the last frame, in order.
@@ -303,7 +370,7 @@ void PlayerDevices::ui_actions() {
     for (size_t p = 0; p < pads_.size(); ++p) {
         const PadState* before = p < last_pads_.size() ? &last_pads_[p] : nullptr;
         for (auto& [b, down] : pads_[p].buttons) {
-            if (!down || !is_pad_nav_button(b)) continue;
+            if (!down || !is_pad_nav_button(b) || pad_swallowed_.count(b)) continue;
             const bool was = before && before->buttons.count(b) && before->buttons.at(b);
             if (!was) events.push_back(std::string("pad:") + b);
         }
@@ -312,7 +379,9 @@ void PlayerDevices::ui_actions() {
             auto it = pads_[p].axes.find(n);
             return it == pads_[p].axes.end() ? 0.0f : it->second;
         };
-        const float x = axis("leftx"), y = axis("lefty");
+        float x = axis("leftx"), y = axis("lefty");
+        if (pad_swallowed_.count("+leftx") || pad_swallowed_.count("-leftx")) x = 0;
+        if (pad_swallowed_.count("+lefty") || pad_swallowed_.count("-lefty")) y = 0;
         const std::pair<const char*, float> dirs[] = {{"dpleft", -x}, {"dpright", x}, {"dpup", -y}, {"dpdown", y}};
         for (auto& [d, v] : dirs) {
             auto& set = stick_flicked_[p];
@@ -366,14 +435,19 @@ void PlayerDevices::feed_keys() {
     const bool overlay = key_overlay_up();
     const bool modal = focus_.modal();
     const bool space = focus_.space_presses();
+    const bool invert = bindings_.inverts_pitch(kind_);
     for (const std::string& k : keys) {
         if (overlay || swallowed_.count(k)) continue;
         if (modal && (is_nav_key(k) || (space && k == "Space"))) continue;
         const auto* list = bindings_.key(kind_, k);
         if (list && list->empty()) continue;  // unbound altogether
-        if (auto code = key_code_for_key_name(k)) mixer_.add_button(std::string(key_name(*code)));
+        if (auto code = key_code_for_key_name(k)) {
+            const BindingTarget own{BindingTarget::Kind::Button, std::string(key_name(*code))};
+            mixer_.add(InputMixer::Device::Keyboard, invert ? pitch_inverted(kind_, own) : own);
+        }
         if (list)
-            for (const BindingTarget& t : *list) mixer_.add(InputMixer::Device::Keyboard, t);
+            for (const BindingTarget& t : *list)
+                mixer_.add(InputMixer::Device::Keyboard, invert ? pitch_inverted(kind_, t) : t);
     }
     // A swallowed key counts again once it has been let go.
     std::erase_if(swallowed_, [&](const std::string& k) { return !held_.count(k); });
@@ -382,22 +456,28 @@ void PlayerDevices::feed_keys() {
 void PlayerDevices::feed_pads() {
     if (key_overlay_up()) return;
     const bool modal = focus_.modal();
-    const float dz = bindings_.pad_dead_zone;
+    const Bindings& b = bindings_;
+    const float dz = b.pad_dead_zone;
+    const bool invert = b.inverts_pitch(kind_);
     using Device = InputMixer::Device;
     for (const PadState& pad : pads_) {
         for (auto& [name, down] : pad.buttons) {
-            if (!down) continue;
+            if (!down || pad_swallowed_.count(name)) continue;
             // While a menu is up its buttons and the d-pad are the menu's.
             if (modal && is_pad_nav_button(name)) continue;
-            if (const auto* list = bindings_.pad_button(kind_, name))
-                for (const BindingTarget& t : *list) mixer_.add(Device::Gamepad, t);
+            if (const auto* list = b.pad_button(kind_, name))
+                for (const BindingTarget& t : *list) mixer_.add(Device::Gamepad, invert ? pitch_inverted(kind_, t) : t);
         }
         for (auto& [name, raw] : pad.axes) {
             if (modal && (name == "leftx" || name == "lefty")) continue;
-            const float v = stretched(raw, dz);
+            if (pad_swallowed_.count("+" + name) || pad_swallowed_.count("-" + name)) continue;
+            // The sticks take the player's feel; the triggers only the dead zone.
+            const float v = is_stick_axis(name) ? shape_stick(raw, dz, b.pad_sensitivity, b.pad_curve)
+                                                : shape_stick(raw, dz);
             auto feed = [&](const std::vector<BindingTarget>* list, float value, bool signed_axis) {
                 if (!list) return;
-                for (const BindingTarget& t : *list) {
+                for (const BindingTarget& raw_target : *list) {
+                    const BindingTarget t = invert ? pitch_inverted(kind_, raw_target) : raw_target;
                     if (t.kind == BindingTarget::Kind::Axis) mixer_.add_axis(Device::Gamepad, t.name, t.sign * value);
                     else if ((signed_axis ? std::abs(value) : value) > 0.5f) mixer_.add_button(t.name);
                 }
@@ -416,10 +496,12 @@ void PlayerDevices::input_phase() {
         pointers_.cancel_if([](const Component& w) { return in_touch_control(w.game_object()); });
     // What is driven only matters while something is held; the walk is saved otherwise.
     if (!held_.empty() || !tapped_.empty() || !pads_.empty()) kind_ = find_control_kind();
+    capture_pad();
     ui_actions();
     feed_keys();
     feed_pads();
     if (pointers_.any()) feed_on_screen_controls(pointers_, mixer_);
+    self_level();
     last_pads_ = pads_;
     mixer_.set_ramp(bindings_.ramp_rise, bindings_.ramp_fall);
     mixer_.commit(Engine::current().input(), static_cast<float>(Engine::current().time().unscaled_delta));

@@ -13,14 +13,18 @@
 //                                   (ui_pointer.h); cancel_pointers() lets all go unclicked
 //   capture_next_key(fn)            the next key that goes down goes to `fn` and nowhere
 //                                   else (rebinding: "press a key"); cancel_capture()
-//   input_phase()                   each frame, in this order: a full-screen overlay takes
+//   capture_next_pad(fn)            the same for a pad button, stick or trigger half
+//   input_phase()                   each frame, in this order: a pad capture takes its
+//                                   answer; a full-screen overlay takes
 //                                   every key (Esc / pad B closes it once it may close); the
 //                                   UI focus takes navigation (ui_focus.h) and shortcuts;
 //                                   every other held key and pad input goes through the
 //                                   bindings of what the player drives now (control_kind)
-//                                   into the mixer, with the keyboard ramp; then the mixer
-//                                   (where the window has also put the on-screen controls)
-//                                   writes engine().input()
+//                                   into the mixer, with the keyboard ramp (the pad's sticks
+//                                   through the player's feel, pitch inverted where set);
+//                                   self-levelling pushes the aeroplane's roll axis when
+//                                   nothing else does; then the mixer (where the window has
+//                                   also put the on-screen controls) writes engine().input()
 //
 // Keys and pad buttons as UI actions: arrows and the d-pad (and the left stick flicked
 // past half way) move, Tab / Shift+Tab go round, Return, Keypad Enter and pad A press,
@@ -96,6 +100,21 @@ public:
     void capture_next_key(std::function<void(const std::string& key_name)> fn) { capture_ = std::move(fn); }
     void cancel_capture() { capture_ = nullptr; }
     bool capturing() const { return static_cast<bool>(capture_); }
+    // Rebinding a pad input ("press a button or move a stick"): the next pad button that goes
+    // down, or stick or trigger pushed past half way from rest, goes to `fn` as "y",
+    // "-righty" or "+lefttrigger" and nowhere else (nor while it stays held).
+    void capture_next_pad(std::function<void(const std::string& input)> fn) { pad_capture_ = std::move(fn); }
+    void cancel_pad_capture() { pad_capture_ = nullptr; }
+    bool capturing_pad() const { return static_cast<bool>(pad_capture_); }
+
+    // The aeroplane being flown tells its bank every physics step (radians, in the sense of
+    // the roll axis) and the bank its stick asks for at full travel, for self-levelling:
+    // while that is on and nothing pushes the roll axis ("Mouse X"), the keyboard pushes it
+    // against the bank, as a player's hand on the keys would.
+    void report_bank(float bank, float full_bank);
+    // Assists act for the player's hands only: the autopilot flies with them off.
+    void set_assists(bool on) { assists_ = on; }
+    bool assists() const { return assists_; }
 
     // The window draws the highlight each frame: it asks the focus to follow every frame.
     void set_follow_focus(bool on) { follow_focus_ = on; }
@@ -136,6 +155,8 @@ private:
     void ui_actions();
     void feed_keys();
     void feed_pads();
+    void capture_pad();
+    void self_level();
 
     Bindings bindings_ = default_bindings();
     InputMixer mixer_;
@@ -152,6 +173,12 @@ private:
     std::vector<PadState> last_pads_;
     std::vector<std::set<std::string>> stick_flicked_;  // per pad: "left"/"right"/"up"/"down" held past half
     std::function<void(const std::string&)> capture_;
+    std::function<void(const std::string&)> pad_capture_;
+    std::set<std::string> pad_swallowed_;        // pad inputs a capture took: not fed while held
+    bool assists_ = true;
+    bool bank_reported_ = false;
+    float bank_ = 0, bank_rate_ = 0, full_bank_ = 1;
+    long long bank_frame_ = 0;
     bool paused_by_focus_ = false;
     bool focus_back_ = false;
     PlayerDevice last_device_ = PlayerDevice::Keyboard;

@@ -52,6 +52,16 @@ float number(const json& obj, const char* key, float fallback, int lo, int hi, c
     return v.get<float>();
 }
 
+// A number within lo..hi that are not whole: named as the player writes them ("0.2 to 3").
+float ranged(const json& obj, const char* key, float fallback, float lo, float hi, const char* range,
+             const std::string& where) {
+    if (!obj.contains(key)) return fallback;
+    const json& v = obj[key];
+    if (!v.is_number() || !(v.get<double>() >= lo && v.get<double>() <= hi))
+        fault(where + "." + key, std::string("expected a number from ") + range);
+    return v.get<float>();
+}
+
 float unit_number(const json& obj, const char* key, float fallback, const std::string& where) {
     return number(obj, key, fallback, 0, 1, where);
 }
@@ -120,9 +130,14 @@ void read_vehicles(const json& v, Bindings& b) {
             fault("vehicles", "unknown vehicle kind \"" + it.key() + "\" (known: " + joined(control_kinds()) + ")");
         const std::string where = "vehicles." + it.key();
         const json& k = it.value();
-        only_keys(k, where, {"keys", "gamepad"});
+        // Pitch turns round for aircraft; only the aeroplane holds a bank to level.
+        if (it.key() == "aeroplane") only_keys(k, where, {"keys", "gamepad", "invert_pitch", "self_level"});
+        else if (it.key() == "helicopter") only_keys(k, where, {"keys", "gamepad", "invert_pitch"});
+        else only_keys(k, where, {"keys", "gamepad"});
         // Over this kind's own defaults: what the file lists replaces them entry by entry.
         BindingSet& set = b.kinds[it.key()];
+        set.invert_pitch = flag(k, "invert_pitch", set.invert_pitch, where);
+        set.self_level = flag(k, "self_level", set.self_level, where);
         if (k.contains("keys")) read_table(k["keys"], where + ".keys", set.keys, Names::Keys);
         if (k.contains("gamepad")) {
             const json& g = k["gamepad"];
@@ -166,9 +181,12 @@ bool parse_settings(const std::string& text, Settings& out, std::string& error) 
         if (doc.contains("keys")) read_table(doc["keys"], "keys", s.bindings.keys, Names::Keys);
         if (doc.contains("gamepad")) {
             const json& g = doc["gamepad"];
-            only_keys(g, "gamepad", {"buttons", "axes", "dead_zone"});
+            only_keys(g, "gamepad", {"buttons", "axes", "dead_zone", "sensitivity", "curve"});
             read_pad_tables(g, "gamepad", s.bindings.pad_buttons, s.bindings.pad_axes);
             s.bindings.pad_dead_zone = unit_number(g, "dead_zone", s.bindings.pad_dead_zone, "gamepad");
+            s.bindings.pad_sensitivity =
+                ranged(g, "sensitivity", s.bindings.pad_sensitivity, 0.2f, 3, "0.2 to 3", "gamepad");
+            s.bindings.pad_curve = ranged(g, "curve", s.bindings.pad_curve, 1, 3, "1 to 3", "gamepad");
         }
         if (doc.contains("vehicles")) read_vehicles(doc["vehicles"], s.bindings);
         if (doc.contains("keyboard_ramp")) {
@@ -295,8 +313,10 @@ ordered vehicle_changes(const Bindings& now, const Bindings& defaults) {
         ordered keys = table_changes(ns.keys, ds.keys);
         ordered buttons = table_changes(ns.pad_buttons, ds.pad_buttons);
         ordered axes = table_changes(ns.pad_axes, ds.pad_axes);
-        if (keys.empty() && buttons.empty() && axes.empty()) continue;
+        if (keys.empty() && buttons.empty() && axes.empty() && !ns.invert_pitch && !ns.self_level) continue;
         ordered kind = ordered::object();
+        if (ns.invert_pitch) kind["invert_pitch"] = true;
+        if (ns.self_level) kind["self_level"] = true;
         if (!keys.empty()) kind["keys"] = std::move(keys);
         if (!buttons.empty() || !axes.empty()) {
             ordered pad = ordered::object();
@@ -383,7 +403,9 @@ std::string settings_to_json_text(const Settings& s) {
     doc["keys"] = table_changes(b.keys, defaults.keys);
     doc["gamepad"] = {{"buttons", table_changes(b.pad_buttons, defaults.pad_buttons)},
                       {"axes", table_changes(b.pad_axes, defaults.pad_axes)},
-                      {"dead_zone", number_value(b.pad_dead_zone)}};
+                      {"dead_zone", number_value(b.pad_dead_zone)},
+                      {"sensitivity", number_value(b.pad_sensitivity)},
+                      {"curve", number_value(b.pad_curve)}};
     doc["vehicles"] = vehicle_changes(b, defaults);
     doc["keyboard_ramp"] = {{"rise", number_value(b.ramp_rise)}, {"fall", number_value(b.ramp_fall)}};
     ordered views = ordered::object();

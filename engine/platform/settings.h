@@ -6,9 +6,10 @@
 //                "pause_when_unfocused": true},
 //    "keys":    {"Up": ["+Vertical", "+Mouse Y"], "Left Ctrl": ["Fire1"], "Q": []},
 //    "gamepad": {"buttons": {"a": ["Fire1"]}, "axes": {"leftx": ["+Horizontal"], "-lefty": ["W"]},
-//                "dead_zone": 0.2},
-//    "vehicles": {"helicopter": {"keys": {"Up": ["W"]},
-//                                "gamepad": {"buttons": {"dpup": ["W"]}, "axes": {"+lefty": ["S"]}}}},
+//                "dead_zone": 0.2, "sensitivity": 1, "curve": 1},
+//    "vehicles": {"helicopter": {"keys": {"Up": ["W"]}, "invert_pitch": true,
+//                                "gamepad": {"buttons": {"dpup": ["W"]}, "axes": {"+lefty": ["S"]}}},
+//                 "aeroplane": {"invert_pitch": false, "self_level": true}},
 //    "keyboard_ramp": {"rise": 3, "fall": 3},
 //    "views":   {"aeroplane": "cockpit", "car": "near"},
 //    "promo":   {"feed": "http://127.0.0.1:8000/feed.xml"},
@@ -17,7 +18,8 @@
 // Every part is optional; a key, button or axis listed replaces its default targets (an
 // empty list unbinds it) and the rest keep theirs. Targets are written as bindings.h says.
 // A vehicle kind's tables (control_kinds()) work the same over that kind's defaults. An axis
-// may be named by one half ("+leftx", "-lefty"). "promo.feed" is the cross-promotion feed
+// may be named by one half ("+leftx", "-lefty"). Sensitivity is 0.2-3 and the curve's power
+// 1-3; invert_pitch is the aircraft's (aeroplane, helicopter), self_level the aeroplane's. "promo.feed" is the cross-promotion feed
 // every promo reads instead of its scene's address ("" or absent: the scenes' own); whether
 // it is an address the game fetches is decided where it is used, so a bad one never costs the
 // player the rest of the file. "views" is the camera view each vehicle kind is shown in

@@ -224,3 +224,28 @@ TEST(InputMixer, KeyboardAxesRampButSticksStayDirect) {
 }
 
 }  // namespace
+
+TEST(Bindings, StickShapeTakesDeadZoneSensitivityAndCurve) {
+    struct Row {
+        float raw, dead_zone, sensitivity, curve, out;
+    };
+    const Row rows[] = {
+        {0.1f, 0.2f, 1, 1, 0},        // inside the dead zone
+        {0.2f, 0.2f, 3, 1, 0},        // on its edge
+        {0.6f, 0.2f, 1, 1, 0.5f},     // the rest stretched to 0..1
+        {-0.6f, 0.2f, 1, 1, -0.5f},   // either way
+        {1.0f, 0.2f, 1, 3, 1},        // full stays full whatever the curve
+        {0.6f, 0.2f, 1, 2, 0.25f},    // squared
+        {0.6f, 0.2f, 1, 3, 0.125f},   // cubic
+        {0.6f, 0.2f, 1, 1.5f, 0.353553f},
+        {0.6f, 0.2f, 0.5f, 1, 0.25f}, // gentler
+        {0.6f, 0.2f, 3, 1, 1},        // keener, kept to full
+        {-2.0f, 0, 1, 1, -1},         // out of range comes in
+        {0.5f, 0, 1, 1, 0.5f},
+        {0.9f, 1, 1, 1, 0},           // a dead zone of all the travel
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.raw << " dz " << r.dead_zone << " s " << r.sensitivity << " c " << r.curve);
+        EXPECT_NEAR(shape_stick(r.raw, r.dead_zone, r.sensitivity, r.curve), r.out, 1e-5);
+    }
+}

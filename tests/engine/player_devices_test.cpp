@@ -5,6 +5,7 @@
 #include "engine/input/player_devices.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_layout.h"
 #include "support/engine_fixture.h"
 
 using namespace engine;
@@ -164,3 +165,176 @@ TEST_F(PadTest, TheDeviceInUseIsTheOneLastPressed) {
     EXPECT_TRUE(devices().prompts_for_pad());
     devices().key_up("W");
 }
+
+namespace {
+
+Bindings instant_keys() {
+    Bindings b = default_bindings();
+    b.ramp_rise = b.ramp_fall = 0;  // the keys' axes at once, to read them plainly
+    return b;
+}
+
+// The player's feel bends the pad's sticks; the triggers keep their plain dead zone, so a
+// pedal is never steeper than the player set a stick.
+TEST_F(PadTest, SensitivityAndCurveShapeTheSticksOnly) {
+    Bindings b = instant_keys();
+    b.pad_dead_zone = 0.2f;
+    b.pad_sensitivity = 2;
+    b.pad_curve = 2;
+    open("CarController", false);
+    devices().set_bindings(b);
+    pad({{}, {{"leftx", 0.6f}, {"righttrigger", 0.6f}}});
+    // (0.6 - 0.2) / 0.8 = 0.5, squared 0.25, twice that.
+    EXPECT_NEAR(in().axis("Horizontal"), 0.5f, 1e-5);
+    EXPECT_NEAR(in().axis("Vertical"), 0.5f, 1e-5);
+    pad({{}, {{"leftx", -0.9f}, {"righttrigger", 0.9f}}});
+    EXPECT_NEAR(in().axis("Horizontal"), -1.0f, 1e-5);  // 0.766 doubled, kept to full
+    EXPECT_NEAR(in().axis("Vertical"), 0.875f, 1e-5);
+}
+
+TEST_F(PadTest, InvertPitchTurnsAnAircraftsPitchRoundOnKeysAndPad) {
+    struct Row {
+        const char* type;
+        bool invert;
+        const char* key;    // held, or null
+        PadState state;
+        const char* axis;   // expected axis and value, or null
+        float value;
+        const char* held;   // expected held button, or null
+        const char* not_held;
+    };
+    const Row rows[] = {
+        {"AeroplaneUserControl4Axis", false, "W", {}, "Mouse Y", 1, nullptr, nullptr},
+        {"AeroplaneUserControl4Axis", true, "W", {}, "Mouse Y", -1, nullptr, nullptr},
+        {"AeroplaneUserControl4Axis", true, "Down", {}, "Mouse Y", 1, nullptr, nullptr},
+        {"AeroplaneUserControl4Axis", true, nullptr, {{}, {{"lefty", -1.0f}}}, "Mouse Y", -1, nullptr, nullptr},
+        {"AeroplaneUserControl4Axis", true, nullptr, {{{"dpdown", true}}, {}}, "Mouse Y", 1, nullptr, nullptr},
+        {"AeroplaneUserControl4Axis", true, "A", {}, "Mouse X", -1, nullptr, nullptr},  // bank stays
+        {"HeliTouchController", false, "W", {}, nullptr, 0, "W", "S"},
+        {"HeliTouchController", true, "W", {}, nullptr, 0, "S", "W"},
+        {"HeliTouchController", true, "Up", {}, nullptr, 0, "S", "W"},
+        {"HeliTouchController", true, nullptr, {{}, {{"lefty", -0.8f}}}, nullptr, 0, "S", "W"},
+        {"HeliTouchController", true, "D", {}, nullptr, 0, "D", "S"},  // lean stays
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.type) + (r.invert ? " inverted " : " ") + (r.key ? r.key : "pad"));
+        open(r.type, false);
+        Bindings b = instant_keys();
+        b.kinds[r.type[0] == 'A' ? "aeroplane" : "helicopter"].invert_pitch = r.invert;
+        devices().set_bindings(b);
+        if (r.key) devices().key_down(r.key);
+        pad(r.state);
+        if (r.axis) {
+            EXPECT_NEAR(in().axis(r.axis), r.value, 1e-5) << r.axis;
+        }
+        if (r.held) {
+            EXPECT_TRUE(in().button(r.held)) << r.held;
+        }
+        if (r.not_held) {
+            EXPECT_FALSE(in().button(r.not_held)) << r.not_held;
+        }
+        if (r.key) devices().key_up(r.key);
+        pad({});
+    }
+}
+
+TEST_F(PadTest, ACapturedPadInputGoesToTheCaptureAloneUntilLetGo) {
+    open("CarController", true);
+    std::vector<std::string> got;
+    devices().capture_next_pad([&](const std::string& in) { got.push_back(in); });
+    pad({{}, {{"righty", -0.3f}}});  // drift is no answer
+    EXPECT_TRUE(got.empty());
+    pad({{}, {{"righty", -0.8f}}});
+    EXPECT_EQ(got, std::vector<std::string>{"-righty"});
+    EXPECT_FALSE(devices().capturing_pad());
+    // A button taken so presses nothing in the menu, nor while it stays held.
+    devices().capture_next_pad([&](const std::string& in) { got.push_back(in); });
+    pad({{{"a", true}}, {}});
+    EXPECT_EQ(got.back(), "a");
+    pad({{{"a", true}}, {}});
+    EXPECT_FALSE(logged("clicked Left"));
+    pad({});
+    pad({{{"a", true}}, {}});  // pressed again, it is the menu's
+    EXPECT_TRUE(logged("clicked Left"));
+    // A trigger, by its half; the car's own pedal does not move while it is taken.
+    devices().capture_next_pad([&](const std::string& in) { got.push_back(in); });
+    pad({{}, {{"lefttrigger", 1.0f}}});
+    EXPECT_EQ(got.back(), "+lefttrigger");
+    EXPECT_FLOAT_EQ(in().axis("Vertical"), 0);
+}
+
+// With self-levelling on and nothing on the roll axis, the keyboard pushes it against the
+// bank the aeroplane reports; a held bank key, a pad stick, the option off or the autopilot
+// flying leave it alone.
+TEST_F(PadTest, SelfLevellingPushesTheRollAxisAgainstTheBank) {
+    const float full = 80 * kDeg2Rad;
+    struct Row {
+        bool on, assists;
+        const char* key;
+        PadState state;
+        float expected;
+    };
+    const Row rows[] = {
+        {true, true, nullptr, {}, -1.5f * 0.4f / full},  // half again the released stick's own
+        {false, true, nullptr, {}, 0},
+        {true, false, nullptr, {}, 0},                              // the autopilot flies
+        {true, true, "D", {}, 1},                                  // the player banks
+        {true, true, nullptr, {{}, {{"leftx", -0.5f}}}, -0.375f},   // the stick banks
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.on ? "on" : "off") + (r.assists ? "" : ", no assists") + (r.key ? r.key : ""));
+        open("AeroplaneUserControl4Axis", false);
+        Bindings b = instant_keys();
+        b.kinds["aeroplane"].self_level = r.on;
+        devices().set_bindings(b);
+        devices().set_assists(r.assists);
+        if (r.key) devices().key_down(r.key);
+        devices().report_bank(0.4f, full);
+        pad(r.state);
+        EXPECT_NEAR(in().axis("Mouse X"), r.expected, 1e-5);
+        if (r.key) devices().key_up(r.key);
+        pad({});
+    }
+    // A bank no longer told (the aeroplane gone) is not levelled.
+    Bindings b = instant_keys();
+    b.kinds["aeroplane"].self_level = true;
+    devices().set_bindings(b);
+    devices().set_assists(true);
+    devices().report_bank(0.4f, full);
+    frame();
+    EXPECT_LT(in().axis("Mouse X"), 0);
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_FLOAT_EQ(in().axis("Mouse X"), 0);
+}
+
+// The pad's feel is the pad's: the on-screen stick, held by a pointer, reads the same whatever
+// the sensitivity and curve.
+TEST_F(PadTest, TheOnScreenStickTakesNoneOfThePadsFeel) {
+    add_scene_json("Touch", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Stick", "components": [
+          {"type": "RectTransform", "fields": {"anchored_position": [0, 0], "size": [200, 200]}},
+          {"type": "OnScreenStick", "fields": {"horizontal_axis": "Mouse X", "dead_zone": 0}}]}]}]})");
+    load("Touch");
+    const auto insets = set_ui_safe_insets(nullptr);
+    // A first press only brings the hidden on-screen controls back.
+    devices().pointer_down(1, {100, 100});
+    frame();
+    devices().pointer_up(1, {100, 100});
+    frame();
+    float read[2] = {0, 0};
+    for (int keen = 0; keen < 2; ++keen) {
+        Bindings b = default_bindings();
+        if (keen) b.pad_sensitivity = 3, b.pad_curve = 3, b.pad_dead_zone = 0.6f;
+        devices().set_bindings(b);
+        devices().pointer_down(1, {640 + 50, 360});  // half way right of the stick's centre
+        frame();
+        read[keen] = in().axis("Mouse X");
+        devices().pointer_up(1, {640 + 50, 360});
+        frame();
+    }
+    set_ui_safe_insets(insets);
+    EXPECT_NEAR(read[0], 0.5f, 0.02f);
+    EXPECT_EQ(read[1], read[0]);
+}
+
+}  // namespace

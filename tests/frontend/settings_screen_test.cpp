@@ -52,7 +52,12 @@ protected:
         return obj(kCard + "/" + name + "/Slider").get_component<engine::Slider>()->value();
     }
     std::string value(const std::string& name) { return label(kCard + "/" + name + "/Value"); }
-    std::string keys_shown(int n) { return label(row(n) + "/Keys"); }
+    // The two key slots of a line as "W, Up" (one alone when the second is empty).
+    std::string keys_shown(int n) {
+        const std::string second = label(row(n) + "/Key2/Label");
+        return label(row(n) + "/Key1/Label") + (second == "-" ? "" : ", " + second);
+    }
+    std::string pad_shown(int n) { return label(row(n) + "/Pad/Label"); }
     std::string status() { return label(kCard + "/Status"); }
     std::string live_text() { return engine::settings_to_json_text(engine::live_settings()); }
     // A key's effective targets for a kind, as text: "[+Mouse Y, Fire1]", "[]", or "no entry".
@@ -161,29 +166,48 @@ TEST_F(SettingsScreenTest, KeysMoveSlidersAndTogglesAndEveryChangeAppliesAtOnce)
     engine::remove_settings_applier(id);
 }
 
-TEST_F(SettingsScreenTest, AFreeKeyTakesTheActionForThatKindAlone) {
-    // The aeroplane's Up also holds Fire1 here: moving the pitch takes only the pitch off it.
+TEST_F(SettingsScreenTest, EachKeySlotTakesAFreeKeyAloneAndTheOtherKeyStays) {
+    // The aeroplane's Up also holds Fire1 here: it keeps that, and the pitch, while W moves.
     engine::live_settings().bindings.kinds["aeroplane"].keys["Up"] = {*engine::parse_binding_target("+Mouse Y"),
                                                                       *engine::parse_binding_target("Fire1")};
     open_from_menu();
+    const auto pitch = *engine::parse_binding_target("+Mouse Y");
     const auto throttle = *engine::parse_binding_target("Space");
+    EXPECT_EQ(keys_shown(1), "W, Up");
 
-    click(row(1));
+    click(row(1) + "/Key1");
     EXPECT_EQ(status(), "Press a key (Esc cancels)");
-    EXPECT_EQ(keys_shown(1), "...");
+    EXPECT_EQ(label(row(1) + "/Key1/Label"), "...");
+    EXPECT_EQ(label(row(1) + "/Key2/Label"), "Up");
     tap("I");
     EXPECT_EQ(live_key("aeroplane", "I"), "[+Mouse Y]");
     EXPECT_EQ(live_key("aeroplane", "W"), "[]");
-    EXPECT_EQ(live_key("aeroplane", "Up"), "[Fire1]");
-    EXPECT_EQ(keys_shown(1), "I");
-    EXPECT_EQ(status(), "Pitch down: I");
+    EXPECT_EQ(live_key("aeroplane", "Up"), "[+Mouse Y, Fire1]");
+    EXPECT_EQ(keys_shown(1), "I, Up");
+    EXPECT_EQ(status(), "Pitch down: I, Up");
 
-    // An own-key action: Space lets go of the throttle by holding nothing.
-    click(row(7));
+    // The second slot moves alone and keeps its place, though B sorts before I.
+    click(row(1) + "/Key2");
+    tap("B");
+    EXPECT_EQ(live_key("aeroplane", "Up"), "[Fire1]");
+    EXPECT_EQ(live_key("aeroplane", "B"), "[+Mouse Y]");
+    EXPECT_EQ(live_key("aeroplane", "I"), "[+Mouse Y]");
+    EXPECT_EQ(keys_shown(1), "I, B");
+    EXPECT_EQ((SettingsScreen::keys_of(engine::live_settings().bindings, "aeroplane", pitch)),
+              (std::vector<std::string>{"B", "I"}));
+
+    // An action with one key takes a second one without losing the first.
+    EXPECT_EQ(keys_shown(7), "Space");
+    click(row(7) + "/Key2");
     tap("T");
     EXPECT_EQ(live_key("aeroplane", "T"), "[Space]");
+    EXPECT_EQ(live_key("aeroplane", "Space"), "no entry") << "Space still holds its own button";
+    EXPECT_EQ(keys_shown(7), "Space, T");
+    // Its first slot moved: Space lets go of the throttle by holding nothing.
+    click(row(7) + "/Key1");
+    tap("G");
     EXPECT_EQ(live_key("aeroplane", "Space"), "[]");
-    EXPECT_EQ(keys_shown(7), "T");
+    EXPECT_EQ(keys_shown(7), "G, T");
     // The other kinds and the menus keep theirs; the devices drive with the new table.
     EXPECT_EQ(SettingsScreen::keys_of(engine::live_settings().bindings, "helicopter", throttle),
               std::vector<std::string>{"Space"});
@@ -191,7 +215,86 @@ TEST_F(SettingsScreenTest, AFreeKeyTakesTheActionForThatKindAlone) {
     EXPECT_EQ(live_key("car", "W"), "[+Vertical]");
     EXPECT_EQ(live_key("helicopter", "Space"), "no entry");
     EXPECT_EQ(targets(devices().bindings(), "aeroplane", "T"), "[Space]");
+    EXPECT_EQ(targets(devices().bindings(), "aeroplane", "B"), "[+Mouse Y]");
     EXPECT_FALSE(devices().capturing());
+}
+
+// The pad line: the stick's half moves to the new input, and the opposite action keeps the
+// other half of the same stick.
+TEST_F(SettingsScreenTest, APadInputIsRebindableAndKeepsTheOppositeHalf) {
+    open_from_menu();
+    EXPECT_EQ(pad_shown(1), "LS up");     // Pitch down
+    EXPECT_EQ(pad_shown(2), "LS down");   // Pitch up
+    EXPECT_EQ(pad_shown(7), "RT");        // Throttle up
+    EXPECT_EQ(pad_shown(9), "X");         // Air brakes
+    const std::string before = live_text();
+    // Esc cancels; A is the menus'; an input in use is refused.
+    click(row(1) + "/Pad");
+    EXPECT_EQ(status(), "Press a button or move a stick (Esc cancels)");
+    EXPECT_EQ(pad_shown(1), "...");
+    tap("Q");  // a key is no pad input: still waiting
+    EXPECT_TRUE(devices().capturing_pad());
+    EXPECT_EQ(pad_shown(1), "...");
+    EXPECT_EQ(live_text(), before);
+    tap("Escape");
+    EXPECT_EQ(status(), "");
+    EXPECT_FALSE(devices().capturing_pad());
+    EXPECT_TRUE(active(kPanel));
+    struct Refusal {
+        engine::PadState pad;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {{{{"a", true}}, {}}, "A is kept for the menus"},
+        {{{}, {{"lefttrigger", 1.0f}}}, "LT is already used for Throttle down"},
+        {{{}, {{"lefty", 0.9f}}}, "LS down is already used for Pitch up"},
+        {{{{"y", true}}, {}}, "Y is already used for M"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.message);
+        click(row(1) + "/Pad");
+        devices().set_pads({r.pad});
+        run_game(0.05);
+        EXPECT_EQ(status(), r.message);
+        EXPECT_EQ(live_text(), before);
+        devices().set_pads({});
+        run_game(0.05);
+    }
+    EXPECT_TRUE(active(kPanel)) << "nothing the pad pressed reached the menu";
+
+    click(row(1) + "/Pad");
+    devices().set_pads({{{{"leftstick", true}}, {}}});
+    run_game(0.05);
+    devices().set_pads({});
+    run_game(0.05);
+    EXPECT_EQ(status(), "Pitch down: LS click");
+    EXPECT_EQ(pad_shown(1), "LS click");
+    EXPECT_EQ(pad_shown(2), "LS down");
+    const engine::Bindings& b = engine::live_settings().bindings;
+    const auto pitch_down = *engine::parse_binding_target("+Mouse Y");
+    const auto pitch_up = *engine::parse_binding_target("-Mouse Y");
+    EXPECT_EQ(SettingsScreen::pad_inputs_of(b, "aeroplane", pitch_down),
+              (std::vector<std::string>{"-righty", "leftstick", "dpup"}));
+    EXPECT_EQ(SettingsScreen::pad_inputs_for_action(b, "aeroplane", "Pitch down"),
+              SettingsScreen::pad_inputs_of(b, "aeroplane", pitch_down));
+    EXPECT_EQ(SettingsScreen::keys_for_action(b, "helicopter", "Rotate left"), std::vector<std::string>{"Q"});
+    EXPECT_TRUE(SettingsScreen::keys_for_action(b, "car", "Pitch down").empty());
+    EXPECT_EQ(SettingsScreen::pad_inputs_of(b, "aeroplane", pitch_up),
+              (std::vector<std::string>{"+lefty", "+righty", "dpdown"}));
+    // The devices fly with it: the left stick pushed up no longer pitches down, pulled back
+    // it still pitches up (the menu is up, so a button stands for the pad here).
+    const auto* lefty = b.pad_axis("aeroplane", "lefty");
+    ASSERT_NE(lefty, nullptr);
+    EXPECT_TRUE(lefty->empty());
+    EXPECT_EQ(b.pad_axis("aeroplane", "+lefty")->front(), pitch_up);
+    EXPECT_EQ(b.pad_button("aeroplane", "leftstick")->front(), pitch_down);
+    EXPECT_EQ(devices().bindings().pad_button("aeroplane", "leftstick")->front(), pitch_down);
+    // Saved and read back, it is the same.
+    engine::Settings back;
+    std::string err;
+    ASSERT_TRUE(engine::parse_settings(live_text(), back, err)) << err;
+    EXPECT_EQ(SettingsScreen::pad_inputs_of(back.bindings, "aeroplane", pitch_up),
+              (std::vector<std::string>{"+lefty", "+righty", "dpdown"}));
 }
 
 TEST_F(SettingsScreenTest, AKeyInUseIsRefusedAndEscCancels) {
@@ -214,7 +317,7 @@ TEST_F(SettingsScreenTest, AKeyInUseIsRefusedAndEscCancels) {
         click(kCard + "/Kinds/" + c.kind_button);
         const std::string before = live_text();
         const std::string shown = keys_shown(c.action);
-        click(row(c.action));
+        click(row(c.action) + "/Key1");
         tap(c.key);
         EXPECT_EQ(status(), c.message);
         EXPECT_EQ(live_text(), before) << "nothing moves";
@@ -224,7 +327,7 @@ TEST_F(SettingsScreenTest, AKeyInUseIsRefusedAndEscCancels) {
     // Esc during "press a key" cancels the key alone, not the panel.
     click(kCard + "/Kinds/Aeroplane");
     const std::string before = live_text();
-    click(row(8));
+    click(row(8) + "/Key1");
     tap("Escape");
     EXPECT_TRUE(active(kPanel));
     EXPECT_EQ(status(), "");
@@ -266,7 +369,7 @@ TEST_F(SettingsScreenTest, BackWritesTheSettingsFileOnlyWhenSomethingChanged) {
     press_by_keys("Canvas/Mainmenu/btnSettings");
     tap("Left");  // master 95%
     click(kCard + "/Kinds/Helicopter");
-    click(row(5));
+    click(row(5) + "/Key1");
     tap("Z");  // rotate left on Z
     click(kCard + "/Vsync/Toggle");
     tap("Escape");
@@ -343,6 +446,102 @@ TEST_F(SettingsScreenTest, FromThePausePanelItSitsOverItAndSpaceStaysAControl) {
     EXPECT_EQ(engine::time().scale, 0);
 }
 
+TEST_F(SettingsScreenTest, StickFeelAndTheAircraftOptionsAreSetHere) {
+    engine::live_settings().bindings.pad_curve = 2;
+    open_from_menu();
+    EXPECT_EQ(value("DeadZone"), "20%");
+    EXPECT_EQ(value("Sensitivity"), "1.0x");
+    EXPECT_EQ(value("Curve"), "squared");
+    // Down the left column to the sticks; a step is a twentieth of each slider's range.
+    for (int i = 0; i < 8; ++i) tap("Down");
+    EXPECT_EQ(focused(), kCard + "/DeadZone/Slider");
+    tap("Right");
+    EXPECT_FLOAT_EQ(engine::live_settings().bindings.pad_dead_zone, 0.25f);
+    EXPECT_FLOAT_EQ(devices().bindings().pad_dead_zone, 0.25f);
+    tap("Down");
+    for (int i = 0; i < 3; ++i) tap("Right");
+    EXPECT_FLOAT_EQ(engine::live_settings().bindings.pad_sensitivity, 1.3f);  // a tenth a press
+    EXPECT_EQ(value("Sensitivity"), "1.3x");
+    tap("Down");
+    for (int i = 0; i < 10; ++i) tap("Right");
+    EXPECT_FLOAT_EQ(engine::live_settings().bindings.pad_curve, 3.0f);
+    EXPECT_EQ(value("Curve"), "cubic");
+    tap("Left");
+    EXPECT_EQ(value("Curve"), "power 2.9");
+
+    // The keys' lines and the options under them are reached by the arrows.
+    for (int i = 0; i < 7; ++i) tap("Up");
+    EXPECT_EQ(focused(), kCard + "/Fullscreen/Toggle");
+    tap("Right");
+    EXPECT_EQ(focused().rfind(kCard + "/Actions/", 0), 0u) << focused();
+    tap("Right");
+    EXPECT_EQ(focused().rfind(kCard + "/Actions/", 0), 0u) << focused();
+    for (int i = 0; i < 9 && focused().rfind(kCard + "/Actions/", 0) == 0; ++i) tap("Down");
+    EXPECT_EQ(focused().rfind(kCard + "/Flags/", 0), 0u) << "next after the last line: " << focused();
+    tap("Down");
+    EXPECT_EQ(focused().rfind(kCard + "/btn", 0), 0u) << focused();
+
+    // The aircraft's options follow the chosen kind.
+    const std::string invert = kCard + "/Flags/InvertPitch", level = kCard + "/Flags/SelfLevel";
+    EXPECT_EQ(label(invert + "/Label"), "Invert pitch: OFF");
+    EXPECT_EQ(label(level + "/Label"), "Self-levelling: OFF");
+    click(invert);
+    click(level);
+    EXPECT_EQ(label(invert + "/Label"), "Invert pitch: ON");
+    EXPECT_EQ(label(level + "/Label"), "Self-levelling: ON");
+    EXPECT_TRUE(devices().bindings().inverts_pitch("aeroplane"));
+    EXPECT_TRUE(devices().bindings().self_levels("aeroplane"));
+    click(kCard + "/Kinds/Helicopter");
+    EXPECT_EQ(label(invert + "/Label"), "Invert pitch: OFF") << "each aircraft its own";
+    EXPECT_FALSE(active(level)) << "the helicopter's lean comes back by itself";
+    click(invert);
+    EXPECT_TRUE(engine::live_settings().bindings.inverts_pitch("helicopter"));
+    click(kCard + "/Kinds/Car");
+    EXPECT_FALSE(active(invert));
+    EXPECT_FALSE(active(level));
+    const std::string before = live_text();
+    SettingsScreen* screen = find("SettingsCanvas")->get_component<SettingsScreen>();
+    screen->Toggle(4);  // invert pitch: not for a car, even when asked
+    EXPECT_EQ(live_text(), before);
+    click(kCard + "/btnReset");
+    EXPECT_FALSE(engine::live_settings().bindings.inverts_pitch("helicopter"));
+    EXPECT_FLOAT_EQ(engine::live_settings().bindings.pad_curve, 1.0f);
+    EXPECT_EQ(value("Curve"), "linear");
+}
+
+// In the air: one of Pitch down's keys moved from the pause panel, both keys it now has
+// pitch the aeroplane, and the moved key does nothing.
+TEST_F(SettingsScreenTest, BothKeysOfAnActionFlyAfterOneIsMoved) {
+    Preferences::Instance()->LevelUnlock(12);
+    Preferences::Instance()->Level(4);
+    load("GamePlay");
+    frames(3);
+    tap("Return");  // the briefing
+    tap("Escape");  // pause
+    press_by_keys("Canvas/pnPause/Card/btnSettings");
+    click(row(1) + "/Key1");
+    tap("I");
+    EXPECT_EQ(keys_shown(1), "I, Up");
+    tap("Escape");  // the settings
+    tap("Escape");  // resume
+    ASSERT_FALSE(active("Canvas/pnPause"));
+    ASSERT_EQ(engine::time().scale, 1);
+    struct Row {
+        const char* key;
+        float pitch;  // "Mouse Y" once the ramp is up
+    };
+    const Row rows[] = {{"I", 1}, {"Up", 1}, {"W", 0}, {"S", -1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        devices().key_down(r.key);
+        run_game(0.5);
+        EXPECT_FLOAT_EQ(eng().input().axis("Mouse Y"), r.pitch);
+        devices().key_up(r.key);
+        run_game(0.5);
+        EXPECT_FLOAT_EQ(eng().input().axis("Mouse Y"), 0);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -358,7 +557,7 @@ TEST_F(SettingsScreenTest, ThePromptsRowFixesTheDeviceThePromptsName) {
     devices().set_pads({});
     EXPECT_TRUE(devices().prompts_for_pad()) << "Auto: a pad was pressed last";
     // Down the left column from the first slider to the last row, and Enter.
-    for (int i = 0; i < 8; ++i) tap("Down");
+    for (int i = 0; i < 11; ++i) tap("Down");
     ASSERT_EQ(focused(), toggle);
     tap("Return");
     EXPECT_EQ(label(toggle + "/Label"), "Keyboard");
@@ -384,7 +583,7 @@ TEST_F(SettingsScreenTest, HelpNamesTheKeysAsRebound) {
     open_from_menu();
     const std::string help = "HelpCanvas/helpScreen/Body";
     ASSERT_EQ(label(row(5) + "/Name"), "Yaw left");
-    click(row(5));
+    click(row(5) + "/Key1");
     tap("Z");
     ASSERT_EQ(keys_shown(5), "Z");
     tap("Escape");

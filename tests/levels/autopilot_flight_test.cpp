@@ -94,5 +94,25 @@ INSTANTIATE_TEST_SUITE_P(
                       Flight{10, 120}),
     [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
+// The autopilot's hands are not the player's: with the player's pitch inverted, the wings
+// self-levelling and the sticks made keen and curved, it flies level 1 just the same.
+TEST_F(AutopilotFlight, FliesTheSameWhateverThePlayersControlSettings) {
+    Start(1);
+    engine::Bindings b = engine::default_bindings();
+    b.kinds["aeroplane"].invert_pitch = true;
+    b.kinds["aeroplane"].self_level = true;
+    b.pad_sensitivity = 3;
+    b.pad_curve = 3;
+    engine::player_devices().set_bindings(b);
+    const std::vector<engine::GameObject*> rings = Rings(1);
+    for (int i = 0; i < 200 * 60 && !Pilot().level_over(); ++i) frame();
+    ASSERT_EQ(Pilot().play().result, "complete") << Pilot().status();
+    EXPECT_LT(Pilot().play().seconds, 90);
+    int missed = 0;
+    for (engine::GameObject* ring : rings) missed += ring->active_self() ? 1 : 0;
+    EXPECT_EQ(missed, 0) << "of " << rings.size() << " rings";
+    EXPECT_TRUE(engine::player_devices().bindings().inverts_pitch("aeroplane")) << "the player's settings stand";
+}
+
 }  // namespace
 }  // namespace autopilot_flight

@@ -75,6 +75,33 @@ TEST(Settings, ValuesAndRebindingsAreRead) {
     EXPECT_FLOAT_EQ(s.bindings.pad_dead_zone, 0.3f);
 }
 
+TEST(Settings, StickFeelAndAircraftFlagsAreReadAndDefaultOff) {
+    Settings s;
+    std::string err;
+    ASSERT_TRUE(parse_settings("{}", s, err)) << err;
+    EXPECT_EQ(s.bindings.pad_sensitivity, 1.0f);
+    EXPECT_EQ(s.bindings.pad_curve, 1.0f);
+    for (auto kind : engine::control_kinds()) {
+        EXPECT_FALSE(s.bindings.inverts_pitch(kind)) << kind;
+        EXPECT_FALSE(s.bindings.self_levels(kind)) << kind;
+    }
+    ASSERT_TRUE(parse_settings(R"({"gamepad": {"sensitivity": 2, "curve": 3},
+        "vehicles": {"aeroplane": {"self_level": true}, "helicopter": {"invert_pitch": true, "keys": {"I": ["W"]}}}})",
+                               s, err))
+        << err;
+    EXPECT_EQ(s.bindings.pad_sensitivity, 2.0f);
+    EXPECT_EQ(s.bindings.pad_curve, 3.0f);
+    EXPECT_FALSE(s.bindings.inverts_pitch("aeroplane"));
+    EXPECT_TRUE(s.bindings.self_levels("aeroplane"));
+    EXPECT_TRUE(s.bindings.inverts_pitch("helicopter"));
+    // The kind's keys stay its defaults beside the flag.
+    EXPECT_EQ(*s.bindings.key("helicopter", "W"), *default_bindings().key("helicopter", "W"));
+    const std::string text = settings_to_json_text(s);
+    EXPECT_NE(text.find("\"sensitivity\": 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"self_level\": true"), std::string::npos) << text;
+    EXPECT_EQ(text.find("invert_pitch\": false"), std::string::npos) << "off is the default, left out: " << text;
+}
+
 TEST(Settings, BadFilesAreRefusedWithWhereAndWhat) {
     struct Case {
         const char* text;
@@ -124,6 +151,16 @@ TEST(Settings, BadFilesAreRefusedWithWhereAndWhat) {
          "vehicles.helicopter.gamepad.buttons: unknown name \"z\""},
         {R"({"vehicles": {"car": {"gamepad": {"axes": {"lefty": "+Vertical"}}}}})",
          "vehicles.car.gamepad.axes.lefty: expected a list of targets"},
+        {R"({"gamepad": {"sensitivity": 0.1}})", "gamepad.sensitivity: expected a number from 0.2 to 3"},
+        {R"({"gamepad": {"sensitivity": "high"}})", "gamepad.sensitivity: expected a number from 0.2 to 3"},
+        {R"({"gamepad": {"curve": 0.5}})", "gamepad.curve: expected a number from 1 to 3"},
+        {R"({"gamepad": {"curve": 4}})", "gamepad.curve: expected a number from 1 to 3"},
+        {R"({"vehicles": {"aeroplane": {"invert_pitch": 1}}})", "vehicles.aeroplane.invert_pitch: expected true or false"},
+        {R"({"vehicles": {"aeroplane": {"self_level": "yes"}}})", "vehicles.aeroplane.self_level: expected true or false"},
+        // The car has no pitch, and the helicopter's lean comes back by itself.
+        {R"({"vehicles": {"car": {"invert_pitch": true}}})", "vehicles.car: unknown entry \"invert_pitch\""},
+        {R"({"vehicles": {"helicopter": {"self_level": true}}})",
+         "vehicles.helicopter: unknown entry \"self_level\" (known: keys, gamepad, invert_pitch)"},
         {R"({"promo": {"feed": 7}})", "promo.feed: expected a text"},
         {R"({"promo": {"url": "http://x/"}})", "promo: unknown entry \"url\" (known: feed)"},
         {R"({"prompts": "mouse"})", "prompts: expected \"auto\", \"keyboard\" or \"gamepad\""},
@@ -249,6 +286,8 @@ void expect_same(const Settings& a, const Settings& b, const std::string& what) 
     EXPECT_EQ(a.bindings.pad_buttons, b.bindings.pad_buttons) << what;
     EXPECT_EQ(a.bindings.pad_axes, b.bindings.pad_axes) << what;
     EXPECT_EQ(a.bindings.pad_dead_zone, b.bindings.pad_dead_zone) << what;
+    EXPECT_EQ(a.bindings.pad_sensitivity, b.bindings.pad_sensitivity) << what;
+    EXPECT_EQ(a.bindings.pad_curve, b.bindings.pad_curve) << what;
     EXPECT_EQ(a.bindings.ramp_rise, b.bindings.ramp_rise) << what;
     EXPECT_EQ(a.bindings.ramp_fall, b.bindings.ramp_fall) << what;
     EXPECT_EQ(a.promo.feed, b.promo.feed) << what;
@@ -260,6 +299,8 @@ void expect_same(const Settings& a, const Settings& b, const std::string& what) 
         EXPECT_EQ(set.keys, other.keys) << what << ": " << kind;
         EXPECT_EQ(set.pad_buttons, other.pad_buttons) << what << ": " << kind;
         EXPECT_EQ(set.pad_axes, other.pad_axes) << what << ": " << kind;
+        EXPECT_EQ(set.invert_pitch, other.invert_pitch) << what << ": " << kind;
+        EXPECT_EQ(set.self_level, other.self_level) << what << ": " << kind;
     }
 }
 
@@ -297,6 +338,13 @@ const std::vector<Change>& changed_settings() {
         {"views", [](Settings& s) {
              s.views["aeroplane"] = engine::CameraView::Cockpit;
              s.views["car"] = engine::CameraView::Near;
+         }},
+        {"stick feel", [](Settings& s) { s.bindings.pad_sensitivity = 1.7f, s.bindings.pad_curve = 2.5f; }},
+        {"aircraft", [](Settings& s) {
+             auto& k = s.bindings.kinds;
+             k["aeroplane"].invert_pitch = true;
+             k["aeroplane"].self_level = true;
+             k["helicopter"].invert_pitch = true;
          }},
         {"promo feed", [](Settings& s) { s.promo.feed = "http://127.0.0.1:8000/feed \"x\".xml"; }},
     };

@@ -146,6 +146,89 @@ TEST(ReplayWindow, AHeadlessRecordingReplaysInAWindowExactly) {
     EXPECT_EQ(comparable(window), comparable(headless));
 }
 
+// The pitch the aeroplane holds, in degrees, nose down positive.
+double pitch_of(const json& report, const std::string& plane) {
+    const double p = report["objects"][plane]["rotation"][0].get<double>();
+    return p > 180 ? p - 360 : p;
+}
+
+// Flown in a window with the player's file inverting the aeroplane's pitch (and levelling
+// its wings), with a key added to Pitch up from the pause panel's Settings on the way, the
+// recording carries it all: replayed headless, and in a window whose file now says
+// otherwise, it flies as recorded and the player's file is left alone; the same keys without
+// the file's settings pitch the other way.
+TEST(ReplayWindow, InvertPitchAndSelfLevellingTravelInTheRecording) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is needed (Debian: xvfb xauth)";
+    TempDir dir("replay-invert");
+    const std::string plane = "Levels/Level04/Plane";
+    const std::string settings = dir.path + "/config/skyrun/settings.json";
+    std::filesystem::create_directories(dir.path + "/config/skyrun");
+    skyrun_test::write_text(settings, R"({"vehicles": {"aeroplane": {"invert_pitch": true, "self_level": true}}})");
+    // The briefing closed, the throttle up, a touch of bank, the stick forward; then paused,
+    // K made Pitch up's second key, and K held.
+    skyrun_test::write_text(dir.path + "/keys.json", R"({"steps": [
+        {"at": 0.5, "down": "Return"}, {"at": 0.6, "up": "Return"}, {"at": 0.8, "down": "Space"},
+        {"at": 3.0, "up": "Space"}, {"at": 3.2, "down": "A"}, {"at": 3.6, "up": "A"},
+        {"at": 4.0, "down": "W"}, {"at": 5.0, "up": "W"},
+        {"at": 5.2, "down": "Escape"}, {"at": 5.3, "up": "Escape"},
+        {"at": 5.5, "click": "Canvas/pnPause/Card/btnSettings"},
+        {"at": 5.7, "click": "SettingsCanvas/pnSettings/Card/Actions/Action2/Key2"},
+        {"at": 5.8, "down": "K"}, {"at": 5.9, "up": "K"},
+        {"at": 6.1, "down": "Escape"}, {"at": 6.2, "up": "Escape"},
+        {"at": 6.4, "down": "Escape"}, {"at": 6.5, "up": "Escape"},
+        {"at": 6.7, "down": "K"}, {"at": 7.7, "up": "K"}]})");
+    const std::vector<std::string> run = {"--level", "4", "--seconds", "8", "--script", dir.path + "/keys.json",
+                                          "--watch", plane};
+    auto args = run;
+    args.insert(args.end(), {"--data-dir", dir.path + "/data", "--record", dir.path + "/w.rec", "--report",
+                             dir.path + "/window.json"});
+    const auto w = in_window(dir, args);
+    if (w.err.find("window mode is not built") != std::string::npos) GTEST_SKIP() << "this skyrun has no window mode";
+    ASSERT_EQ(w.status, 0) << w.err;
+    const json window = json::parse(skyrun_test::read_text(dir.path + "/window.json"));
+    ASSERT_GT(window["objects"][plane]["speed"].get<double>(), 1.0) << "the plane must be flying to compare";
+    EXPECT_GT(pitch_of(window, plane), 5) << "inverted, Pitch up's new key puts the nose down";
+    const std::string saved = skyrun_test::read_text(settings);
+    EXPECT_NE(saved.find(R"("K": ["-Mouse Y"])"), std::string::npos) << "the window saved the new key: " << saved;
+    {
+        const std::string rec = skyrun_test::read_text(dir.path + "/w.rec");
+        EXPECT_NE(rec.find("\"invert_pitch\": true"), std::string::npos) << "the header carries it";
+        EXPECT_NE(rec.find("\"self_level\": true"), std::string::npos) << "the header carries it";
+    }
+
+    // The player's file now says otherwise; the replays keep the recorded settings.
+    const std::string otherwise = R"({"vehicles": {"aeroplane": {"invert_pitch": false}}})";
+    skyrun_test::write_text(settings, otherwise);
+    const auto r = skyrun_test::run_process({SKYRUN_BINARY, "--headless", "--replay", dir.path + "/w.rec", "--watch",
+                                             plane, "--report", dir.path + "/replayed.json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json replayed = json::parse(skyrun_test::read_text(dir.path + "/replayed.json"));
+    EXPECT_EQ(replayed["replay"]["result"], "as recorded");
+    // The window's run alone read the player's file.
+    json read_file = window;
+    json log = json::array();
+    for (auto& l : window["log"])
+        if (l["text"].get<std::string>().rfind("settings: ", 0) != 0) log.push_back(l);
+    read_file["log"] = log;
+    EXPECT_EQ(comparable(replayed), comparable(read_file));
+    const auto again = in_window(dir, {"--replay", dir.path + "/w.rec", "--watch", plane, "--report",
+                                       dir.path + "/rewatched.json"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    const json rewatched = json::parse(skyrun_test::read_text(dir.path + "/rewatched.json"));
+    EXPECT_EQ(rewatched["replay"]["result"], "as recorded");
+    EXPECT_EQ(comparable(rewatched), comparable(window));
+    EXPECT_EQ(skyrun_test::read_text(settings), otherwise) << "a replay writes no settings";
+
+    // The same keys with neither: K pitches up, the nose comes up.
+    args = run;
+    args.insert(args.end(), {"--headless", "--data-dir", dir.path + "/plain", "--report", dir.path + "/plain.json"});
+    args.insert(args.begin(), SKYRUN_BINARY);
+    const auto plain = skyrun_test::run_process(args);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const json normal = json::parse(skyrun_test::read_text(dir.path + "/plain.json"));
+    EXPECT_LT(pitch_of(normal, plane), -5);
+}
+
 TEST(ReplayWindow, ADamagedRecordingIsRefusedBeforeTheWindowOpens) {
     if (!std::filesystem::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is needed (Debian: xvfb xauth)";
     TempDir dir("replay-window-refused");

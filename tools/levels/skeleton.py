@@ -244,49 +244,56 @@ def settings_canvas(space_presses, card_y=0, sorting_order=20, hide_on_open=None
         return o
 
     # Left half, one row each: a label, then a slider and its value (SliderMoved's order) or
-    # an ON / OFF button (Toggle's order). Gaps part sound, window and keyboard.
+    # an ON / OFF button (Toggle's order). Gaps part sound, window, keyboard and pad sticks.
     lx, cx, vx = -455, -210, -65   # label, control and value centres
     sliders, toggles, left = [], [], []
-    rows = [("Master", "Master volume", 1, 226), ("Music", "Music volume", 1, 178),
-            ("Effects", "Effects volume", 1, 130),
-            ("Fullscreen", "Fullscreen", None, 70), ("Vsync", "Vsync", None, 22),
-            ("PauseUnfocused", "Pause when unfocused", None, -26),
-            ("RampRise", "Keys ramp up", 10, -86), ("RampFall", "Keys ramp down", 10, -134),
-            ("Prompts", "Prompts name", None, -182)]
-    for name, title, top, y in rows:
-        if top is None:
+    rows = [("Master", "Master volume", (0, 1), 236), ("Music", "Music volume", (0, 1), 201),
+            ("Effects", "Effects volume", (0, 1), 166),
+            ("Fullscreen", "Fullscreen", None, 124), ("Vsync", "Vsync", None, 89),
+            ("PauseUnfocused", "Pause when unfocused", None, 54),
+            ("RampRise", "Keys ramp up", (0, 10), 12), ("RampFall", "Keys ramp down", (0, 10), -23),
+            ("DeadZone", "Stick dead zone", (0, 0.9), -65), ("Sensitivity", "Stick sensitivity", (0.2, 3), -100),
+            ("Curve", "Stick response", (1, 3), -135),
+            ("Prompts", "Prompts name", None, -177)]
+    for name, title, span, y in rows:
+        if span is None:
             # Centred on the sliders' line, so the arrows never take a slider for "right of" it.
-            control = [btn("Toggle", "ON", (cx, y), (140, 42), (root, S, "Toggle", len(toggles)))]
-            toggles.append(f"{card}/{name}")
+            control = [btn("Toggle", "ON", (cx, y), (140, 34), (root, S, "Toggle", len(toggles)))]
+            toggles.append(f"{card}/{name}/Toggle")
         else:
             control = [obj("Slider", [rect((cx, y), (180, 22)), comp("Slider", {
-                           "min_value": 0, "max_value": top,
+                           "min_value": span[0], "max_value": span[1],
                            "on_value_changed": calls((root, S, "SliderMoved", len(sliders)))})]),
-                       label("Value", "", (vx, y), (110, 40), align="Right")]
+                       label("Value", "", (vx, y), (110, 36), align="Right")]
             sliders.append(f"{card}/{name}")
-        left.append(obj(name, None, [label("Label", title, (lx, y), (310, 40))] + control))
+        left.append(obj(name, None, [label("Label", title, (lx, y), (310, 36))] + control))
 
-    # Right half: the vehicle kind, then one button per action: its name, and its keys on the right.
-    kinds = [btn(k, k, (90 + 150 * i, 226), (140, 44), (root, S, "ChooseKind", i))
+    # Right half: the vehicle kind, then a line per action: its name, its two keys and its pad
+    # input, each a button that waits for the new one; under them the kind's flight options.
+    kinds = [btn(k, k, (90 + 150 * i, 232), (140, 40), (root, S, "ChooseKind", i))
              for i, k in enumerate(SETTINGS_KINDS)]
-    inset = comp("RectTransform", {"anchor_min": [0, 0], "anchor_max": [1, 1], "size": [-32, 0]})
     actions = []
     for i in range(SETTINGS_ACTION_ROWS):
-        row = btn(f"Action{i + 1}", "", (315, 172 - 44 * i), (590, 38), (root, S, "Rebind", i))
-        row["children"] = [obj("Name", [inset, text("", 26, None, "Left")]),
-                           obj("Keys", [inset, text("", 26, None, "Right")])]
-        actions.append(row)
+        slots = [btn(slot, "", (x, 0), (136, 34), (root, S, op, i), font=22)
+                 for slot, op, x in (("Key1", "Rebind", -53), ("Key2", "RebindSecond", 87), ("Pad", "RebindPad", 227))]
+        actions.append(obj(f"Action{i + 1}", [rect((315, 186 - 38 * i), (590, 34))],
+                           [label("Name", "", (-210, 0), (170, 34), font=24)] + slots))
+    flags = []
+    for name, x, w in (("InvertPitch", 165, 290), ("SelfLevel", 465, 290)):
+        flags.append(btn(name, "", (x, -166), (w, 34), (root, S, "Toggle", len(toggles)), font=22))
+        toggles.append(f"{card}/Flags/{name}")
 
     body = [label("Title", "SETTINGS", (0, 284), (800, 56), font=44, align="Center", color=GOLD)] + left + [
         obj("Kinds", None, kinds),
         obj("Actions", None, actions),
+        obj("Flags", None, flags),
         # Two lines: a failed save names the file and the reason.
-        label("Status", "", (0, -232), (1200, 60), align="Center", color=[1, 0.92, 0.7, 1]),
+        label("Status", "", (0, -228), (1200, 50), align="Center", color=[1, 0.92, 0.7, 1]),
         btn("btnReset", "Reset to defaults", (-200, -292), (320, 56), (root, S, "Reset"), font=28),
         btn("btnBack", "Back", (200, -292), (240, 56), (root, S, "Back"), font=28),
     ]
     fields = {"panel": panel, "sliders": [f"{r}/Slider" for r in sliders],
-              "sliderValues": [f"{r}/Value" for r in sliders], "toggles": [f"{r}/Toggle" for r in toggles],
+              "sliderValues": [f"{r}/Value" for r in sliders], "toggles": toggles,
               "kindButtons": [f"{card}/Kinds/{k}" for k in SETTINGS_KINDS],
               "actionRows": [f"{card}/Actions/Action{i + 1}" for i in range(SETTINGS_ACTION_ROWS)],
               "status": f"{card}/Status", "backButton": f"{card}/btnBack"}

@@ -52,10 +52,10 @@ def card_rect(pos, size):
 # What the pause panel lists for each vehicle kind, made from the live bindings.
 PAUSE_CONTROLS = {
     "aeroplane": "pitch {+Mouse Y|-Mouse Y}    bank {-Mouse X|+Mouse X}    rudder {-Horizontal|+Horizontal}\n"
-                 "throttle {Space|C}    air brakes {Fire1}",
-    "helicopter": "lift {Space|C}    forward, back {W|S}\nlean {A|D}    rotate {Q|E}",
-    "car": "drive, brake {+Vertical|-Vertical}\nsteer {-Horizontal|+Horizontal}    handbrake {Space}",
-    "diver": "swim {+Vertical|-Vertical}, {-Horizontal|+Horizontal}",
+                 "throttle {Space|C}    air brakes {Fire1}    view {Camera}",
+    "helicopter": "lift {Space|C}    forward, back {W|S}\nlean {A|D}    rotate {Q|E}    view {Camera}",
+    "car": "drive, brake {+Vertical|-Vertical}\nsteer {-Horizontal|+Horizontal}    handbrake {Space}    view {Camera}",
+    "diver": "swim {+Vertical|-Vertical}, {-Horizontal|+Horizontal}    view {Camera}",
 }
 
 

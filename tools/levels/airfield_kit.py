@@ -179,7 +179,7 @@ def aeroplane_controls(L, extra=(), tips=(), tip_seconds=6):
                          # Drawn for the mouse and fingers only; hidden it still holds the power.
                          comp("TouchControl")],
             [obj("Label", [rect((0, -30), (160, 40), (0.5, 0)), text("THROTTLE", 22)]), hold_mark()]),
-        obj("Stick", [rect((-220, 220), (300, 300), (1, 0)), image([1, 1, 1, 0.15], sprite="circle"),
+        obj("Stick", [rect((-210, 190), (280, 280), (1, 0)), image([1, 1, 1, 0.15], sprite="circle"),
                       comp("OnScreenStick", {"horizontal_axis": "Mouse X", "vertical_axis": "Mouse Y"})]),
         obj("Rudder", [rect((0, 90), (320, 110), (0.5, 0)), image([1, 1, 1, 0.12], sprite="ui_panel"),
                        comp("OnScreenStick", {"horizontal_axis": "Horizontal", "vertical_axis": ""})]),

@@ -65,6 +65,15 @@ public:
     // Forgets every best time; false, with a log line, when storage did not take it.
     virtual bool delete_bests();
 
+    // While held, set_best keeps new bests in memory only, until commit_held_bests writes
+    // them (the run that set one is kept first). Stores without storage ignore this.
+    virtual void hold_bests(bool on) { (void)on; }
+    // Writes the held bests; false when storage did not take one (logged, a notice).
+    virtual bool commit_held_bests() { return true; }
+    // True when bests() is what storage holds (a file read, or none there); false when the
+    // file's best times could not be read.
+    virtual bool bests_from_storage() const { return true; }
+
     // Whether a best read back or offered is one the game could have made.
     static bool plausible_best(int level, const BestTime& best);
 
@@ -155,17 +164,25 @@ public:
     std::map<std::string, int> all() const override { return values_; }
     bool set_best(int level, BestTime best) override;
     bool delete_bests() override;
+    void hold_bests(bool on) override;
+    bool commit_held_bests() override;
+    bool bests_from_storage() const override { return db_ ? bests_on_disk_ : in_memory_ && bests_read_; }
 
     const std::string& path() const { return path_; }
     // True when flushes reach the file.
     bool persistent() const { return db_ != nullptr; }
+    // True when the file's progress was read, even if saves do not reach it (yet); false
+    // only for a file that could not even be read.
+    bool readable() const { return db_ != nullptr || in_memory_; }
     // Why the file could not be used, with its path (empty when persistent).
     const std::string& open_error() const { return open_error_; }
     // Where a damaged file was moved at open (empty when none was).
     const std::string& moved_aside_to() const { return moved_aside_to_; }
     // True while something the game saved is in memory only: the last flush, or a best
     // time (or the clearing of them), did not reach the file.
-    bool save_pending() const { return pending_ || bests_clear_pending_ || !bests_pending_.empty(); }
+    bool save_pending() const {
+        return pending_ || bests_clear_pending_ || !bests_pending_.empty() || !bests_held_.empty();
+    }
     // Keys whose stored value is held back (see above), with what the file holds.
     std::map<std::string, std::string> held_back() const;
 
@@ -179,9 +196,15 @@ private:
         std::string why;    // "not a whole number", ...
         mutable std::optional<int> handed_out;  // the fallback the game was given
     };
-    bool connect(Failure* failure);
+    bool connect(Failure* failure, bool read_values);
+    bool connect_waiting(Failure* failure, bool read_values);  // waits out a busy lock
+    bool read_only_copy(std::string* why);  // the file's values, read without writing
+    bool reconnect(std::string* reason);    // a store in memory tries the file again
+    int read_prefs(sqlite3* db);
+    void read_bests(sqlite3* db);
+    std::string make_bests_table(sqlite3* db);
+    bool store_best(int level);
     void disconnect();
-    void open_bests();  // after connect: the bests table, made or read
     bool write_prefs(std::string* reason);
     bool sync_bests(const std::string& what);
     void save_landed();
@@ -195,6 +218,10 @@ private:
     std::string open_reason_;  // for the player: "the file could not be opened"
     std::string moved_aside_to_;
     bool bests_on_disk_ = false;  // the bests table is ours and readable
+    bool bests_read_ = false;     // bests_ is what the file holds
+    bool in_memory_ = false;      // read, but the file takes no saves (yet)
+    bool holding_bests_ = false;
+    std::set<int> bests_held_;    // new bests waiting for their run to be kept
     bool pending_ = false;        // the last flush did not land
     bool told_failure_ = false;   // a failure notice is up since the last save that landed
     std::set<int> bests_pending_;  // levels whose best is in memory only

@@ -471,8 +471,10 @@ TEST_F(StoreTrouble, AReadOnlyFileStillGivesTheProgressAndEverySaveSaysItCannotB
 TEST_F(StoreTrouble, AFileThatCannotBeOpenedNamesItsPathInTheErrorAndTheNotice) {
     const fs::path p = fs::path(dir_.path) / "no-such-dir" / "prefs.sqlite3";
     std::string error;
-    EXPECT_EQ(SqlitePrefStore::open(p.string(), &error), nullptr);
-    EXPECT_EQ(error, p.string() + ": unable to open database file");
+    const auto store = SqlitePrefStore::open(p.string(), &error);
+    ASSERT_NE(store, nullptr) << "a missing folder holds no progress to lose: play goes on in memory";
+    EXPECT_FALSE(store->persistent());
+    EXPECT_EQ(store->open_error(), p.string() + ": unable to open database file");
     EXPECT_EQ(newest_notice(), "Progress could not be saved: the file could not be opened (" + p.string() + ")");
 }
 

@@ -1,6 +1,7 @@
 #include "app/best_runs.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,26 @@ void sync_folder(const std::string& folder) {
     ::fsync(fd);
     ::close(fd);
 }
+
+// Another copy of the game on the same data folder may be between writing a run and
+// committing its best: its start-up check must not judge that run half way.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
 
 enum class Verdict { Best, NotBest, Unreadable, OlderRun };
 
@@ -132,6 +153,7 @@ bool keep_run_and_best(const std::string& data_dir, int level, engine::Recording
 
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
+    FolderLock lock(fs::path(path).parent_path().string());
     const int err = ec ? ec.value() : write_synced(fresh, engine::encode_recording(run));
     // Only now, with the run safe, the best: a kill before this leaves the old best and its
     // old run; after it, a .new that the next start puts in place.
@@ -155,11 +177,14 @@ bool keep_run_and_best(const std::string& data_dir, int level, engine::Recording
     return true;
 }
 
-void check_best_runs(const std::string& data_dir, const engine::PrefStore& store) {
+void check_best_runs(const std::string& data_dir, engine::PrefStore& store) {
     if (!store.bests_from_storage()) return;
     const fs::path folder = fs::path(data_dir) / "best_runs";
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return;
+    FolderLock lock(folder.string());
+    // Under the lock, what the store holds now: another copy may have kept a best since.
+    store.reload_bests();
     std::map<int, bool> levels;  // level -> a .new is there
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();

@@ -32,7 +32,8 @@ bool keep_run_and_best(const std::string& data_dir, int level, engine::Recording
 // <file>.set-aside-<n> with a log line; a finished .new holding the stored best takes its
 // place, an unfinished one is removed. A run from before runs named their time
 // ("best of level N") is kept while its level has a best. Does nothing when the store's
-// best times could not be read.
-void check_best_runs(const std::string& data_dir, const engine::PrefStore& store);
+// best times could not be read. Reads the store's bests again first, under a lock that
+// keep_run_and_best holds too, so another copy of the game is never judged half way.
+void check_best_runs(const std::string& data_dir, engine::PrefStore& store);
 
 }  // namespace skyrun

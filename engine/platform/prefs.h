@@ -73,6 +73,9 @@ public:
     // True when bests() is what storage holds (a file read, or none there); false when the
     // file's best times could not be read.
     virtual bool bests_from_storage() const { return true; }
+    // Reads the best times again from storage (another copy of the game may have set one
+    // since this store opened); only while none of this store's own is waiting to be written.
+    virtual void reload_bests() {}
 
     // Whether a best read back or offered is one the game could have made.
     static bool plausible_best(int level, const BestTime& best);
@@ -166,6 +169,7 @@ public:
     bool delete_bests() override;
     void hold_bests(bool on) override;
     bool commit_held_bests() override;
+    void reload_bests() override;
     bool bests_from_storage() const override { return db_ ? bests_on_disk_ : in_memory_ && bests_read_; }
 
     const std::string& path() const { return path_; }
@@ -201,7 +205,7 @@ private:
     bool read_only_copy(std::string* why);  // the file's values, read without writing
     bool reconnect(std::string* reason);    // a store in memory tries the file again
     int read_prefs(sqlite3* db);
-    void read_bests(sqlite3* db);
+    void read_bests(sqlite3* db, bool quiet = false);
     std::string make_bests_table(sqlite3* db);
     bool store_best(int level);
     void disconnect();

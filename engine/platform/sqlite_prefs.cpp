@@ -530,9 +530,12 @@ std::string SqlitePrefStore::make_bests_table(sqlite3* db) {
     return {};
 }
 
-void SqlitePrefStore::read_bests(sqlite3* db) {
+void SqlitePrefStore::read_bests(sqlite3* db, bool quiet) {
     bests_.clear();
     bests_read_ = false;
+    auto log_error = [&](const std::string& text) {
+        if (!quiet) engine::log_error(text);
+    };
     auto unusable = [&](const std::string& why) {
         log_error("platform: best times in " + path_ + " cannot be used (" + why +
                   "); they are kept in memory only this run, saved progress is not affected");
@@ -588,6 +591,13 @@ void SqlitePrefStore::read_bests(sqlite3* db) {
         bests_read_ = false;
         unusable(sqlite3_errmsg(db));
     }
+}
+
+void SqlitePrefStore::reload_bests() {
+    // Only a store with nothing of its own in memory: a reload must never drop a best.
+    if (!db_ || !bests_on_disk_ || bests_clear_pending_ || !bests_pending_.empty() || !bests_held_.empty()) return;
+    read_bests(db_, true);
+    bests_on_disk_ = bests_read_;
 }
 
 bool SqlitePrefStore::set_best(int level, BestTime best) {

@@ -137,10 +137,18 @@ private:
 //     renamed, with its -wal/-shm/-journal companions, to <path>.corrupt-<n> (the first
 //     free n), an error line names both paths, a notice tells the player, and the store
 //     starts empty on a new file;
-//   - a file that cannot be opened at all (no such directory, a directory, locked, I/O
-//     error) or a damaged one that cannot be moved: the file is left untouched, an error
-//     line and a notice say so, and the store keeps its values in memory only; every flush
-//     logs that nothing was saved.
+//   - a file that cannot be written (a full disk, a read-only folder or file system, no
+//     such directory yet): what it holds is read (read-only, or as it stands where SQLite
+//     cannot even keep its lock index), an error line and a notice say so, the store plays
+//     on in memory (readable(), not persistent()) and every save, best or flush, tries the
+//     file again and writes everything once it can;
+//   - a file that cannot even be read (a directory, locked past the wait, I/O error) or a
+//     damaged one that cannot be moved: the file is left untouched, an error line and a
+//     notice say so, open() gives null, and a store made anyway keeps its values in memory
+//     only; every flush logs that nothing was saved.
+//
+// The tables are made in one transaction under the write lock, with the opening's wait: two
+// copies of the game starting on one new file both find them made.
 class SqlitePrefStore : public PrefStore {
 public:
     // How long a save waits for another program's lock: well inside one frame.
@@ -155,8 +163,9 @@ public:
     SqlitePrefStore(const SqlitePrefStore&) = delete;
     SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
 
-    // The store, or null with *error set (naming the path) when nothing could be kept on
-    // disk (the file is then left as it was). A damaged file moved aside still gives a store.
+    // The store, or null with *error set (naming the path) when the file could not even be
+    // read (it is then left as it was). A damaged file moved aside still gives a store, and
+    // so does a file that can be read but not written (see above).
     static std::unique_ptr<SqlitePrefStore> open(const std::string& path, std::string* error);
 
     bool has_key(const std::string& key) const override;

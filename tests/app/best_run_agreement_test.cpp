@@ -130,7 +130,9 @@ TEST_P(BestRunCheck, LeavesOnlyTheStoredBestsRunInPlace) {
     const std::string run = skyrun::best_run_file(data, 3);
     {
         SqlitePrefStore s(data + "/prefs.sqlite3");
-        if (c.stored) ASSERT_TRUE(s.set_best(3, *c.stored));
+        if (c.stored) {
+            ASSERT_TRUE(s.set_best(3, *c.stored));
+        }
         ASSERT_TRUE(s.set_best(5, {70, 1}));
     }
     auto put = [&](const std::string& path, const std::string& what) {

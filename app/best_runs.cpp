@@ -155,6 +155,8 @@ bool keep_run_and_best(const std::string& data_dir, int level, engine::Recording
     fs::create_directories(fs::path(path).parent_path(), ec);
     FolderLock lock(fs::path(path).parent_path().string());
     const int err = ec ? ec.value() : write_synced(fresh, engine::encode_recording(run));
+    // The .new's name on the disk too, before the best that needs it.
+    if (!err) sync_folder(fs::path(path).parent_path().string());
     // Only now, with the run safe, the best: a kill before this leaves the old best and its
     // old run; after it, a .new that the next start puts in place.
     const bool committed = engine::prefs().commit_held_bests();

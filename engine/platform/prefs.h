@@ -9,6 +9,8 @@
 //   default_prefs_path(dir)       dir + "/prefs.sqlite3"
 //   store.best(level)             the best time kept for a level, if any
 //   store.set_best(level, b)      keeps it, on storage at once (its own table, its own write)
+//   store.hold_bests(true)        new bests wait in memory for commit_held_bests() (the game
+//                                 keeps a best's run first, so the two agree after a kill)
 //
 // No call reports an error to its caller: trouble with the file is written to the log,
 // the player gets a notice on screen (notices.h), and the values stay in memory for the

@@ -261,7 +261,12 @@ bool SqlitePrefStore::read_only_copy(std::string* why) {
     uri += "?immutable=1";
     const std::pair<const char*, int> ways[] = {{path_.c_str(), SQLITE_OPEN_READONLY},
                                                  {uri.c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI}};
+    // A log with saves not yet folded in cannot be read as it stands: those saves would be
+    // missed, and later written over.
+    struct stat wal;
+    const bool unfolded_log = ::lstat((path_ + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
     for (const auto& [name, flags] : ways) {
+        if (unfolded_log && (flags & SQLITE_OPEN_URI)) break;
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2(name, &db, flags, nullptr);
         if (rc == SQLITE_OK) {
@@ -311,6 +316,11 @@ bool SqlitePrefStore::reconnect(std::string* reason) {
 SqlitePrefStore::~SqlitePrefStore() {
     // A best still held for its run is the player's all the same.
     if (!bests_held_.empty()) commit_held_bests();
+    // A store in memory tries the file once more on quitting, as a failed save does.
+    std::string reason;
+    if (!db_ && in_memory_ && save_pending() && !reconnect(&reason))
+        log_error("platform: progress not saved to " + path_ + " at close (" + reason +
+                  "); this run's progress is lost");
     if (db_) {
         // Whatever is still pending gets one last, slightly longer, try.
         if (save_pending()) sqlite3_busy_timeout(db_, kCloseBusyMs);

@@ -1,4 +1,5 @@
 #include "app/runner.h"
+#include "app/best_runs.h"
 
 #include <atomic>
 #include <bit>
@@ -455,6 +456,9 @@ int open_device_store(const Options& opts) {
     std::string err;
     auto store = engine::SqlitePrefStore::open(engine::default_prefs_path(data_dir), &err);
     if (!store) return complain("cannot open the device store: " + err, 2);
+    // A new best waits for its run to be kept (keep_best_run), so the two always agree.
+    store->hold_bests(true);
+    check_best_runs(data_dir, *store);
     engine::set_prefs(std::move(store));
     return 0;
 }
@@ -761,29 +765,18 @@ std::string replay_file(const Options& opts) {
 }
 
 std::string best_run_path(const Options& opts, int level) {
-    char name[32];
-    std::snprintf(name, sizeof name, "level_%02d.skyrun-run", level);
-    const std::string data_dir = opts.data_dir ? *opts.data_dir : engine::default_data_dir();
-    return data_dir + "/best_runs/" + name;
+    return best_run_file(opts.data_dir ? *opts.data_dir : engine::default_data_dir(), level);
 }
 
 void keep_best_run(engine::Engine& e, const Options& opts, const engine::Recording& rec) {
     const int level = BestTimes::take_new_best();
-    if (level <= 0 || rec.frames.empty()) return;
-    engine::Recording run = rec;
-    if (!run.frames.back().poses) run.frames.back().poses = pose_checksum(e);
-    run.stopped_by = "best of level " + std::to_string(level);
-    // Written beside and renamed over the old one: a best run is whole, old or new.
-    const std::string path = best_run_path(opts, level);
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    std::string err;
-    if (!engine::write_recording(path + ".new", run, err)) {
-        engine::log_error("best run of level " + std::to_string(level) + " not kept: " + err);
-        return;
+    if (level > 0 && !rec.frames.empty()) {
+        engine::Recording run = rec;
+        if (!run.frames.back().poses) run.frames.back().poses = pose_checksum(e);
+        keep_run_and_best(opts.data_dir ? *opts.data_dir : engine::default_data_dir(), level, std::move(run));
     }
-    fs::rename(path + ".new", path, ec);
-    if (ec) engine::log_error("best run of level " + std::to_string(level) + " not kept: " + path + ": " + ec.message());
+    // A best with no run to keep is committed all the same.
+    engine::prefs().commit_held_bests();
 }
 
 std::string after_run_frame(engine::Engine& e, const Options& opts, engine::RunRecorder* recorder,

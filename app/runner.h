@@ -98,7 +98,9 @@ bool collect_scene_paths(engine::Engine& e, std::vector<std::string>& paths, std
 
 // --- shared by the headless runner and the window mode ------------------------------------
 
-// The device store under --data-dir or the XDG data folder. 0, or 2 with the message printed.
+// The device store under --data-dir or the XDG data folder, with new bests held for their
+// runs and best_runs/ checked against it (best_runs.h). 0, or 2 with the message printed
+// when the store cannot even be read; one that cannot be written plays on in memory.
 int open_device_store(const Options& opts);
 
 // What a run needs before its first frame.
@@ -182,7 +184,8 @@ std::string replay_file(const Options& opts);
 
 // Best runs: a run that is not a replay is recorded as it goes; when a level gets a new best,
 // the run so far is kept as that level's best run (best_run_path, replaced when beaten), which
-// `--replay best:N` plays. Call after each frame.
+// `--replay best:N` plays; the held best is committed only once its run is safe
+// (keep_run_and_best). Call after each frame.
 std::string best_run_path(const Options& opts, int level);
 void keep_best_run(engine::Engine& e, const Options& opts, const engine::Recording& rec);
 int check_replay_build_order(engine::Engine& e, const Options& opts, const engine::Recording& rec);

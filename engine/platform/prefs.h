@@ -9,6 +9,8 @@
 //   default_prefs_path(dir)       dir + "/prefs.sqlite3"
 //   store.best(level)             the best time kept for a level, if any
 //   store.set_best(level, b)      keeps it, on storage at once (its own table, its own write)
+//   store.hold_bests(true)        new bests wait in memory for commit_held_bests() (the game
+//                                 keeps a best's run first, so the two agree after a kill)
 //
 // No call reports an error to its caller: trouble with the file is written to the log,
 // the player gets a notice on screen (notices.h), and the values stay in memory for the
@@ -64,6 +66,18 @@ public:
     virtual bool set_best(int level, BestTime best);
     // Forgets every best time; false, with a log line, when storage did not take it.
     virtual bool delete_bests();
+
+    // While held, set_best keeps new bests in memory only, until commit_held_bests writes
+    // them (the run that set one is kept first). Stores without storage ignore this.
+    virtual void hold_bests(bool on) { (void)on; }
+    // Writes the held bests; false when storage did not take one (logged, a notice).
+    virtual bool commit_held_bests() { return true; }
+    // True when bests() is what storage holds (a file read, or none there); false when the
+    // file's best times could not be read.
+    virtual bool bests_from_storage() const { return true; }
+    // Reads the best times again from storage (another copy of the game may have set one
+    // since this store opened); only while none of this store's own is waiting to be written.
+    virtual void reload_bests() {}
 
     // Whether a best read back or offered is one the game could have made.
     static bool plausible_best(int level, const BestTime& best);
@@ -125,10 +139,18 @@ private:
 //     renamed, with its -wal/-shm/-journal companions, to <path>.corrupt-<n> (the first
 //     free n), an error line names both paths, a notice tells the player, and the store
 //     starts empty on a new file;
-//   - a file that cannot be opened at all (no such directory, a directory, locked, I/O
-//     error) or a damaged one that cannot be moved: the file is left untouched, an error
-//     line and a notice say so, and the store keeps its values in memory only; every flush
-//     logs that nothing was saved.
+//   - a file that cannot be written (a full disk, a read-only folder or file system, no
+//     such directory yet): what it holds is read (read-only, or as it stands where SQLite
+//     cannot even keep its lock index), an error line and a notice say so, the store plays
+//     on in memory (readable(), not persistent()) and every save, best or flush, tries the
+//     file again and writes everything once it can;
+//   - a file that cannot even be read (a directory, locked past the wait, I/O error) or a
+//     damaged one that cannot be moved: the file is left untouched, an error line and a
+//     notice say so, open() gives null, and a store made anyway keeps its values in memory
+//     only; every flush logs that nothing was saved.
+//
+// The tables are made in one transaction under the write lock, with the opening's wait: two
+// copies of the game starting on one new file both find them made.
 class SqlitePrefStore : public PrefStore {
 public:
     // How long a save waits for another program's lock: well inside one frame.
@@ -143,8 +165,9 @@ public:
     SqlitePrefStore(const SqlitePrefStore&) = delete;
     SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
 
-    // The store, or null with *error set (naming the path) when nothing could be kept on
-    // disk (the file is then left as it was). A damaged file moved aside still gives a store.
+    // The store, or null with *error set (naming the path) when the file could not even be
+    // read (it is then left as it was). A damaged file moved aside still gives a store, and
+    // so does a file that can be read but not written (see above).
     static std::unique_ptr<SqlitePrefStore> open(const std::string& path, std::string* error);
 
     bool has_key(const std::string& key) const override;
@@ -155,17 +178,26 @@ public:
     std::map<std::string, int> all() const override { return values_; }
     bool set_best(int level, BestTime best) override;
     bool delete_bests() override;
+    void hold_bests(bool on) override;
+    bool commit_held_bests() override;
+    void reload_bests() override;
+    bool bests_from_storage() const override { return db_ ? bests_on_disk_ : in_memory_ && bests_read_; }
 
     const std::string& path() const { return path_; }
     // True when flushes reach the file.
     bool persistent() const { return db_ != nullptr; }
+    // True when the file's progress was read, even if saves do not reach it (yet); false
+    // only for a file that could not even be read.
+    bool readable() const { return db_ != nullptr || in_memory_; }
     // Why the file could not be used, with its path (empty when persistent).
     const std::string& open_error() const { return open_error_; }
     // Where a damaged file was moved at open (empty when none was).
     const std::string& moved_aside_to() const { return moved_aside_to_; }
     // True while something the game saved is in memory only: the last flush, or a best
     // time (or the clearing of them), did not reach the file.
-    bool save_pending() const { return pending_ || bests_clear_pending_ || !bests_pending_.empty(); }
+    bool save_pending() const {
+        return pending_ || bests_clear_pending_ || !bests_pending_.empty() || !bests_held_.empty();
+    }
     // Keys whose stored value is held back (see above), with what the file holds.
     std::map<std::string, std::string> held_back() const;
 
@@ -179,9 +211,15 @@ private:
         std::string why;    // "not a whole number", ...
         mutable std::optional<int> handed_out;  // the fallback the game was given
     };
-    bool connect(Failure* failure);
+    bool connect(Failure* failure, bool read_values);
+    bool connect_waiting(Failure* failure, bool read_values);  // waits out a busy lock
+    bool read_only_copy(std::string* why);  // the file's values, read without writing
+    bool reconnect(std::string* reason);    // a store in memory tries the file again
+    int read_prefs(sqlite3* db);
+    void read_bests(sqlite3* db, bool quiet = false);
+    std::string make_bests_table(sqlite3* db);
+    bool store_best(int level);
     void disconnect();
-    void open_bests();  // after connect: the bests table, made or read
     bool write_prefs(std::string* reason);
     bool sync_bests(const std::string& what);
     void save_landed();
@@ -195,6 +233,10 @@ private:
     std::string open_reason_;  // for the player: "the file could not be opened"
     std::string moved_aside_to_;
     bool bests_on_disk_ = false;  // the bests table is ours and readable
+    bool bests_read_ = false;     // bests_ is what the file holds
+    bool in_memory_ = false;      // read, but the file takes no saves (yet)
+    bool holding_bests_ = false;
+    std::set<int> bests_held_;    // new bests waiting for their run to be kept
     bool pending_ = false;        // the last flush did not land
     bool told_failure_ = false;   // a failure notice is up since the last save that landed
     std::set<int> bests_pending_;  // levels whose best is in memory only

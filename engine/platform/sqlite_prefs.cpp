@@ -186,7 +186,7 @@ std::string plain_reason(sqlite3* db, int code) {
 SqlitePrefStore::SqlitePrefStore(std::string path) : path_(std::move(path)) {
     const bool existed = path_exists(path_);
     Failure f;
-    if (connect(&f)) {
+    if (connect_waiting(&f, true)) {
         if (!existed) log("platform: no prefs file at " + path_ + "; starting with an empty store");
         return;
     }
@@ -205,16 +205,122 @@ SqlitePrefStore::SqlitePrefStore(std::string path) : path_(std::move(path)) {
                   " and started with an empty store");
         notify("Saved progress was damaged and has been set aside: " + target + "; starting again from level 1");
         f = Failure{};
-        if (connect(&f)) return;
+        if (connect_waiting(&f, true)) return;
     }
     open_error_ = path_ + ": " + f.message;
     open_reason_ = f.reason.empty() ? f.message : f.reason;
+    // A file the game cannot write (a full disk, a read-only folder or file system) is still
+    // the player's progress: read it, play on with it in memory, and try again at each save.
+    std::string unread;
+    if (!f.damaged && read_only_copy(&unread)) {
+        in_memory_ = true;
+        log_error("platform: prefs file " + path_ + " cannot be written (" + f.message +
+                  "); playing on with its progress in memory, every save tries again");
+        notify("Progress could not be saved: " + open_reason_ + " (" + path_ + ")");
+        return;
+    }
+    if (!unread.empty()) open_error_ += "; nor read: " + unread;
     log_error("platform: cannot open prefs file " + path_ + ": " + f.message +
+              (unread.empty() ? "" : " (nor read: " + unread + ")") +
               "; left it untouched, progress will not be saved this run");
     notify("Progress could not be saved: " + open_reason_ + " (" + path_ + ")");
 }
 
+// Two copies of the game starting on one new file meet here: the file's lock is busy for a
+// moment, sometimes in ways SQLite's own wait does not cover (its log being set up).
+bool SqlitePrefStore::connect_waiting(Failure* f, bool read_values) {
+    for (int waited = 0;; waited += 20) {
+        *f = Failure{};
+        if (connect(f, read_values)) return true;
+        const int primary = f->code & 0xff;
+        if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || waited >= kOpenBusyMs) return false;
+        sqlite3_sleep(20);
+    }
+}
+
+bool SqlitePrefStore::read_only_copy(std::string* why) {
+    values_.clear();
+    held_.clear();
+    bests_.clear();
+    if (!path_exists(path_)) {
+        bests_read_ = true;  // no file: nothing is stored, nothing to disagree with
+        return true;
+    }
+    // Read-only first (it sees the log's last saves); a folder SQLite cannot even put its
+    // lock index in is read as it stands, which is the file a clean close leaves.
+    std::string uri = "file:";
+    for (char c : path_) {
+        if (c == '%' || c == '?' || c == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02x", static_cast<unsigned char>(c));
+            uri += hex;
+        } else {
+            uri += c;
+        }
+    }
+    uri += "?immutable=1";
+    const std::pair<const char*, int> ways[] = {{path_.c_str(), SQLITE_OPEN_READONLY},
+                                                 {uri.c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI}};
+    // A log with saves not yet folded in cannot be read as it stands: those saves would be
+    // missed, and later written over.
+    struct stat wal;
+    const bool unfolded_log = ::lstat((path_ + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
+    for (const auto& [name, flags] : ways) {
+        if (unfolded_log && (flags & SQLITE_OPEN_URI)) break;
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(name, &db, flags, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db, kOpenBusyMs);
+            rc = read_prefs(db);
+            if (rc == SQLITE_OK) {
+                read_bests(db);
+                sqlite3_close_v2(db);
+                return true;
+            }
+        }
+        *why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        values_.clear();
+        held_.clear();
+    }
+    return false;
+}
+
+bool SqlitePrefStore::reconnect(std::string* reason) {
+    if (db_) return true;
+    if (!in_memory_) {
+        *reason = open_reason_;
+        return false;
+    }
+    Failure f;
+    if (!connect(&f, false)) {
+        *reason = f.reason.empty() ? f.message : f.reason;
+        log_error("platform: prefs file " + path_ + " still cannot be written (" + f.message + ")");
+        return false;
+    }
+    in_memory_ = false;
+    open_error_.clear();
+    open_reason_.clear();
+    log("platform: prefs file " + path_ + " can be written again");
+    // Everything held in memory goes now, bests included.
+    pending_ = true;
+    if (bests_on_disk_) {
+        for (const auto& [level, best] : bests_) bests_pending_.insert(level);
+    } else {
+        bests_pending_.clear();
+        bests_clear_pending_ = false;
+    }
+    return true;
+}
+
 SqlitePrefStore::~SqlitePrefStore() {
+    // A best still held for its run is the player's all the same.
+    if (!bests_held_.empty()) commit_held_bests();
+    // A store in memory tries the file once more on quitting, as a failed save does.
+    std::string reason;
+    if (!db_ && in_memory_ && save_pending() && !reconnect(&reason))
+        log_error("platform: progress not saved to " + path_ + " at close (" + reason +
+                  "); this run's progress is lost");
     if (db_) {
         // Whatever is still pending gets one last, slightly longer, try.
         if (save_pending()) sqlite3_busy_timeout(db_, kCloseBusyMs);
@@ -235,7 +341,7 @@ SqlitePrefStore::~SqlitePrefStore() {
 
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, std::string* error) {
     auto store = std::make_unique<SqlitePrefStore>(path);
-    if (!store->persistent()) {
+    if (!store->readable()) {
         if (error) *error = store->open_error();
         return nullptr;
     }
@@ -243,9 +349,11 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, 
     return store;
 }
 
-bool SqlitePrefStore::connect(Failure* f) {
-    values_.clear();
-    held_.clear();
+bool SqlitePrefStore::connect(Failure* f, bool read_values) {
+    if (read_values) {
+        values_.clear();
+        held_.clear();
+    }
     if (lacks_sqlite_header(path_)) {
         f->code = SQLITE_NOTADB;
         f->message = "not an SQLite database";
@@ -321,14 +429,71 @@ bool SqlitePrefStore::connect(Failure* f) {
 
     rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, false);
+    // The tables are made in one transaction under the write lock: a second copy of the game
+    // starting on the same new file waits for it, then finds them made.
+    // A file that already has both asks for no write here (it may be read-only).
+    rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN ('prefs', 'bests')",
+                            -1, &st, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, true);
+    rc = sqlite3_step(st);
+    const bool made = rc == SQLITE_ROW && sqlite3_column_int(st, 0) == 2;
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) return fail(rc, true);
+    rc = made ? SQLITE_OK : sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, false);
     rc = sqlite3_exec(db,
                       "CREATE TABLE IF NOT EXISTS prefs("
                       "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID",
                       nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, false);
+    if (rc != SQLITE_OK) {
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return fail(rc, false);
+    }
+    const std::string bests_trouble = make_bests_table(db);
+    rc = made ? SQLITE_OK : sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return fail(rc, false);
+    }
 
+    if (read_values) {
+        rc = read_prefs(db);
+        if (rc != SQLITE_OK) {
+            values_.clear();
+            held_.clear();
+            return fail(rc, true);
+        }
+    }
+
+    // Ours and sound: a clean close may fold the log back into the file again.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    db_ = db;
+    bests_on_disk_ = bests_trouble.empty();
+    if (!bests_trouble.empty()) {
+        if (read_values) bests_.clear();
+        log_error("platform: best times in " + path_ + " cannot be used (" + bests_trouble +
+                  "); they are kept in memory only this run, saved progress is not affected");
+    } else if (read_values) {
+        read_bests(db);
+        bests_on_disk_ = bests_read_;
+    }
+    // From here on every wait for a lock is a save's, on the main thread.
+    sqlite3_busy_timeout(db, busy_ms_);
+    return true;
+}
+
+int SqlitePrefStore::read_prefs(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    // A file made but never written holds no table yet: no progress.
+    int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(st);
+    const bool has_table = rc == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) return rc;
+    if (!has_table) return SQLITE_OK;
     rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, true);
+    if (rc != SQLITE_OK) return rc;
     int keyless = 0;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         // Only a table made by hand can have rows keyed by anything but text; no key of
@@ -345,51 +510,62 @@ bool SqlitePrefStore::connect(Failure* f) {
             held_[key] = std::move(held);
     }
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) {
-        values_.clear();
-        held_.clear();
-        return fail(rc, true);
-    }
+    if (rc != SQLITE_DONE) return rc;
     if (keyless)
         log_error("platform: store " + path_ + ": " + std::to_string(keyless) +
                   " row(s) without a text key; left as they are");
-
-    // Ours and sound: a clean close may fold the log back into the file again.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    db_ = db;
-    open_bests();
-    // From here on every wait for a lock is a save's, on the main thread.
-    sqlite3_busy_timeout(db, busy_ms_);
-    return true;
+    return SQLITE_OK;
 }
 
-void SqlitePrefStore::open_bests() {
-    bests_.clear();
-    bests_on_disk_ = false;
-    auto unusable = [&](const std::string& why) {
-        log_error("platform: best times in " + path_ + " cannot be used (" + why +
-                  "); they are kept in memory only this run, saved progress is not affected");
-    };
-
+// Inside the opening transaction: the bests table, made when missing. What is wrong with
+// it when it is not ours (empty: it is).
+std::string SqlitePrefStore::make_bests_table(sqlite3* db) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT type FROM sqlite_schema WHERE name = 'bests'", -1, &st, nullptr) !=
-        SQLITE_OK)
-        return unusable(sqlite3_errmsg(db_));
+    if (sqlite3_prepare_v2(db, "SELECT type FROM sqlite_schema WHERE name = 'bests'", -1, &st, nullptr) != SQLITE_OK)
+        return sqlite3_errmsg(db);
     int rc = sqlite3_step(st);
     const bool has_table = rc == SQLITE_ROW;
     const std::string type = has_table ? column_string(st, 0) : "";
     sqlite3_finalize(st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return unusable(sqlite3_errmsg(db_));
-    if (has_table && type != "table") return unusable("'bests' is a " + type + ", not our table");
-    if (!has_table &&
-        sqlite3_exec(db_,
-                     "CREATE TABLE bests(level INTEGER PRIMARY KEY NOT NULL, seconds REAL NOT NULL, "
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlite3_errmsg(db);
+    if (has_table && type != "table") return "'bests' is a " + type + ", not our table";
+    if (sqlite3_exec(db,
+                     "CREATE TABLE IF NOT EXISTS bests(level INTEGER PRIMARY KEY NOT NULL, seconds REAL NOT NULL, "
                      "points INTEGER NOT NULL)",
                      nullptr, nullptr, nullptr) != SQLITE_OK)
-        return unusable(sqlite3_errmsg(db_));
-    if (sqlite3_prepare_v2(db_, "SELECT level, seconds, points FROM bests", -1, &st, nullptr) != SQLITE_OK)
-        return unusable(std::string("not our table: ") + sqlite3_errmsg(db_));
-    bests_on_disk_ = true;
+        return sqlite3_errmsg(db);
+    if (sqlite3_prepare_v2(db, "SELECT level, seconds, points FROM bests", -1, &st, nullptr) != SQLITE_OK)
+        return std::string("not our table: ") + sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    return {};
+}
+
+void SqlitePrefStore::read_bests(sqlite3* db, bool quiet) {
+    bests_.clear();
+    bests_read_ = false;
+    auto log_error = [&](const std::string& text) {
+        if (!quiet) engine::log_error(text);
+    };
+    auto unusable = [&](const std::string& why) {
+        log_error("platform: best times in " + path_ + " cannot be used (" + why +
+                  "); they are kept in memory only this run, saved progress is not affected");
+    };
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type FROM sqlite_schema WHERE name = 'bests'", -1, &st, nullptr) != SQLITE_OK)
+        return unusable(sqlite3_errmsg(db));
+    int rc = sqlite3_step(st);
+    const bool has_table = rc == SQLITE_ROW;
+    const std::string type = has_table ? column_string(st, 0) : "";
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return unusable(sqlite3_errmsg(db));
+    if (!has_table) {
+        bests_read_ = true;  // a file read as it stands, made before its tables
+        return;
+    }
+    if (type != "table") return unusable("'bests' is a " + type + ", not our table");
+    if (sqlite3_prepare_v2(db, "SELECT level, seconds, points FROM bests", -1, &st, nullptr) != SQLITE_OK)
+        return unusable(std::string("not our table: ") + sqlite3_errmsg(db));
+    bests_read_ = true;
 
     // A row we cannot believe is no best for its level; it stays in the file as it is
     // until a new best of that level replaces it.
@@ -422,19 +598,43 @@ void SqlitePrefStore::open_bests() {
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) {
         bests_.clear();
-        bests_on_disk_ = false;
-        unusable(sqlite3_errmsg(db_));
+        bests_read_ = false;
+        unusable(sqlite3_errmsg(db));
     }
+}
+
+void SqlitePrefStore::reload_bests() {
+    // Only a store with nothing of its own in memory: a reload must never drop a best.
+    if (!db_ || !bests_on_disk_ || bests_clear_pending_ || !bests_pending_.empty() || !bests_held_.empty()) return;
+    read_bests(db_, true);
+    bests_on_disk_ = bests_read_;
 }
 
 bool SqlitePrefStore::set_best(int level, BestTime best) {
     if (!PrefStore::set_best(level, best)) return false;
+    // Held until its run is safely kept: the best and its run must not disagree after a kill.
+    if (holding_bests_) {
+        bests_held_.insert(level);
+        return true;
+    }
+    return store_best(level);
+}
+
+bool SqlitePrefStore::store_best(int level) {
     const std::string what = "best time of level " + std::to_string(level);
     if (!db_) {
-        log_error("platform: " + what + " not saved: " + path_ + " could not be opened (" + open_reason_ +
-                  "); kept for this run only");
-        notify("Progress could not be saved: " + open_reason_ + " (" + path_ + ")");
-        return false;
+        if (in_memory_) bests_pending_.insert(level);
+        std::string reason;
+        if (!reconnect(&reason)) {
+            log_error("platform: " + what + " not saved: " + path_ + " cannot be written (" + reason + "); " +
+                      (in_memory_ ? "kept in memory, every save tries again" : "kept for this run only"));
+            told_failure_ = told_failure_ || in_memory_;
+            notify("Progress could not be saved: " + reason + " (" + path_ + ")");
+            return false;
+        }
+        // The file takes saves again: the progress held back goes too.
+        std::string unused;
+        if (pending_) write_prefs(&unused);
     }
     if (!bests_on_disk_) {
         log_error("platform: " + what + " not saved: the best times of " + path_ +
@@ -446,13 +646,35 @@ bool SqlitePrefStore::set_best(int level, BestTime best) {
     return sync_bests(what);
 }
 
+void SqlitePrefStore::hold_bests(bool on) {
+    holding_bests_ = on;
+    if (!on) commit_held_bests();
+}
+
+bool SqlitePrefStore::commit_held_bests() {
+    const std::set<int> held = std::move(bests_held_);
+    bests_held_.clear();
+    bool ok = true;
+    for (int level : held)
+        if (bests_.count(level)) ok = store_best(level) && ok;
+    return ok;
+}
+
 bool SqlitePrefStore::delete_bests() {
     PrefStore::delete_bests();
+    bests_held_.clear();
     const std::string what = "clearing of the best times";
     if (!db_) {
-        log_error("platform: " + what + " not saved: " + path_ + " could not be opened (" + open_reason_ +
-                  "); kept for this run only");
-        return false;
+        if (in_memory_) {
+            bests_pending_.clear();
+            bests_clear_pending_ = true;
+        }
+        std::string reason;
+        if (!reconnect(&reason)) {
+            log_error("platform: " + what + " not saved: " + path_ + " cannot be written (" + reason + "); " +
+                      (in_memory_ ? "kept in memory, every save tries again" : "kept for this run only"));
+            return false;
+        }
     }
     if (!bests_on_disk_) {
         log_error("platform: " + what + " not saved: the best times of " + path_ +
@@ -618,9 +840,17 @@ bool SqlitePrefStore::write_prefs(std::string* reason) {
 
 void SqlitePrefStore::flush() {
     count_flush();
-    if (!db_) {
-        log_error("platform: prefs not saved: " + open_error_);
-        notify("Progress could not be saved: " + open_reason_ + " (" + path_ + ")");
+    std::string why_not;
+    if (!db_ && !reconnect(&why_not)) {
+        if (in_memory_) {
+            pending_ = true;
+            told_failure_ = true;
+            log_error("platform: prefs not saved: " + path_ + " cannot be written (" + why_not +
+                      "); kept in memory, the next save tries again");
+        } else {
+            log_error("platform: prefs not saved: " + open_error_);
+        }
+        notify("Progress could not be saved: " + why_not + " (" + path_ + ")");
         return;
     }
     std::string reason;

@@ -2,8 +2,11 @@
 // and `--replay best:N` plays it again exactly.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include "app/best_runs.h"
 
 #include "levels/script_steps.h"
 #include "support/process.h"
@@ -65,7 +68,12 @@ TEST(BestRun, TheBestRunIsKeptReplacedOnlyWhenBeatenAndReplaysExactly) {
     const auto replay = Replay(dir, "best:9");
     ASSERT_EQ(replay.status, 0) << replay.err;
     EXPECT_EQ(replay.report["replay"]["result"], "as recorded");
-    EXPECT_EQ(replay.report["stopped_by"], "best of level 9");
+    // The run names the best it set: the start-up check compares it with the store's.
+    const json& best = quicker.report["bests"]["9"];
+    ASSERT_TRUE(best.is_object()) << quicker.report.dump();
+    EXPECT_EQ(replay.report["stopped_by"],
+              skyrun::best_run_label(9, {best["time"].get<double>(), best["points"].get<int>()}));
+    EXPECT_FALSE(std::filesystem::exists(kept + ".new"));
     ASSERT_GE(FrameOf(quicker.report, "Level Complete"), 0);
     EXPECT_EQ(FrameOf(replay.report, "Level Complete"), FrameOf(quicker.report, "Level Complete"));
     EXPECT_EQ(replay.report["bests"]["9"], quicker.report["bests"]["9"]);

@@ -263,8 +263,14 @@ TEST_F(BestsStoreTest, AFileThatCannotBeOpenedKeepsBestsForTheRunOnly) {
     engine::debug_log().clear();
     EXPECT_FALSE(s.set_best(4, {20.0, 2}));
     EXPECT_EQ(s.best(4), (BestTime{20.0, 2}));
-    EXPECT_TRUE(logged_error("platform: best time of level 4 not saved: " + p.string() + " could not be opened"));
+    EXPECT_TRUE(logged_error("platform: best time of level 4 not saved: " + p.string() + " cannot be written (the file could not be opened); kept in memory, every save tries again"));
     EXPECT_FALSE(fs::exists(dir_ / "no-such-dir"));
+    // Once the folder is there, the next save takes the best along.
+    fs::create_directories(dir_ / "no-such-dir");
+    s.flush();
+    EXPECT_TRUE(s.persistent());
+    EXPECT_FALSE(s.save_pending());
+    EXPECT_EQ(SqlitePrefStore(p.string()).best(4), (BestTime{20.0, 2}));
 }
 
 // --- durability: a best-time write is the old best or the new one, even when killed ---

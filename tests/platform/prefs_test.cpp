@@ -332,7 +332,6 @@ struct UnopenableCase {
 };
 
 const UnopenableCase kUnopenable[] = {
-    {"MissingDirectory", [](const fs::path& dir) { return dir / "no-such-dir" / "prefs.sqlite3"; }},
     {"PathIsADirectory", [](const fs::path& dir) {
          fs::create_directories(dir / "prefs.sqlite3" / "keep");
          return dir / "prefs.sqlite3";
@@ -363,7 +362,7 @@ TEST_P(UnopenablePrefsFile, IsLeftUntouchedAndEveryFlushSaysNothingWasSaved) {
     EXPECT_EQ(engine::notices().texts(), std::vector<std::string>{notice}) << "repeats fold into the one notice";
 
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), before);
-    if (GetParam().make == kUnopenable[1].make) {
+    if (GetParam().make == kUnopenable[0].make) {
         EXPECT_TRUE(fs::is_directory(p / "keep"));
     }
 }

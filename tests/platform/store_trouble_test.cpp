@@ -471,9 +471,68 @@ TEST_F(StoreTrouble, AReadOnlyFileStillGivesTheProgressAndEverySaveSaysItCannotB
 TEST_F(StoreTrouble, AFileThatCannotBeOpenedNamesItsPathInTheErrorAndTheNotice) {
     const fs::path p = fs::path(dir_.path) / "no-such-dir" / "prefs.sqlite3";
     std::string error;
-    EXPECT_EQ(SqlitePrefStore::open(p.string(), &error), nullptr);
-    EXPECT_EQ(error, p.string() + ": unable to open database file");
+    const auto store = SqlitePrefStore::open(p.string(), &error);
+    ASSERT_NE(store, nullptr) << "a missing folder holds no progress to lose: play goes on in memory";
+    EXPECT_FALSE(store->persistent());
+    EXPECT_EQ(store->open_error(), p.string() + ": unable to open database file");
     EXPECT_EQ(newest_notice(), "Progress could not be saved: the file could not be opened (" + p.string() + ")");
+}
+
+}  // namespace
+
+namespace {
+
+// A folder the game cannot write in, that the player then fixes: the store reads what the
+// file holds, plays on in memory, and the first save after the fix writes all of it.
+TEST_F(StoreTrouble, AReadOnlyFolderIsReadPlayedInMemoryAndTheSaveLandsOnceItCanBeWritten) {
+    const fs::path folder = fs::path(dir_.path) / "data";
+    const fs::path file = folder / "prefs.sqlite3";
+    fs::create_directories(folder);
+    {
+        SqlitePrefStore s(file.string());
+        s.set_int("level", 4);
+        s.flush();
+        ASSERT_TRUE(s.set_best(2, {80.0, 5}));
+    }
+    // The child as nobody owns the folder, so it can let itself write again.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(dir_.path, fs::perms::all);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+
+    const std::optional<std::string> got = as_unprivileged([&](int fd) {
+        engine::debug_log().set_capture(true);
+        engine::notices().clear();
+        std::string report;
+        {
+            std::string error;
+            auto s = SqlitePrefStore::open(file.string(), &error);
+            if (!s) _exit(5);
+            report += s->persistent() ? "writable\n" : "in memory\n";
+            report += "level " + std::to_string(s->get_int("level", 1)) + ", best " +
+                      std::to_string(s->best(2).value_or(BestTime{}).seconds) + "\n";
+            s->set_int("level", 5);
+            s->set_best(3, {61.0, 2});
+            s->flush();
+            report += (s->save_pending() ? "pending: " : "landed: ") + newest_notice() + "\n";
+            fs::permissions(folder, fs::perms::owner_all);
+            s->flush();
+            report += (s->save_pending() ? "pending: " : "landed: ") + newest_notice() + "\n";
+        }
+        SqlitePrefStore again(file.string());
+        report += "on disk: level " + std::to_string(again.get_int("level", 1)) + ", bests " +
+                  std::to_string(again.bests().size()) + ", level 3 " +
+                  std::to_string(again.best(3).value_or(BestTime{}).seconds) + "\n";
+        if (write(fd, report.data(), report.size()) < 0) _exit(3);
+    });
+    fs::permissions(folder, fs::perms::owner_all);
+    if (!got) GTEST_SKIP() << "could not drop to an unprivileged user here";
+    EXPECT_EQ(*got, "in memory\nlevel 4, best 80.000000\n"
+                    "pending: Progress could not be saved: the file is read-only (" + file.string() + ")\n"
+                    "landed: Progress saved (" + file.string() + ")\n"
+                    "on disk: level 5, bests 2, level 3 61.000000\n");
 }
 
 }  // namespace

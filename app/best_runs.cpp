@@ -1,0 +1,235 @@
+#include "app/best_runs.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "engine/platform/notices.h"
+
+namespace skyrun {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kNewSuffix[] = ".new";
+
+std::string plain_write_error(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT: return "the disk is full";
+        case EROFS: return "the disk is read-only";
+        case EACCES:
+        case EPERM: return "no permission to write the file";
+        default: return std::strerror(err);
+    }
+}
+
+// The whole of `bytes` in a fresh file at `path`, on the disk before this returns. 0 or errno.
+int write_synced(const std::string& path, const std::string& bytes) {
+    // Whatever was there (an unfinished run, a pipe someone made) is not written through.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    size_t done = 0;
+    int err = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (err) ::unlink(path.c_str());
+    return err;
+}
+
+// The rename itself on the disk too.
+void sync_folder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Another copy of the game on the same data folder may be between writing a run and
+// committing its best: its start-up check must not judge that run half way.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
+enum class Verdict { Best, NotBest, Unreadable, OlderRun };
+
+struct Judged {
+    Verdict verdict = Verdict::Unreadable;
+    std::string why;
+};
+
+Judged judge(const std::string& path, int level, const engine::PrefStore& store) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return {Verdict::Unreadable, std::strerror(errno)};
+    if (!S_ISREG(st.st_mode)) return {Verdict::Unreadable, "not a file"};
+    engine::Recording rec;
+    std::string err;
+    if (!engine::read_recording(path, rec, err)) return {Verdict::Unreadable, err};
+    const std::optional<engine::BestTime> best = store.best(level);
+    if (best && rec.stopped_by == best_run_label(level, *best)) return {Verdict::Best, {}};
+    if (rec.stopped_by == "best of level " + std::to_string(level))
+        return best ? Judged{Verdict::OlderRun, {}} : Judged{Verdict::NotBest, "the level has no best time"};
+    return {Verdict::NotBest, "it is the run of \"" + rec.stopped_by + "\", the store holds " +
+                                  (best ? best_run_label(level, *best) : "no best for the level")};
+}
+
+bool set_aside(const std::string& path, std::string* target) {
+    for (int n = 1; n < 10000; ++n) {
+        const std::string t = path + ".set-aside-" + std::to_string(n);
+        struct stat st;
+        if (::lstat(t.c_str(), &st) == 0) continue;
+        if (::rename(path.c_str(), t.c_str()) != 0) return false;
+        *target = t;
+        return true;
+    }
+    return false;
+}
+
+void put_aside(const std::string& path, int level, const std::string& why) {
+    std::string target;
+    if (set_aside(path, &target))
+        engine::log_error("best runs: " + path + " is not level " + std::to_string(level) + "'s best run (" + why +
+                          "); set aside as " + target);
+    else
+        engine::log_error("best runs: " + path + " is not level " + std::to_string(level) + "'s best run (" + why +
+                          ") and could not be set aside: " + std::strerror(errno));
+}
+
+}  // namespace
+
+std::string best_run_file(const std::string& data_dir, int level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level_%02d.skyrun-run", level);
+    return data_dir + "/best_runs/" + name;
+}
+
+std::string best_run_label(int level, const engine::BestTime& best) {
+    char text[96];
+    std::snprintf(text, sizeof text, "best of level %d: %.3f s, %d points", level, best.seconds, best.points);
+    return text;
+}
+
+bool keep_run_and_best(const std::string& data_dir, int level, engine::Recording run) {
+    const std::string what = "best run of level " + std::to_string(level);
+    const std::optional<engine::BestTime> best = engine::prefs().best(level);
+    if (!best) return engine::prefs().commit_held_bests();
+    const std::string path = best_run_file(data_dir, level);
+    const std::string fresh = path + kNewSuffix;
+    run.stopped_by = best_run_label(level, *best);
+
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    FolderLock lock(fs::path(path).parent_path().string());
+    const int err = ec ? ec.value() : write_synced(fresh, engine::encode_recording(run));
+    // The .new's name on the disk too, before the best that needs it.
+    if (!err) sync_folder(fs::path(path).parent_path().string());
+    // Only now, with the run safe, the best: a kill before this leaves the old best and its
+    // old run; after it, a .new that the next start puts in place.
+    const bool committed = engine::prefs().commit_held_bests();
+    if (err) {
+        engine::log_error(what + " not kept: " + fresh + ": " + std::strerror(err));
+        engine::notify("Best run could not be kept: " + plain_write_error(err) + " (" + path + ")");
+        return false;
+    }
+    if (!committed) {
+        engine::log_error(what + " waits as " + fresh + ": its best time is not saved yet");
+        return false;
+    }
+    if (::rename(fresh.c_str(), path.c_str()) != 0) {
+        const int e = errno;
+        engine::log_error(what + " not kept: " + path + ": " + std::strerror(e));
+        engine::notify("Best run could not be kept: " + plain_write_error(e) + " (" + path + ")");
+        return false;
+    }
+    sync_folder(fs::path(path).parent_path().string());
+    return true;
+}
+
+void check_best_runs(const std::string& data_dir, engine::PrefStore& store) {
+    if (!store.bests_from_storage()) return;
+    const fs::path folder = fs::path(data_dir) / "best_runs";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return;
+    FolderLock lock(folder.string());
+    // Under the lock, what the store holds now: another copy may have kept a best since.
+    store.reload_bests();
+    std::map<int, bool> levels;  // level -> a .new is there
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        int level = 0, used = 0;
+        if (std::sscanf(name.c_str(), "level_%d.skyrun-run%n", &level, &used) != 1 || level < 1 ||
+            name.compare(0, 6, "level_") != 0)
+            continue;
+        const std::string rest = name.substr(static_cast<size_t>(used));
+        if (fs::path(best_run_file(data_dir, level)).filename() != name.substr(0, static_cast<size_t>(used))) continue;
+        if (rest.empty())
+            levels.emplace(level, false);
+        else if (rest == kNewSuffix)
+            levels[level] = true;
+    }
+    for (const auto& [level, has_new] : levels) {
+        const std::string path = best_run_file(data_dir, level);
+        if (has_new) {
+            const std::string fresh = path + kNewSuffix;
+            const Judged j = judge(fresh, level, store);
+            if (j.verdict == Verdict::Best) {
+                if (::rename(fresh.c_str(), path.c_str()) == 0) {
+                    sync_folder(folder.string());
+                    engine::log("best runs: " + fresh + " holds level " + std::to_string(level) +
+                                "'s best; it is now its best run");
+                } else {
+                    engine::log_error("best runs: " + fresh + " could not take the place of " + path + ": " +
+                                      std::strerror(errno));
+                }
+            } else if (j.verdict == Verdict::Unreadable) {
+                if (::unlink(fresh.c_str()) == 0)
+                    engine::log_error("best runs: removed the unfinished " + fresh + " (" + j.why + ")");
+                else
+                    engine::log_error("best runs: could not remove the unfinished " + fresh + ": " +
+                                      std::strerror(errno));
+            } else {
+                put_aside(fresh, level, j.why);
+            }
+        }
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        const Judged j = judge(path, level, store);
+        if (j.verdict == Verdict::NotBest || j.verdict == Verdict::Unreadable) put_aside(path, level, j.why);
+    }
+}
+
+}  // namespace skyrun

@@ -76,8 +76,9 @@ TEST(HouseAdPacing, AKeyboardSessionThroughTheFirstThreeLevelsMeetsOneInterstiti
     EXPECT_EQ(count_starting(r, "house ads: showing interstitial"), 1) << r["log"].dump(1);
     EXPECT_GE(count_starting(r, "Failed: "), 4) << "the game asked for adverts all along";
     for (const auto& l : r["log"])
-        if (l["text"].get<std::string>().rfind("house ads: showing interstitial", 0) == 0)
+        if (l["text"].get<std::string>().rfind("house ads: showing interstitial", 0) == 0) {
             EXPECT_GE(l["time"].get<double>(), 60) << "none in the first minute";
+        }
 
     // The cap runs on the recorded frames alone: the replay meets the same adverts.
     const auto replay = skyrun_test::RunAndReadReport({SKYRUN_BINARY, "--headless", "--replay", recording, "--report", "-"});

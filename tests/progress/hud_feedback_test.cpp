@@ -214,7 +214,9 @@ TEST_F(HudTest, TheFlightReadoutsThrottleIsTheEnginesOwnAndHoldsWhileTheLeverInp
         EXPECT_GT(plane->Throttle(), 0.05f);
         EXPECT_EQ(label("Readout/Box/Thr"), "THR " + std::to_string(static_cast<int>(std::lround(plane->Throttle() * 100))) + " %");
         if (row.rate == 0) {
-            if (held >= 0) EXPECT_NE(plane->Throttle(), held);
+            if (held >= 0) {
+                EXPECT_NE(plane->Throttle(), held);
+            }
             const std::string before = label("Readout/Box/Thr");
             steps(0, 30);
             EXPECT_EQ(label("Readout/Box/Thr"), before) << "the middle of the lever holds the throttle";
@@ -256,7 +258,9 @@ TEST_F(HudTest, TheSpeedometerGivesACarsAndTheTrucksSpeedInKmhAndTheDiversInMsAn
         obj("Camera").get_component<FollowCamera>()->Target = find(row.vehicle);
         frame();
         EXPECT_EQ(active("Meter/Box"), *row.says != 0);
-        if (*row.says) EXPECT_EQ(label("Meter/Box/Spd"), row.says);
+        if (*row.says) {
+            EXPECT_EQ(label("Meter/Box/Spd"), row.says);
+        }
     }
     obj("Camera").set_active(false);  // an end view follows nothing
     frame();

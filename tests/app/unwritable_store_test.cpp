@@ -140,11 +140,7 @@ protected:
 // asked) and returns what the game printed: its exit status, then its report.
 std::optional<std::string> RunCase(const Case& c, const std::string& root, const std::string& script,
                                    const std::string& tmp) {
-    int fds[2];
-    if (pipe(fds) != 0) return std::nullopt;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
+    return skyrun_test::in_child([&](int fd) {
         if (c.mount) {
             const uid_t uid = geteuid();
             const gid_t gid = getegid();
@@ -179,21 +175,9 @@ std::optional<std::string> RunCase(const Case& c, const std::string& root, const
         }
         const std::string out = std::to_string(r.status) + "\n" + (s.seeded ? "seeded\n" : "fresh\n") + disk +
                                 "\n" + r.out;
-        if (write(fds[1], out.data(), out.size()) < 0) _exit(3);
+        if (write(fd, out.data(), out.size()) < 0) _exit(3);
         if (!r.err.empty() && write(2, r.err.data(), r.err.size()) < 0) _exit(3);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return std::nullopt;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    return out;
+    });
 }
 
 TEST_P(UnwritableDataFolder, TheGameStartsPlaysOnInMemoryAndSaysSo) {

@@ -353,29 +353,7 @@ TEST_F(StoreTrouble, AWriteTheSystemRefusesFailsTheSaveAndTheNextOneLandsOnceItI
     EXPECT_EQ(progress_on_disk(path_).size(), 3001u);
 }
 
-// Runs `body` in a child of its own and returns what it wrote to `fd`; nothing when the
-// child exited with 77 (it could not set up what the test needs).
-std::optional<std::string> in_child(const std::function<void(int fd)>& body) {
-    int fds[2];
-    if (pipe(fds) != 0) return std::nullopt;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        body(fds[1]);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[512];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return std::nullopt;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status << ": " << out;
-    return out;
-}
+using skyrun_test::in_child;
 
 // A really full disk: a small tmpfs of the child's own (a mount namespace; as a normal
 // user, inside a user namespace too). Skipped where the system allows neither.

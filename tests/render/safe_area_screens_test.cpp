@@ -22,6 +22,7 @@
 #include "support/process.h"
 #include "child_folders.h"
 #include "window_support.h"
+#include "support/ui_shown.h"
 
 using namespace engine;
 
@@ -50,17 +51,7 @@ const Screen kScreens[] = {
     {"rate us", [](Engine& e) { e.find_object("RateCanvas/rate_Us_Panel")->set_active(true); e.run_for(1); }},
 };
 
-bool shown_to_the_player(const GameObject& go) {
-    for (auto& c : go.components()) {
-        if (c->is_destroyed() || !c->enabled()) continue;
-        const Component* p = c.get();
-        if (auto* t = dynamic_cast<const Text*>(p); t && !t->text.empty()) return true;
-        if (dynamic_cast<const Button*>(p) || dynamic_cast<const Slider*>(p) || dynamic_cast<const Scrollbar*>(p) ||
-            dynamic_cast<const OnScreenStick*>(p) || dynamic_cast<const OnScreenButton*>(p))
-            return true;
-    }
-    return false;
-}
+using skyrun_test::shown_to_the_player;
 
 class SafeAreaScreens : public ::testing::Test {
 protected:

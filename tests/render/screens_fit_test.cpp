@@ -25,6 +25,7 @@
 #include "engine/ui/ui_items.h"
 #include "progress/GameManager.h"
 #include "progress/Preferences.h"
+#include "support/ui_shown.h"
 
 using namespace engine;
 
@@ -39,17 +40,7 @@ constexpr float kReadablePx = 12;
 
 std::string size_name(vec2 w) { return std::to_string(int(w.x)) + "x" + std::to_string(int(w.y)); }
 
-bool shown_to_the_player(const GameObject& go) {
-    for (auto& c : go.components()) {
-        if (c->is_destroyed() || !c->enabled()) continue;
-        const Component* p = c.get();
-        if (auto* t = dynamic_cast<const Text*>(p); t && !t->text.empty()) return true;
-        if (dynamic_cast<const Button*>(p) || dynamic_cast<const Slider*>(p) || dynamic_cast<const Scrollbar*>(p) ||
-            dynamic_cast<const OnScreenStick*>(p) || dynamic_cast<const OnScreenButton*>(p))
-            return true;
-    }
-    return false;
-}
+using skyrun_test::shown_to_the_player;
 
 const GameObject* card_of(const GameObject& go) {
     for (const GameObject* g = go.parent(); g; g = g->parent())

@@ -35,6 +35,11 @@ struct TempDir {
 // reported (0: none), or nothing (with the test failed) when the round went wrong.
 std::optional<int> kill_writer_mid_write(int round, const std::function<void(int fd)>& writer);
 
+// Runs `body` in a forked child of its own and returns what it wrote to `fd`; nothing when
+// the child exited with 77 (it could not set up what the test needs). Any other exit but 0
+// fails the test.
+std::optional<std::string> in_child(const std::function<void(int fd)>& body);
+
 std::string read_text(const std::string& path);
 void write_text(const std::string& path, const std::string& text);
 

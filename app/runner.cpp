@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <unistd.h>
+#include <unordered_set>
 
 #include "ads/AdSdks.h"
 #include "ads/HouseAdLayout.h"
@@ -20,6 +23,7 @@
 #include "engine/core/json_file.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_loader.h"
+#include "engine/core/utf8.h"
 #include "engine/input/bindings.h"
 #include "engine/input/player_devices.h"
 #include "engine/platform/settings.h"
@@ -443,7 +447,7 @@ bool collect_scene_paths(engine::Engine& e, std::vector<std::string>& paths, std
 }
 
 int complain(const std::string& message, int code) {
-    std::fprintf(stderr, "skyrun: %s\n", message.c_str());
+    std::fprintf(stderr, "skyrun: %s\n", engine::valid_utf8(message).c_str());
     return code;
 }
 
@@ -545,15 +549,27 @@ nlohmann::ordered_json watch_entry(engine::Engine& e, const std::string& path) {
     return o;
 }
 
+namespace {
+
+// Adds a member the caller knows is new: an ordered object looks each key up from the start,
+// so a report of many keys is built this way instead.
+void append_new(nlohmann::ordered_json& object, std::string key, nlohmann::ordered_json value) {
+    object.get_ref<nlohmann::ordered_json::object_t&>().emplace_back(std::move(key), std::move(value));
+}
+
+}  // namespace
+
 nlohmann::ordered_json visible_texts() {
     nlohmann::ordered_json texts = nlohmann::ordered_json::object();
+    std::unordered_set<std::string> seen;
     for (const engine::UiItem& item : engine::collect_ui_items({1280, 720})) {
         // Two objects of one path: the first drawn keeps it.
-        const std::string path = item.object->path();
-        if (texts.contains(path)) continue;
+        std::string path = item.object->path();
+        if (seen.count(path)) continue;
         for (engine::Text* t : item.object->get_components<engine::Text>()) {
             if (!t->enabled() || t->text.empty() || t->color.w * item.alpha <= engine::kFadedOut) continue;
-            texts[path] = t->text;
+            seen.insert(path);
+            append_new(texts, std::move(path), t->text);
             break;
         }
     }
@@ -639,11 +655,13 @@ bool write_report(engine::Engine& e, const Options& opts, const std::string& sto
     // A stand-in: the log goes into the text below.
     report["log"] = nlohmann::ordered_json::array();
     auto& prefs = report["prefs"] = nlohmann::ordered_json::object();
-    for (const auto& [k, v] : engine::prefs().all()) prefs[k] = v;
+    for (const auto& [k, v] : engine::prefs().all()) append_new(prefs, k, v);  // a map's keys are distinct
     report["bests"] = bests_report();
     report["notices"] = engine::notices().texts();
     auto& objects = report["objects"] = nlohmann::ordered_json::object();
-    for (const auto& w : opts.watch) objects[w] = watch_entry(e, w);
+    std::unordered_set<std::string> watched;
+    for (const auto& w : opts.watch)
+        if (watched.insert(w).second) append_new(objects, w, watch_entry(e, w));
     report["texts"] = visible_texts();
     // A full-screen house advert is drawn over every canvas, so it is not among the texts.
     if (const ads::HouseAds* h = ads::house_ads(); h && h->overlay() != ads::HouseAdKind::None)
@@ -659,16 +677,31 @@ bool write_report(engine::Engine& e, const Options& opts, const std::string& sto
     }
     if (extra)
         for (auto it = extra->begin(); it != extra->end(); ++it) report[it.key()] = it.value();
-    const std::string text = with_log(report.dump(1), engine::debug_log().entries());
-    if (!opts.report || *opts.report == "-") {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-        return true;
-    }
-    std::ofstream out(*opts.report, std::ios::binary);
-    out << text;
+    // Text enters the game as UTF-8 (the log, the store, the feed see to it); should any slip
+    // through, the report still gets written, with U+FFFD in its place.
+    const std::string text =
+        with_log(report.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
+                 engine::debug_log().entries());
+    const bool to_stdout = !opts.report || *opts.report == "-";
+    const std::string name = to_stdout ? std::string("the report on standard output") : *opts.report;
+    std::FILE* out = to_stdout ? stdout : std::fopen(opts.report->c_str(), "wb");
     if (!out) {
-        complain(*opts.report + ": cannot be written", 2);
+        complain(name + ": cannot be written (" + std::strerror(errno) + ")", kReportNotWritten);
+        return false;
+    }
+    // Every byte must land: a full disk fails the flush or the close, not the write.
+    errno = 0;
+    bool whole = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    whole = std::fflush(out) == 0 && whole;
+    int err = errno;
+    if (!to_stdout) {
+        whole = std::fclose(out) == 0 && whole;
+        if (!err) err = errno;
+    }
+    if (!whole) {
+        complain(name + ": the report could not be written completely (" +
+                     (err ? std::strerror(err) : "a short write") + ")",
+                 kReportNotWritten);
         return false;
     }
     return true;
@@ -848,7 +881,7 @@ int finish_replay(engine::Engine& e, const Options& opts, const engine::Recordin
     r["result"] = diverged ? "diverged" : !cut_short_by.empty() ? "cut short" : "as recorded";
     if (diverged) r["diverged_at_frame"] = progress.diverged_at;
     const std::string stopped_by = diverged ? "replay diverged" : !cut_short_by.empty() ? cut_short_by : rec.stopped_by;
-    if (!write_report(e, opts, stopped_by, &extra)) return 2;
+    if (!write_report(e, opts, stopped_by, &extra)) return kReportNotWritten;
     if (diverged)
         return complain(replay_file(opts) + ": the replay diverged from the recording at frame " +
                             std::to_string(progress.diverged_at) +
@@ -968,7 +1001,7 @@ int run_headless(const Options& opts, const char* argv0) {
         }
     }
     if (opts.record && !finish_recording(e, opts, stopped_by, s.rec)) return 2;
-    if (!write_report(e, opts, stopped_by)) return 2;
+    if (!write_report(e, opts, stopped_by)) return kReportNotWritten;
     if (s.player->failed()) return complain(s.player->failure(), 1);
     if (opts.until_log && !until.seen()) return 3;
     return 0;

@@ -156,7 +156,9 @@ nlohmann::ordered_json watch_entry(engine::Engine& e, const std::string& path);
 nlohmann::ordered_json visible_texts();
 
 // The JSON report of a run, to --report's file or to standard output. False when the file
-// cannot be written (the message is printed). `extra` (an object) is added at the end.
+// cannot be written completely (the message is printed; the run then exits with
+// kReportNotWritten). `extra` (an object) is added at the end.
+constexpr int kReportNotWritten = 5;
 bool write_report(engine::Engine& e, const Options& opts, const std::string& stopped_by,
                   const nlohmann::ordered_json* extra = nullptr);
 

@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -190,6 +191,7 @@ private:
     sqlite3* db_ = nullptr;
     std::map<std::string, int> values_;
     std::map<std::string, Held> held_;
+    std::vector<std::string> unreadable_keys_;  // rows keyed by bytes that are not UTF-8
     bool cleared_ = false;  // delete_all since the last flush that landed: every row goes
     std::string open_error_;
     std::string open_reason_;  // for the player: "the file could not be opened"

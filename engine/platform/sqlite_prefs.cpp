@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/core/utf8.h"
 #include "engine/platform/notices.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
@@ -246,6 +247,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, 
 bool SqlitePrefStore::connect(Failure* f) {
     values_.clear();
     held_.clear();
+    unreadable_keys_.clear();
     if (lacks_sqlite_header(path_)) {
         f->code = SQLITE_NOTADB;
         f->message = "not an SQLite database";
@@ -338,6 +340,11 @@ bool SqlitePrefStore::connect(Failure* f) {
             continue;
         }
         const std::string key = column_string(st, 0);
+        // No key of ours is anything but UTF-8: another program's row, left as it is.
+        if (!is_valid_utf8(key)) {
+            unreadable_keys_.push_back(key);
+            continue;
+        }
         Held held;
         if (const std::optional<int> v = entry_value(st, 1, &held.shown, &held.why))
             values_[key] = *v;
@@ -348,8 +355,12 @@ bool SqlitePrefStore::connect(Failure* f) {
     if (rc != SQLITE_DONE) {
         values_.clear();
         held_.clear();
+        unreadable_keys_.clear();
         return fail(rc, true);
     }
+    for (const std::string& key : unreadable_keys_)
+        log_error("platform: store " + path_ + ": the key \"" + valid_utf8(key) +
+                  "\" is not UTF-8 text; its row is left as it is");
     if (keyless)
         log_error("platform: store " + path_ + ": " + std::to_string(keyless) +
                   " row(s) without a text key; left as they are");
@@ -555,6 +566,7 @@ void SqlitePrefStore::set_int(const std::string& key, int value) {
 void SqlitePrefStore::delete_all() {
     values_.clear();
     held_.clear();
+    unreadable_keys_.clear();
     cleared_ = true;
 }
 
@@ -577,9 +589,9 @@ bool SqlitePrefStore::write_prefs(std::string* reason) {
     std::string sql = "DELETE FROM prefs";
     if (!cleared_) {
         sql += " WHERE typeof(key) = 'text'";
-        if (!held_.empty()) {
+        if (!held_.empty() || !unreadable_keys_.empty()) {
             sql += " AND key NOT IN (";
-            for (size_t i = 0; i < held_.size(); ++i) sql += i ? ",?" : "?";
+            for (size_t i = 0; i < held_.size() + unreadable_keys_.size(); ++i) sql += i ? ",?" : "?";
             sql += ")";
         }
     }
@@ -589,6 +601,8 @@ bool SqlitePrefStore::write_prefs(std::string* reason) {
     if (!cleared_) {
         int i = 0;
         for (const auto& [key, held] : held_)
+            sqlite3_bind_text(st, ++i, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        for (const std::string& key : unreadable_keys_)
             sqlite3_bind_text(st, ++i, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     }
     rc = sqlite3_step(st);

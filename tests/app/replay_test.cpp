@@ -231,6 +231,8 @@ TEST(RecordingFile, EveryEventKindRoundTripsAndEveryCutIsRefused) {
     rec.frames.resize(1300, engine::RecordedFrame{1.0 / 60, {}, {}});  // more than one chunk
     rec.frames[5].dt = 0.021;
     rec.frames[5].poses = 0xDEADBEEF;
+    for (size_t i = engine::kPoseCheckFrames - 1; i < rec.frames.size(); i += engine::kPoseCheckFrames)
+        rec.frames[i].poses = static_cast<std::uint32_t>(i);  // every run is checked this often, and at its end
     rec.frames[7].events = {{K::KeyDown, "Left Ctrl", {}, {}, {}}, {K::Call, "LevelSelection", "btnSelectLevel", -2, {}},
                             {K::Place, "Box", {}, {}, {1.5f, -0.0f, 3, 0, 90, 0}}, {K::Scroll, "Canvas/T", {}, {}, {0.25f}},
                             {K::ReleaseAllKeys, {}, {}, {}, {}}, {K::HandOver, "a key", {}, {}, {}}};
@@ -251,7 +253,8 @@ TEST(RecordingFile, EveryEventKindRoundTripsAndEveryCutIsRefused) {
         EXPECT_EQ(back.frames[i].poses, rec.frames[i].poses) << i;
     }
     EXPECT_TRUE(std::signbit(back.frames[7].events[2].numbers[1])) << "values kept to the bit";
-    EXPECT_LT(bytes.size(), 1300u + 300u) << "a frame without input takes about a byte";
+    EXPECT_LT(bytes.size(), 1300u + 300u + 5u * (1300u / engine::kPoseCheckFrames))
+        << "a frame without input takes about a byte (a checked one five)";
 
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         engine::Recording part;

@@ -761,7 +761,17 @@ public:
 int open_replay(const Options& opts, engine::Recording& rec, engine::Settings& settings) {
     // Everything about the file is checked before a frame runs.
     std::string err;
+    const int best_of = best_run_level(*opts.replay);
+    if (best_of == 0)
+        return complain("--replay " + *opts.replay + ": best:N takes a level from 1 to " +
+                            std::to_string(kBestRunLevels),
+                        2);
     if (!engine::read_recording(replay_file(opts), rec, err)) return complain(err, 2);
+    // A best run names its level as what stopped it: a file copied over another level's is not that level's.
+    if (best_of > 0 && rec.stopped_by != "best of level " + std::to_string(best_of))
+        return complain(replay_file(opts) + ": not the best run of level " + std::to_string(best_of) + " (it says \"" +
+                            rec.stopped_by + "\")",
+                        2);
     if (!check_recording(rec, replay_file(opts), err)) return complain(err, 2);
     if (rec.game_version != kGameVersion)
         return complain(replay_file(opts) + ": recorded on game version " + rec.game_version + ", this is version " +
@@ -781,15 +791,19 @@ int open_replay(const Options& opts, engine::Recording& rec, engine::Settings& s
     return 0;
 }
 
+int best_run_level(const std::string& replay) {
+    if (replay.rfind("best:", 0) != 0) return -1;
+    const std::string n = replay.substr(5);
+    if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string::npos) return 0;
+    const int level = std::stoi(n);
+    return level >= 1 && level <= kBestRunLevels ? level : 0;
+}
+
 std::string replay_file(const Options& opts) {
     const std::string& r = *opts.replay;
-    if (r.rfind("best:", 0) != 0) return r;
-    int level = 0;
-    const std::string n = r.substr(5);
-    if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string::npos ||
-        (level = std::stoi(n)) < 1)
-        return r;  // not a level number: read as a file name, and refused as such
-    return best_run_path(opts, level);
+    const int level = best_run_level(r);
+    // best: with no level of the game's is refused before any file is read (open_replay).
+    return level > 0 ? best_run_path(opts, level) : r;
 }
 
 std::string best_run_path(const Options& opts, int level) {

@@ -200,8 +200,19 @@ bool parse_script(const std::string& text, const std::string& label, std::vector
                 return false;
             }
             st.value = s["value"].get<float>();
+            // Nothing reads an axis of another name: a typo would do nothing, silently.
+            if (!engine::is_virtual_axis(st.target)) {
+                error = where + "no virtual axis named \"" + st.target +
+                        "\" (\"axis\" takes \"Horizontal\", \"Vertical\", \"Mouse X\" or \"Mouse Y\")";
+                return false;
+            }
         } else if (action == "hold" || action == "release") {
             st.kind = action == "hold" ? ScriptStep::Kind::Hold : ScriptStep::Kind::Release;
+            if (!engine::is_virtual_button(st.target)) {
+                error = where + "no virtual button named \"" + st.target + "\" (\"" + action +
+                        "\" takes \"Fire1\" or a key's own name: \"Space\", \"W\", \"UpArrow\", \"Alpha7\")";
+                return false;
+            }
         } else if (action == "down" || action == "up") {
             st.kind = action == "down" ? ScriptStep::Kind::KeyDown : ScriptStep::Kind::KeyUp;
             // The devices quietly ignore a name they do not know, so a typo is caught here.

@@ -62,6 +62,31 @@ TEST_F(RunnerReport, RefusesKeyStepsItCannotPress) {
     }
 }
 
+// hold, release and axis name the game's virtual buttons and axes; a name nothing reads is
+// refused before the run, as a key that does not exist is.
+TEST_F(RunnerReport, RefusesVirtualButtonsAndAxesThatDoNotExist) {
+    const BadKeyStep cases[] = {
+        {R"({"at": 1, "hold": "Fier1"})", "no virtual button named \"Fier1\""},
+        {R"({"at": 1, "release": "Jump"})", "no virtual button named \"Jump\""},
+        {R"({"at": 1, "hold": "space"})", "no virtual button named \"space\""},  // buttons keep their spelling
+        {R"({"at": 1, "axis": "Vertcal", "value": 1})", "no virtual axis named \"Vertcal\""},
+        {R"({"at": 1, "axis": "leftx", "value": 1})", "no virtual axis named \"leftx\""},  // a pad's, not the game's
+    };
+    for (const auto& c : cases) {
+        auto r = run(std::string(R"({"steps": [{"at": 0.5, "down": "Space"}, )") + c.step + "]}",
+                     {"--seconds", "1", "--report", dir + "/report.json"});
+        EXPECT_EQ(r.status, 2) << c.step;
+        EXPECT_NE(r.err.find("s.json: step 1: "), std::string::npos) << c.step << ": " << r.err;
+        EXPECT_NE(r.err.find(c.fault), std::string::npos) << c.step << ": " << r.err;
+        EXPECT_TRUE(read_text(dir + "/report.json").empty()) << c.step;
+    }
+    for (const char* step : {R"({"at": 0.5, "hold": "Fire1"})", R"({"at": 0.5, "release": "Space"})",
+                             R"({"at": 0.5, "hold": "Alpha7"})", R"({"at": 0.5, "axis": "Mouse X", "value": 1})"}) {
+        auto r = run(std::string(R"({"steps": [)") + step + "]}", {"--seconds", "1", "--report", dir + "/report.json"});
+        EXPECT_EQ(r.status, 0) << step << ": " << r.err;
+    }
+}
+
 TEST(RunnerKeySteps, TakeKeysAsSettingsSpellsThem) {
     std::vector<skyrun::ScriptStep> steps;
     std::string err;

@@ -103,7 +103,8 @@ private:
 // caller's fallback, logged once with the key and the path), and its row stays on disk as it
 // is until the game writes that key. Writing back the very fallback it read is no write: a
 // record that saves all its fields does not wipe the odd row unasked. delete_all does clear
-// them. Rows without a text key are left alone except by delete_all.
+// them. Rows without a text key, or keyed by bytes that are not UTF-8 (no key of the game's),
+// are left alone except by delete_all; the latter are logged once at open.
 //
 // Saves never hold the main thread: a flush waits at most kSaveBusyMs for another program's
 // lock. A flush that fails (locked, read-only, disk full, ...) logs why, posts a notice

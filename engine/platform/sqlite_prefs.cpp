@@ -358,9 +358,14 @@ bool SqlitePrefStore::connect(Failure* f) {
         unreadable_keys_.clear();
         return fail(rc, true);
     }
-    for (const std::string& key : unreadable_keys_)
-        log_error("platform: store " + path_ + ": the key \"" + valid_utf8(key) +
+    // A few by name; a store full of them must not fill the log.
+    constexpr size_t kNamed = 8;
+    for (size_t i = 0; i < unreadable_keys_.size() && i < kNamed; ++i)
+        log_error("platform: store " + path_ + ": the key \"" + valid_utf8(unreadable_keys_[i]) +
                   "\" is not UTF-8 text; its row is left as it is");
+    if (unreadable_keys_.size() > kNamed)
+        log_error("platform: store " + path_ + ": " + std::to_string(unreadable_keys_.size() - kNamed) +
+                  " more key(s) that are not UTF-8 text; left as they are");
     if (keyless)
         log_error("platform: store " + path_ + ": " + std::to_string(keyless) +
                   " row(s) without a text key; left as they are");

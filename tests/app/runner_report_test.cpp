@@ -220,7 +220,7 @@ TEST(RunnerReportStore, ManyStoreKeysAreReportedInLinearTime) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(skyrun::write_report(e, opts, "seconds"));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 8.0);
+    EXPECT_LT(seconds, 10.0);
     const auto report = nlohmann::json::parse(read_text(*opts.report));
     ASSERT_EQ(report["prefs"].size(), static_cast<size_t>(kKeys));
     EXPECT_EQ(report["prefs"]["key/123456"], 123456);

@@ -642,7 +642,7 @@ std::string with_log(const std::string& dumped, const std::vector<engine::LogEnt
         out += ",\n   \"time\": ";
         out += nlohmann::ordered_json(l.time).dump();
         out += ",\n   \"text\": ";
-        out += nlohmann::ordered_json(l.text).dump();
+        out += nlohmann::ordered_json(l.text).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
         out += l.error ? ",\n   \"error\": true\n  }" : ",\n   \"error\": false\n  }";
         out += i + 1 < entries.size() ? ",\n" : "\n";
     }

@@ -74,7 +74,9 @@ std::string& run_feed_address() {
 }
 }  // namespace
 
-bool set_feed_address(const std::string& url, const std::string& from) {
+bool set_feed_address(const std::string& given, const std::string& from) {
+    // From the environment or a file: it is logged, recorded and reported, so UTF-8.
+    const std::string url = engine::valid_utf8(given);
     if (url.empty()) {
         run_feed_address().clear();
         return true;

@@ -140,12 +140,14 @@ TEST(ForeignText, PathsAndARecordingsStoreKeyReachTheReportAsUtf8) {
     TempDir dir("foreign-paths");
     const std::string data = dir.path + "/data \xFF\xC3";
     fs::create_directories(data);
-    auto r = skyrun({"--level", "3", "--seconds", "0.5", "--data-dir", data, "--watch", "Canvas/Bad \xC3\x28",
-                     "--record", dir.path + "/run.rec", "--report", dir.path + "/r.json"});
+    auto r = skyrun({"--level", "3", "--seconds", "0.5", "--offline", "--data-dir", data, "--watch",
+                     "Canvas/Bad \xC3\x28", "--record", dir.path + "/run.rec", "--report", dir.path + "/r.json"},
+                    "http://127.0.0.1:9/feed\xFF.xml");
     ASSERT_EQ(r.status, 0) << r.err;
     json rep = report_at(dir.path + "/r.json");
     EXPECT_EQ(rep["objects"]["Canvas/Bad " + R + "("]["found"], false);
     EXPECT_TRUE(log_has(rep, "/data " + R + R + "/prefs.sqlite3")) << rep["log"].dump(1);
+    EXPECT_TRUE(log_has(rep, "promo: feed http://127.0.0.1:9/feed" + R + ".xml")) << rep["log"].dump(1);
 
     engine::Recording rec;
     std::string err;

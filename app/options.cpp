@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/core/utf8.h"
+
 namespace skyrun {
 
 namespace {
@@ -120,7 +122,8 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             out.until_log = v;
         } else if (a == "--watch") {
             if (!(v = need(i, a))) return false;
-            out.watch.emplace_back(v);
+            // A path in the report is UTF-8; no object's name holds anything else anyway.
+            out.watch.emplace_back(engine::valid_utf8(v));
         } else if (a == "--data-dir") {
             if (!(v = need(i, a))) return false;
             // An empty value would put the store at the root of the file system.

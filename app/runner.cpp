@@ -3,9 +3,11 @@
 
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <unistd.h>
+#include <unordered_set>
 
 #include "ads/AdSdks.h"
 #include "ads/HouseAdLayout.h"
@@ -21,6 +24,7 @@
 #include "engine/core/json_file.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_loader.h"
+#include "engine/core/utf8.h"
 #include "engine/input/bindings.h"
 #include "engine/platform/live_settings.h"
 #include "engine/input/player_devices.h"
@@ -198,8 +202,19 @@ bool parse_script(const std::string& text, const std::string& label, std::vector
                 return false;
             }
             st.value = s["value"].get<float>();
+            // Nothing reads an axis of another name: a typo would do nothing, silently.
+            if (!engine::is_virtual_axis(st.target)) {
+                error = where + "no virtual axis named \"" + st.target +
+                        "\" (\"axis\" takes \"Horizontal\", \"Vertical\", \"Mouse X\" or \"Mouse Y\")";
+                return false;
+            }
         } else if (action == "hold" || action == "release") {
             st.kind = action == "hold" ? ScriptStep::Kind::Hold : ScriptStep::Kind::Release;
+            if (!engine::is_virtual_button(st.target)) {
+                error = where + "no virtual button named \"" + st.target + "\" (\"" + action +
+                        "\" takes \"Fire1\" or a key's own name: \"Space\", \"W\", \"UpArrow\", \"Alpha7\")";
+                return false;
+            }
         } else if (action == "down" || action == "up") {
             st.kind = action == "down" ? ScriptStep::Kind::KeyDown : ScriptStep::Kind::KeyUp;
             // The devices quietly ignore a name they do not know, so a typo is caught here.
@@ -445,7 +460,7 @@ bool collect_scene_paths(engine::Engine& e, std::vector<std::string>& paths, std
 }
 
 int complain(const std::string& message, int code) {
-    std::fprintf(stderr, "skyrun: %s\n", message.c_str());
+    std::fprintf(stderr, "skyrun: %s\n", engine::valid_utf8(message).c_str());
     return code;
 }
 
@@ -550,15 +565,27 @@ nlohmann::ordered_json watch_entry(engine::Engine& e, const std::string& path) {
     return o;
 }
 
+namespace {
+
+// Adds a member the caller knows is new: an ordered object looks each key up from the start,
+// so a report of many keys is built this way instead.
+void append_new(nlohmann::ordered_json& object, std::string key, nlohmann::ordered_json value) {
+    object.get_ref<nlohmann::ordered_json::object_t&>().emplace_back(std::move(key), std::move(value));
+}
+
+}  // namespace
+
 nlohmann::ordered_json visible_texts() {
     nlohmann::ordered_json texts = nlohmann::ordered_json::object();
+    std::unordered_set<std::string> seen;
     for (const engine::UiItem& item : engine::collect_ui_items({1280, 720})) {
         // Two objects of one path: the first drawn keeps it.
-        const std::string path = item.object->path();
-        if (texts.contains(path)) continue;
+        std::string path = item.object->path();
+        if (seen.count(path)) continue;
         for (engine::Text* t : item.object->get_components<engine::Text>()) {
             if (!t->enabled() || t->text.empty() || t->color.w * item.alpha <= engine::kFadedOut) continue;
-            texts[path] = t->text;
+            seen.insert(path);
+            append_new(texts, std::move(path), t->text);
             break;
         }
     }
@@ -620,7 +647,7 @@ std::string with_log(const std::string& dumped, const std::vector<engine::LogEnt
         out += ",\n   \"time\": ";
         out += nlohmann::ordered_json(l.time).dump();
         out += ",\n   \"text\": ";
-        out += nlohmann::ordered_json(l.text).dump();
+        out += nlohmann::ordered_json(l.text).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
         out += l.error ? ",\n   \"error\": true\n  }" : ",\n   \"error\": false\n  }";
         out += i + 1 < entries.size() ? ",\n" : "\n";
     }
@@ -644,11 +671,13 @@ bool write_report(engine::Engine& e, const Options& opts, const std::string& sto
     // A stand-in: the log goes into the text below.
     report["log"] = nlohmann::ordered_json::array();
     auto& prefs = report["prefs"] = nlohmann::ordered_json::object();
-    for (const auto& [k, v] : engine::prefs().all()) prefs[k] = v;
+    for (const auto& [k, v] : engine::prefs().all()) append_new(prefs, k, v);  // a map's keys are distinct
     report["bests"] = bests_report();
     report["notices"] = engine::notices().texts();
     auto& objects = report["objects"] = nlohmann::ordered_json::object();
-    for (const auto& w : opts.watch) objects[w] = watch_entry(e, w);
+    std::unordered_set<std::string> watched;
+    for (const auto& w : opts.watch)
+        if (watched.insert(w).second) append_new(objects, w, watch_entry(e, w));
     report["texts"] = visible_texts();
     // A full-screen house advert is drawn over every canvas, so it is not among the texts.
     if (const ads::HouseAds* h = ads::house_ads(); h && h->overlay() != ads::HouseAdKind::None)
@@ -664,16 +693,31 @@ bool write_report(engine::Engine& e, const Options& opts, const std::string& sto
     }
     if (extra)
         for (auto it = extra->begin(); it != extra->end(); ++it) report[it.key()] = it.value();
-    const std::string text = with_log(report.dump(1), engine::debug_log().entries());
-    if (!opts.report || *opts.report == "-") {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-        return true;
-    }
-    std::ofstream out(*opts.report, std::ios::binary);
-    out << text;
+    // Text enters the game as UTF-8 (the log, the store, the feed see to it); should any slip
+    // through, the report still gets written, with U+FFFD in its place.
+    const std::string text =
+        with_log(report.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
+                 engine::debug_log().entries());
+    const bool to_stdout = !opts.report || *opts.report == "-";
+    const std::string name = to_stdout ? std::string("the report on standard output") : *opts.report;
+    std::FILE* out = to_stdout ? stdout : std::fopen(opts.report->c_str(), "wb");
     if (!out) {
-        complain(*opts.report + ": cannot be written", 2);
+        complain(name + ": cannot be written (" + std::strerror(errno) + ")", kReportNotWritten);
+        return false;
+    }
+    // Every byte must land: a full disk fails the flush or the close, not the write.
+    errno = 0;
+    bool whole = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    whole = std::fflush(out) == 0 && whole;
+    int err = errno;
+    if (!to_stdout) {
+        whole = std::fclose(out) == 0 && whole;
+        if (!err) err = errno;
+    }
+    if (!whole) {
+        complain(name + ": the report could not be written completely (" +
+                     (err ? std::strerror(err) : "a short write") + ")",
+                 kReportNotWritten);
         return false;
     }
     return true;
@@ -733,7 +777,19 @@ public:
 int open_replay(const Options& opts, engine::Recording& rec, engine::Settings& settings) {
     // Everything about the file is checked before a frame runs.
     std::string err;
+    const int best_of = best_run_level(*opts.replay);
+    if (best_of == 0)
+        return complain("--replay " + *opts.replay + ": best:N takes a level from 1 to " +
+                            std::to_string(kBestRunLevels),
+                        2);
     if (!engine::read_recording(replay_file(opts), rec, err)) return complain(err, 2);
+    // A best run names its level (and its time) as what stopped it: a file copied over another
+    // level's is not that level's.
+    const std::string label = "best of level " + std::to_string(best_of);
+    if (best_of > 0 && rec.stopped_by != label && rec.stopped_by.rfind(label + ": ", 0) != 0)
+        return complain(replay_file(opts) + ": not the best run of level " + std::to_string(best_of) + " (it says \"" +
+                            rec.stopped_by + "\")",
+                        2);
     if (!check_recording(rec, replay_file(opts), err)) return complain(err, 2);
     if (rec.game_version != kGameVersion)
         return complain(replay_file(opts) + ": recorded on game version " + rec.game_version + ", this is version " +
@@ -753,15 +809,19 @@ int open_replay(const Options& opts, engine::Recording& rec, engine::Settings& s
     return 0;
 }
 
+int best_run_level(const std::string& replay) {
+    if (replay.rfind("best:", 0) != 0) return -1;
+    const std::string n = replay.substr(5);
+    if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string::npos) return 0;
+    const int level = std::stoi(n);
+    return level >= 1 && level <= kBestRunLevels ? level : 0;
+}
+
 std::string replay_file(const Options& opts) {
     const std::string& r = *opts.replay;
-    if (r.rfind("best:", 0) != 0) return r;
-    int level = 0;
-    const std::string n = r.substr(5);
-    if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string::npos ||
-        (level = std::stoi(n)) < 1)
-        return r;  // not a level number: read as a file name, and refused as such
-    return best_run_path(opts, level);
+    const int level = best_run_level(r);
+    // best: with no level of the game's is refused before any file is read (open_replay).
+    return level > 0 ? best_run_path(opts, level) : r;
 }
 
 std::string best_run_path(const Options& opts, int level) {
@@ -842,7 +902,7 @@ int finish_replay(engine::Engine& e, const Options& opts, const engine::Recordin
     r["result"] = diverged ? "diverged" : !cut_short_by.empty() ? "cut short" : "as recorded";
     if (diverged) r["diverged_at_frame"] = progress.diverged_at;
     const std::string stopped_by = diverged ? "replay diverged" : !cut_short_by.empty() ? cut_short_by : rec.stopped_by;
-    if (!write_report(e, opts, stopped_by, &extra)) return 2;
+    if (!write_report(e, opts, stopped_by, &extra)) return kReportNotWritten;
     if (diverged)
         return complain(replay_file(opts) + ": the replay diverged from the recording at frame " +
                             std::to_string(progress.diverged_at) +
@@ -975,7 +1035,7 @@ int run_headless(const Options& opts, const char* argv0) {
         }
     }
     if (opts.record && !finish_recording(e, opts, stopped_by, s.rec)) return 2;
-    if (!write_report(e, opts, stopped_by)) return 2;
+    if (!write_report(e, opts, stopped_by)) return kReportNotWritten;
     if (s.player->failed()) return complain(s.player->failure(), 1);
     if (opts.until_log && !until.seen()) return 3;
     return 0;

@@ -158,7 +158,9 @@ nlohmann::ordered_json watch_entry(engine::Engine& e, const std::string& path);
 nlohmann::ordered_json visible_texts();
 
 // The JSON report of a run, to --report's file or to standard output. False when the file
-// cannot be written (the message is printed). `extra` (an object) is added at the end.
+// cannot be written completely (the message is printed; the run then exits with
+// kReportNotWritten). `extra` (an object) is added at the end.
+constexpr int kReportNotWritten = 5;
 bool write_report(engine::Engine& e, const Options& opts, const std::string& stopped_by,
                   const nlohmann::ordered_json* extra = nullptr);
 
@@ -181,6 +183,10 @@ struct ReplayProgress {
 int open_replay(const Options& opts, engine::Recording& rec, engine::Settings& settings);
 // The file --replay names: FILE, or for "best:N" level N's best run in the data folder.
 std::string replay_file(const Options& opts);
+// The game's levels, each with a best run of its own.
+constexpr int kBestRunLevels = 12;
+// For "best:N": N when it is one of the game's levels, else 0; -1 for any other name.
+int best_run_level(const std::string& replay);
 
 // Best runs: a run that is not a replay is recorded as it goes; when a level gets a new best,
 // the run so far is kept as that level's best run (best_run_path, replaced when beaten), which

@@ -14,6 +14,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "progress/GameManager.h"
+#include "progress/LevelManager.h"
 #include "progress/Preferences.h"
 #include "vehicles/FollowedVehicle.h"
 
@@ -134,6 +135,8 @@ void Autopilot::input_phase() {
     const bool panel_up = panels_.look(settling_ > 0);
     if (!gm) return;
     if (settling_ > 0) {
+        // The level that plays is the one the level manager settled on (a saved 13 plays 12).
+        if (const LevelManager* lm = gm->levelManager.get(); lm && lm->curLevel >= 1) play_.level = lm->curLevel;
         --settling_;
         return;
     }

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/utf8.h"
 
 namespace promo {
 
@@ -73,7 +74,9 @@ std::string& run_feed_address() {
 }
 }  // namespace
 
-bool set_feed_address(const std::string& url, const std::string& from) {
+bool set_feed_address(const std::string& given, const std::string& from) {
+    // From the environment or a file: it is logged, recorded and reported, so UTF-8.
+    const std::string url = engine::valid_utf8(given);
     if (url.empty()) {
         run_feed_address().clear();
         return true;
@@ -172,7 +175,10 @@ std::vector<FeedGame> pick_games(const pugi::xml_document& doc, int32_t countAds
             fault = "game " + std::to_string(id) + " without " + missing;
             return picked;
         }
-        FeedGame g{inner_text(title), inner_text(thumb), inner_text(link)};
+        // The feed's bytes, and what its entities spell (&#xD800;), are anyone's: the game
+        // shows, logs and reports them as UTF-8.
+        FeedGame g{engine::valid_utf8(inner_text(title)), engine::valid_utf8(inner_text(thumb)),
+                   engine::valid_utf8(inner_text(link))};
         g.own_app = !app_id.empty() && g.link.find(app_id) != std::string::npos;
         picked.push_back(std::move(g));
         if (picked.back().own_app) break;

@@ -2,12 +2,15 @@
 
 #include <cstdio>
 
+#include "engine/core/utf8.h"
+
 namespace engine {
 
 void Log::write(std::string_view text, bool error) {
     LogEntry e;
     if (clock_) clock_(e.frame, e.time);
-    e.text.assign(text);
+    // Lines carry paths, keys and titles from outside: the log holds UTF-8 only.
+    e.text = valid_utf8(text);
     e.error = error;
     std::function<void(const LogEntry&)> listener;
     {

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "engine/core/engine.h"
+#include "engine/core/utf8.h"
 
 namespace engine {
 
@@ -135,7 +137,16 @@ struct In {
         pos += n;
         return v;
     }
+    // Text that reaches the report or the log: a file's bytes are anyone's.
+    std::string text() { return valid_utf8(str()); }
     float f32() { return std::bit_cast<float>(u32()); }
+    // An input's number: no source of input gives NaN or an infinity.
+    float finite_f32() {
+        const std::size_t at = pos;
+        const float f = f32();
+        if (!std::isfinite(f)) throw Fault{at, "an input value that is not a finite number"};
+        return f;
+    }
     double f64() { return std::bit_cast<double>(u64()); }
     void done() const {
         if (pos != end) throw Fault{pos, "stray bytes in a chunk"};
@@ -160,7 +171,7 @@ InputEvent get_event(In& in) {
         e.arg = static_cast<int>(v);
     }
     const std::size_t n = in.count(4);
-    for (std::size_t i = 0; i < n; ++i) e.numbers.push_back(in.f32());
+    for (std::size_t i = 0; i < n; ++i) e.numbers.push_back(in.finite_f32());
     return e;
 }
 
@@ -229,6 +240,8 @@ bool parse_recording(const std::string& bytes, const std::string& label, Recordi
                                     std::to_string(Recording::kFormatVersion)};
         bool have_header = false, have_end = false;
         double last_dt = 0;
+        std::size_t last_frame_at = 0;
+        bool last_poses = false;
         while (file.pos < bytes.size()) {
             const std::size_t at = file.pos;
             if (have_end) throw Fault{at, "bytes after the end of the recording"};
@@ -245,15 +258,15 @@ bool parse_recording(const std::string& bytes, const std::string& label, Recordi
             if (tag == 'H') {
                 if (have_header) throw Fault{at, "a second header"};
                 have_header = true;
-                out.game_version = in.str();
-                out.build_order_hash = in.str();
-                out.start_scene = in.str();
+                out.game_version = in.text();
+                out.build_order_hash = in.text();
+                out.start_scene = in.text();
                 out.autopilot = in.u8() != 0;
                 out.offline = in.u8() != 0;
-                out.promo_feed = in.str();
+                out.promo_feed = in.text();
                 const std::size_t n = in.count(2);
                 for (std::size_t i = 0; i < n; ++i) {
-                    std::string k = in.str();
+                    std::string k = in.text();
                     const std::size_t v_at = in.pos;
                     const std::int64_t v = in.svar();
                     if (v < INT32_MIN || v > INT32_MAX) throw Fault{v_at, "a stored value out of range"};
@@ -279,13 +292,21 @@ bool parse_recording(const std::string& bytes, const std::string& label, Recordi
                         for (std::size_t k = 0; k < ne; ++k) fr.events.push_back(get_event(in));
                     }
                     if (flags & 4) fr.poses = in.u32();
+                    // A run is checked every kPoseCheckFrames frames and at its end; without
+                    // the checks a replay could not tell a run that went astray.
+                    if (!fr.poses && (out.frames.size() + 1) % kPoseCheckFrames == 0)
+                        throw Fault{flags_at, "frame " + std::to_string(out.frames.size() + 1) + " has no pose check"};
+                    last_frame_at = flags_at;
+                    last_poses = fr.poses.has_value();
                     out.frames.push_back(std::move(fr));
                 }
             } else if (tag == 'E') {
                 have_end = true;
                 const std::size_t n_at = in.pos;
                 if (in.var() != out.frames.size()) throw Fault{n_at, "the frame count does not match the frames"};
-                out.stopped_by = in.str();
+                out.stopped_by = in.text();
+                if (!out.frames.empty() && !last_poses)
+                    throw Fault{last_frame_at, "the last frame has no pose check"};
             } else {
                 throw Fault{at, std::string("unknown chunk '") + tag + "'"};
             }

@@ -1,6 +1,7 @@
 #include "engine/core/scene_loader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 
@@ -19,6 +20,7 @@ constexpr size_t kMaxIncludes = 4096;        // include entries expanded per sce
 constexpr size_t kMaxIncludeChain = 8;       // files open inside each other
 constexpr size_t kMaxIncludedBytes = 64u << 20;  // distinct included files read, in all
 constexpr int kMaxObjectDepth = 256;         // objects inside objects, across includes
+constexpr float kMaxObjectScale = 1e5f;      // each factor of an object's scale, either sign
 
 using WhereAt = std::shared_ptr<const WherePath>;
 
@@ -159,6 +161,11 @@ struct Builder {
         }
         if (o.contains("scale")) {
             read_transform_value(o["scale"], at, "scale", v);
+            // A float scene is a few kilometres across; a larger factor only overflows the
+            // world matrices and the shapes built from them.
+            for (int i = 0; i < 3; ++i)
+                if (std::abs(v[i]) > kMaxObjectScale)
+                    fail(at, "/scale", "expected factors from -100000 to 100000, found " + o["scale"][i].dump());
             go.transform().set_local_scale(v);
         }
         if (o.contains("active")) {

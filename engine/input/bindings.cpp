@@ -243,6 +243,19 @@ bool is_known_pad_axis(std::string_view name) {
     return false;
 }
 
+const std::vector<std::string_view>& virtual_axis_names() {
+    static const std::vector<std::string_view> names = {"Horizontal", "Vertical", "Mouse X", "Mouse Y"};
+    return names;
+}
+
+bool is_virtual_axis(std::string_view name) {
+    for (auto n : virtual_axis_names())
+        if (n == name) return true;
+    return false;
+}
+
+bool is_virtual_button(std::string_view name) { return name == "Fire1" || key_from_name(name).has_value(); }
+
 std::optional<KeyCode> key_code_for_key_name(std::string_view key_name) {
     const std::string n = canonical_key_name(key_name);
     if (n.empty()) return std::nullopt;

@@ -100,6 +100,12 @@ const std::vector<std::string_view>& known_pad_buttons();
 const std::vector<std::string_view>& known_pad_axes();
 bool is_known_pad_axis(std::string_view name);
 
+// The virtual axes the game reads (Horizontal, Vertical, Mouse X, Mouse Y), and its virtual
+// buttons: Fire1 and every key's own ("Space", "W", "UpArrow", "Alpha7"; exact spelling).
+const std::vector<std::string_view>& virtual_axis_names();
+bool is_virtual_axis(std::string_view name);
+bool is_virtual_button(std::string_view name);
+
 // The game's own key code for a keyboard key: "Left" -> LeftArrow, "7" -> Alpha7,
 // "Left Ctrl" -> LeftControl, "W" -> W; nullopt for keys the game has no code for.
 std::optional<KeyCode> key_code_for_key_name(std::string_view key_name);

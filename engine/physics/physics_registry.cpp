@@ -2,6 +2,9 @@
 #include "engine/core/registry.h"
 #include "engine/physics/physics.h"
 
+#include <cstdio>
+#include <string>
+
 namespace engine {
 
 namespace {
@@ -38,12 +41,32 @@ void collider_fields(TypeBuilder<C>& t) {
     t.template field<vec3>("center", static_cast<vec3 C::*>(&Collider::center));
 }
 
+// A million tonnes, and a drag that stops anything within a microsecond: beyond either a body
+// means nothing a scene could want.
+constexpr float kMaxBodyMass = 1e9f;
+constexpr float kMaxBodyDrag = 1e6f;
+
+// A float field of a body that only means something from 0 to `most`: past that the
+// solver's sums overflow a float and the body's pose turns NaN.
+void bounded(TypeBuilder<Rigidbody>& t, const char* name, float Rigidbody::*member, float most, const char* unit) {
+    t.field_fn(name, [member, most, unit](Rigidbody& rb, const json& v, LoadContext& ctx) {
+        float x = 0;
+        Codec<float>::read(v, x, ctx);
+        if (!(x >= 0 && x <= most)) {
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%g", static_cast<double>(most));
+            throw_field_error("expected from 0 to " + std::string(limit) + unit + ", found " + v.dump());
+        }
+        rb.*member = x;
+    });
+}
+
 }  // namespace
 
 SKYRUN_COMPONENT(Rigidbody) {
-    t.field("mass", &Rigidbody::mass);
-    t.field("drag", &Rigidbody::drag);
-    t.field("angular_drag", &Rigidbody::angular_drag);
+    bounded(t, "mass", &Rigidbody::mass, kMaxBodyMass, " kg");
+    bounded(t, "drag", &Rigidbody::drag, kMaxBodyDrag, "");
+    bounded(t, "angular_drag", &Rigidbody::angular_drag, kMaxBodyDrag, "");
     t.field("use_gravity", &Rigidbody::use_gravity);
     t.field("is_kinematic", &Rigidbody::is_kinematic);
     t.field_fn("constraints", [](Rigidbody& rb, const json& v, LoadContext&) { rb.set_constraints(read_constraints(v)); });

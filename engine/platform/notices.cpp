@@ -1,10 +1,13 @@
 #include "engine/platform/notices.h"
 
 #include "engine/platform/platform.h"
+#include "engine/core/utf8.h"
 
 namespace engine {
 
 void Notices::post(std::string text) {
+    // A notice names paths the player chose: shown as UTF-8 whatever the folder is called.
+    text = valid_utf8(text);
     if (!notices_.empty() && notices_.back().text == text) {
         ++notices_.back().repeats;
         notices_.back().shown_from = -1;

@@ -22,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -116,7 +117,8 @@ private:
 // caller's fallback, logged once with the key and the path), and its row stays on disk as it
 // is until the game writes that key. Writing back the very fallback it read is no write: a
 // record that saves all its fields does not wipe the odd row unasked. delete_all does clear
-// them. Rows without a text key are left alone except by delete_all.
+// them. Rows without a text key, or keyed by bytes that are not UTF-8 (no key of the game's),
+// are left alone except by delete_all; the latter are logged once at open.
 //
 // Saves never hold the main thread: a flush waits at most kSaveBusyMs for another program's
 // lock. A flush that fails (locked, read-only, disk full, ...) logs why, posts a notice
@@ -228,6 +230,7 @@ private:
     sqlite3* db_ = nullptr;
     std::map<std::string, int> values_;
     std::map<std::string, Held> held_;
+    std::vector<std::string> unreadable_keys_;  // rows keyed by bytes that are not UTF-8
     bool cleared_ = false;  // delete_all since the last flush that landed: every row goes
     std::string open_error_;
     std::string open_reason_;  // for the player: "the file could not be opened"

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/core/utf8.h"
 #include "engine/platform/notices.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
@@ -353,6 +354,7 @@ bool SqlitePrefStore::connect(Failure* f, bool read_values) {
     if (read_values) {
         values_.clear();
         held_.clear();
+        unreadable_keys_.clear();
     }
     if (lacks_sqlite_header(path_)) {
         f->code = SQLITE_NOTADB;
@@ -461,6 +463,7 @@ bool SqlitePrefStore::connect(Failure* f, bool read_values) {
         if (rc != SQLITE_OK) {
             values_.clear();
             held_.clear();
+            unreadable_keys_.clear();
             return fail(rc, true);
         }
     }
@@ -503,6 +506,11 @@ int SqlitePrefStore::read_prefs(sqlite3* db) {
             continue;
         }
         const std::string key = column_string(st, 0);
+        // No key of ours is anything but UTF-8: another program's row, left as it is.
+        if (!is_valid_utf8(key)) {
+            unreadable_keys_.push_back(key);
+            continue;
+        }
         Held held;
         if (const std::optional<int> v = entry_value(st, 1, &held.shown, &held.why))
             values_[key] = *v;
@@ -511,6 +519,14 @@ int SqlitePrefStore::read_prefs(sqlite3* db) {
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) return rc;
+    // A few by name; a store full of them must not fill the log.
+    constexpr size_t kNamed = 8;
+    for (size_t i = 0; i < unreadable_keys_.size() && i < kNamed; ++i)
+        log_error("platform: store " + path_ + ": the key \"" + valid_utf8(unreadable_keys_[i]) +
+                  "\" is not UTF-8 text; its row is left as it is");
+    if (unreadable_keys_.size() > kNamed)
+        log_error("platform: store " + path_ + ": " + std::to_string(unreadable_keys_.size() - kNamed) +
+                  " more key(s) that are not UTF-8 text; left as they are");
     if (keyless)
         log_error("platform: store " + path_ + ": " + std::to_string(keyless) +
                   " row(s) without a text key; left as they are");
@@ -777,6 +793,7 @@ void SqlitePrefStore::set_int(const std::string& key, int value) {
 void SqlitePrefStore::delete_all() {
     values_.clear();
     held_.clear();
+    unreadable_keys_.clear();
     cleared_ = true;
 }
 
@@ -799,9 +816,9 @@ bool SqlitePrefStore::write_prefs(std::string* reason) {
     std::string sql = "DELETE FROM prefs";
     if (!cleared_) {
         sql += " WHERE typeof(key) = 'text'";
-        if (!held_.empty()) {
+        if (!held_.empty() || !unreadable_keys_.empty()) {
             sql += " AND key NOT IN (";
-            for (size_t i = 0; i < held_.size(); ++i) sql += i ? ",?" : "?";
+            for (size_t i = 0; i < held_.size() + unreadable_keys_.size(); ++i) sql += i ? ",?" : "?";
             sql += ")";
         }
     }
@@ -811,6 +828,8 @@ bool SqlitePrefStore::write_prefs(std::string* reason) {
     if (!cleared_) {
         int i = 0;
         for (const auto& [key, held] : held_)
+            sqlite3_bind_text(st, ++i, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        for (const std::string& key : unreadable_keys_)
             sqlite3_bind_text(st, ++i, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     }
     rc = sqlite3_step(st);

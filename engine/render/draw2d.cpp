@@ -12,8 +12,9 @@ namespace engine::render {
 
 namespace {
 // Latin-1, and the dashes, quotes, bullet and ellipsis that titles from the promo feed use
-// (a cut title ends with the ellipsis).
-const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x2013, 0x2014, 0x2018, 0x201D, 0x2022, 0x2022, 0x2026, 0x2026, 0};
+// (a cut title ends with the ellipsis), and U+FFFD, what text that was not UTF-8 reads as.
+const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x2013, 0x2014, 0x2018, 0x201D, 0x2022, 0x2022,
+                           0x2026, 0x2026, 0xFFFD, 0xFFFD, 0};
 
 const char* kFontPaths[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",

@@ -192,7 +192,7 @@ int run_window(const Options& opts, const char* argv0) {
             }
             engine::set_input_recorder(nullptr);
             if (opts.record && !finish_recording(e, opts, stopped_by, rec)) status = 2;
-            if (opts.report && !write_report(e, opts, stopped_by)) status = 2;
+            if (opts.report && !write_report(e, opts, stopped_by)) status = kReportNotWritten;
             if (player.failed()) {
                 complain(player.failure(), 1);
                 status = 1;

@@ -71,6 +71,26 @@ TEST(AutopilotOption, AloneItPlaysTheSavedLevelAndTheReportSaysHowFarItGot) {
     EXPECT_FALSE(plain.report.contains("autopilot"));
 }
 
+// The report names the level that plays: a --level outside the game's levels plays the
+// nearest one, and that is the one reported.
+TEST(AutopilotOption, TheReportNamesTheLevelThatPlays) {
+    const struct {
+        const char* level;
+        int plays;
+    } cases[] = {{"13", 12}, {"1000000", 12}, {"0", 1}, {"-1", 1}, {"5", 5}};
+    for (const auto& c : cases) {
+        const std::string dir = skyrun_test::temp_dir("autopilot-level");
+        const auto run = skyrun_test::RunAndReadReport({SKYRUN_BINARY, "--headless", "--autopilot", "--level", c.level,
+                                                        "--seconds", "1", "--data-dir", dir, "--report", "-",
+                                                        "--scenes", SKYRUN_SCENES_DIR});
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        ASSERT_EQ(run.status, 0) << c.level << ": " << run.err;
+        EXPECT_EQ(run.report["autopilot"]["level"], c.plays) << c.level;
+        EXPECT_EQ(run.report["prefs"]["level"], c.plays) << c.level;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -44,7 +44,8 @@ engine::Recording MakeRun(const std::string& stopped_by, int frames = 50) {
     for (int i = 0; i < frames; ++i) {
         engine::RecordedFrame f{1.0 / 60, {}, {}};
         if (i % 7 == 0) f.events.push_back({engine::InputEventKind::Axis, "Vertical", "", std::nullopt, {0.5f}});
-        if (i % 10 == 9) f.poses = static_cast<std::uint32_t>(i);
+        // Checked every 10 frames and at the end, as every run the game keeps is.
+        if (i % 10 == 9 || i == frames - 1) f.poses = static_cast<std::uint32_t>(i);
         r.frames.push_back(std::move(f));
     }
     r.stopped_by = stopped_by;

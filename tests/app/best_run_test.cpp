@@ -87,5 +87,33 @@ TEST(BestRun, ALevelWithoutABestRunIsRefusedNamingTheFile) {
     EXPECT_NE(r.err.find("best_runs/level_03.skyrun-run"), std::string::npos) << r.err;
 }
 
+// best:N names one of the game's twelve levels and nothing else: no file of that name in the
+// working folder is read in its place, and a file kept as another level's best is refused.
+TEST(BestRun, OnlyALevelsOwnBestRunPlaysForBestN) {
+    skyrun_test::TempDir dir("best-run-names");
+    ASSERT_EQ(Play(dir, 2.0).status, 0);
+    const std::string kept = skyrun_test::read_text(dir.path + "/data/best_runs/level_09.skyrun-run");
+    ASSERT_FALSE(kept.empty());
+    for (const char* name : {"best:0", "best:13", "best:999", "best:", "best:x"}) {
+        // A whole recording under that very name where the game starts.
+        skyrun_test::write_text(dir.path + "/" + name, kept);
+        const auto r = skyrun_test::run_process({"/usr/bin/env", "-C", dir.path, SKYRUN_BINARY, "--headless",
+                                                 "--replay", name, "--data-dir", dir.path + "/data", "--scenes",
+                                                 SKYRUN_SCENES_DIR, "--report", dir.path + "/r.json"});
+        EXPECT_EQ(r.status, 2) << name;
+        EXPECT_NE(r.err.find(std::string("--replay ") + name + ": best:N takes a level from 1 to 12"), std::string::npos)
+            << name << ": " << r.err;
+        EXPECT_TRUE(skyrun_test::read_text(dir.path + "/r.json").empty()) << name << ": nothing ran";
+    }
+    // Level 9's run copied in as level 3's.
+    skyrun_test::write_text(dir.path + "/data/best_runs/level_03.skyrun-run", kept);
+    const auto r = skyrun_test::run_process({SKYRUN_BINARY, "--headless", "--replay", "best:3", "--data-dir",
+                                             dir.path + "/data", "--scenes", SKYRUN_SCENES_DIR});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("level_03.skyrun-run: not the best run of level 3 (it says \"best of level 9"),
+              std::string::npos)
+        << r.err;
+}
+
 }  // namespace
 }  // namespace best_run

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "app/options.h"
@@ -275,6 +277,8 @@ TEST(RecordingFile, EveryEventKindRoundTripsAndEveryCutIsRefused) {
     rec.frames.resize(1300, engine::RecordedFrame{1.0 / 60, {}, {}});  // more than one chunk
     rec.frames[5].dt = 0.021;
     rec.frames[5].poses = 0xDEADBEEF;
+    for (size_t i = engine::kPoseCheckFrames - 1; i < rec.frames.size(); i += engine::kPoseCheckFrames)
+        rec.frames[i].poses = static_cast<std::uint32_t>(i);  // every run is checked this often, and at its end
     rec.frames[7].events = {{K::KeyDown, "Left Ctrl", {}, {}, {}}, {K::Call, "LevelSelection", "btnSelectLevel", -2, {}},
                             {K::Place, "Box", {}, {}, {1.5f, -0.0f, 3, 0, 90, 0}}, {K::Scroll, "Canvas/T", {}, {}, {0.25f}},
                             {K::ReleaseAllKeys, {}, {}, {}, {}}, {K::HandOver, "a key", {}, {}, {}}};
@@ -295,7 +299,8 @@ TEST(RecordingFile, EveryEventKindRoundTripsAndEveryCutIsRefused) {
         EXPECT_EQ(back.frames[i].poses, rec.frames[i].poses) << i;
     }
     EXPECT_TRUE(std::signbit(back.frames[7].events[2].numbers[1])) << "values kept to the bit";
-    EXPECT_LT(bytes.size(), 1300u + 300u) << "a frame without input takes about a byte";
+    EXPECT_LT(bytes.size(), 1300u + 300u + 5u * (1300u / engine::kPoseCheckFrames))
+        << "a frame without input takes about a byte (a checked one five)";
 
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         engine::Recording part;
@@ -317,6 +322,70 @@ TEST(ReplayOptions, AReplayTakesNoOtherStart) {
     const char* argv[] = {"skyrun", "--headless", "--replay", "r.rec", "--watch", "Box", "--report", "-"};
     ASSERT_TRUE(skyrun::parse_options(8, const_cast<char**>(argv), o, err)) << err;
     EXPECT_EQ(o.replay, "r.rec");
+}
+
+// A recording whose input holds a number no device gives, or whose pose checks were taken
+// out, cannot show that a replay went astray: refused, naming the fault and where it is.
+TEST(RecordingFile, NonFiniteInputAndMissingPoseChecksAreRefused) {
+    using K = engine::InputEventKind;
+    auto checked = [] {
+        engine::Recording rec;
+        rec.game_version = "v";
+        rec.stopped_by = "seconds";
+        rec.frames.resize(25, engine::RecordedFrame{1.0 / 60, {}, {}});
+        for (size_t i = engine::kPoseCheckFrames - 1; i < rec.frames.size(); i += engine::kPoseCheckFrames)
+            rec.frames[i].poses = 7;
+        rec.frames.back().poses = 7;
+        return rec;
+    };
+    engine::Recording back;
+    std::string err;
+    ASSERT_TRUE(engine::parse_recording(engine::encode_recording(checked()), "r", back, err)) << err;
+
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::function<void(engine::Recording&)> change;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"NaN axis", [&](engine::Recording& r) { r.frames[3].events = {{K::Axis, "Vertical", {}, {}, {nan}}}; },
+         "an input value that is not a finite number"},
+        {"infinite pointer", [&](engine::Recording& r) { r.frames[3].events = {{K::PointerDown, {}, {}, 0, {inf, 2}}}; },
+         "an input value that is not a finite number"},
+        {"-infinite place", [&](engine::Recording& r) { r.frames[4].events = {{K::Place, "Box", {}, {}, {0, -inf, 0}}}; },
+         "an input value that is not a finite number"},
+        {"NaN pads", [&](engine::Recording& r) { r.frames[24].events = {{K::Pads, {}, {}, {}, {0, 1, nan}}}; },
+         "an input value that is not a finite number"},
+        {"every check taken out", [](engine::Recording& r) { for (auto& f : r.frames) f.poses.reset(); },
+         "frame 10 has no pose check"},
+        {"a middle check taken out", [](engine::Recording& r) { r.frames[19].poses.reset(); },
+         "frame 20 has no pose check"},
+        {"the last check taken out", [](engine::Recording& r) { r.frames.back().poses.reset(); },
+         "the last frame has no pose check"},
+    };
+    for (const Case& c : cases) {
+        engine::Recording rec = checked();
+        c.change(rec);
+        EXPECT_FALSE(engine::parse_recording(engine::encode_recording(rec), "r.rec", back, err)) << c.name;
+        EXPECT_NE(err.find(std::string("r.rec: ") + c.fault + " at byte "), std::string::npos) << c.name << ": " << err;
+        EXPECT_TRUE(back.frames.empty()) << c.name;
+    }
+}
+
+TEST(RecordingFile, HeaderTextIsReadAsUtf8) {
+    engine::Recording rec;
+    rec.game_version = "v";
+    rec.start_scene = "Game\xFFPlay";
+    rec.store = {{"Bad \xC3\x28", 3}, {"level", 4}};
+    rec.stopped_by = "best of level 4 \x80";
+    engine::Recording back;
+    std::string err;
+    ASSERT_TRUE(engine::parse_recording(engine::encode_recording(rec), "r", back, err)) << err;
+    const std::map<std::string, int> store = {{"Bad \xEF\xBF\xBD(", 3}, {"level", 4}};
+    EXPECT_EQ(back.store, store);
+    EXPECT_EQ(back.start_scene, "Game\xEF\xBF\xBDPlay");
+    EXPECT_EQ(back.stopped_by, "best of level 4 \xEF\xBF\xBD");
 }
 
 }  // namespace

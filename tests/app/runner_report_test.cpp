@@ -2,11 +2,14 @@
 // of the texts on screen, run on the skyrun executable; and the report's log, written in-process.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "app/runner.h"
 #include "engine/core/log.h"
+#include "engine/platform/prefs.h"
 #include "support/process.h"
 
 using nlohmann::json;
@@ -56,6 +59,31 @@ TEST_F(RunnerReport, RefusesKeyStepsItCannotPress) {
         EXPECT_NE(r.err.find("s.json: step 1: "), std::string::npos) << c.step << ": " << r.err;
         EXPECT_NE(r.err.find(c.fault), std::string::npos) << c.step << ": " << r.err;
         EXPECT_TRUE(read_text(dir + "/report.json").empty()) << c.step << ": nothing ran, so nothing was reported";
+    }
+}
+
+// hold, release and axis name the game's virtual buttons and axes; a name nothing reads is
+// refused before the run, as a key that does not exist is.
+TEST_F(RunnerReport, RefusesVirtualButtonsAndAxesThatDoNotExist) {
+    const BadKeyStep cases[] = {
+        {R"({"at": 1, "hold": "Fier1"})", "no virtual button named \"Fier1\""},
+        {R"({"at": 1, "release": "Jump"})", "no virtual button named \"Jump\""},
+        {R"({"at": 1, "hold": "space"})", "no virtual button named \"space\""},  // buttons keep their spelling
+        {R"({"at": 1, "axis": "Vertcal", "value": 1})", "no virtual axis named \"Vertcal\""},
+        {R"({"at": 1, "axis": "leftx", "value": 1})", "no virtual axis named \"leftx\""},  // a pad's, not the game's
+    };
+    for (const auto& c : cases) {
+        auto r = run(std::string(R"({"steps": [{"at": 0.5, "down": "Space"}, )") + c.step + "]}",
+                     {"--seconds", "1", "--report", dir + "/report.json"});
+        EXPECT_EQ(r.status, 2) << c.step;
+        EXPECT_NE(r.err.find("s.json: step 1: "), std::string::npos) << c.step << ": " << r.err;
+        EXPECT_NE(r.err.find(c.fault), std::string::npos) << c.step << ": " << r.err;
+        EXPECT_TRUE(read_text(dir + "/report.json").empty()) << c.step;
+    }
+    for (const char* step : {R"({"at": 0.5, "hold": "Fire1"})", R"({"at": 0.5, "release": "Space"})",
+                             R"({"at": 0.5, "hold": "Alpha7"})", R"({"at": 0.5, "axis": "Mouse X", "value": 1})"}) {
+        auto r = run(std::string(R"({"steps": [)") + step + "]}", {"--seconds", "1", "--report", dir + "/report.json"});
+        EXPECT_EQ(r.status, 0) << step << ": " << r.err;
     }
 }
 
@@ -169,3 +197,35 @@ TEST(RunnerReportLog, ReadsBackAsLoggedInTheReportsOwnLayout) {
     engine::debug_log().clear();
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+// The report lists every key of the store: building it must grow with the keys, not with
+// their square (200k keys once took 20 s). Timed against a bound that a quadratic build
+// misses many times over even at a quarter of the keys, and that a loaded sanitizer build
+// still meets linearly.
+TEST(RunnerReportStore, ManyStoreKeysAreReportedInLinearTime) {
+    const std::string dir = temp_dir("report_keys");
+    engine::Engine e;
+    skyrun::Options opts;
+    opts.report = dir + "/report.json";
+    constexpr int kKeys = 200000;
+    auto store = std::make_unique<engine::MemoryPrefStore>();
+    char key[32];
+    for (int i = 0; i < kKeys; ++i) {
+        std::snprintf(key, sizeof key, "key/%06d", i);
+        store->set_int(key, i);
+    }
+    engine::set_prefs(std::move(store));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(skyrun::write_report(e, opts, "seconds"));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10.0);
+    const auto report = nlohmann::json::parse(read_text(*opts.report));
+    ASSERT_EQ(report["prefs"].size(), static_cast<size_t>(kKeys));
+    EXPECT_EQ(report["prefs"]["key/123456"], 123456);
+    engine::set_prefs(std::make_unique<engine::MemoryPrefStore>());
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

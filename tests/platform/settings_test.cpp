@@ -189,6 +189,37 @@ TEST(Settings, BadFileLogsOneLineAndUsesTheDefaults) {
     EXPECT_EQ(lines[0].text, "settings: " + path + ": audio.music: expected a number from 0 to 1; using the defaults");
 }
 
+// The one line a bad file gets reaches the report of a window run: UTF-8 whatever bytes the
+// file or its folder's name hold.
+TEST(Settings, ABadFilesLineIsUtf8WhateverTheFileHolds) {
+    const std::string R = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"a value", "{\"audio\": {\"master\": \"Bad \xC3\x28\"}}"},
+        {"a key", "{\"keys\": {\"\xFF\xFE\": []}}"},
+        {"a surrogate", "{\"promo\": {\"feed\": \"\xED\xA0\x80\"}}"},
+    };
+    for (const auto& c : cases) {
+        const ScopedDir dir;
+        const std::string folder = dir.path + "/conf \xFF";
+        fs::create_directories(folder);
+        const std::string path = folder + "/settings.json";
+        skyrun_test::write_text(path, c.text);
+        debug_log().clear();
+        const Settings s = load_settings(path);
+        EXPECT_FLOAT_EQ(s.audio.master, 1.0f) << c.name;
+        const auto lines = debug_log().entries();
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_NE(lines[0].text.find("settings: " + dir.path + "/conf " + R + "/settings.json: "), std::string::npos)
+            << c.name << ": " << lines[0].text;
+        EXPECT_NE(lines[0].text.find("using the defaults"), std::string::npos) << c.name << ": " << lines[0].text;
+        EXPECT_NO_THROW((void)nlohmann::json(lines[0].text).dump()) << c.name;
+    }
+    debug_log().clear();
+}
+
 TEST(Settings, MissingFileIsQuietlyTheDefaults) {
     debug_log().clear();
     const ScopedDir dir;

@@ -469,9 +469,13 @@ void RunRecorder::begin_frame(double dt) {
         drop("the run went past " + std::to_string(max_frames_) + " frames");
         return;
     }
-    // Grown by hand so the last growth stops at the cap rather than doubling past it.
-    if (frames.size() == frames.capacity())
-        frames.reserve(std::min(max_frames_, std::max<std::size_t>(256, frames.capacity() * 2)));
+    // Grown by hand so the last growth lands on the cap, never doubling past it: a long run
+    // then holds no more than a countdown's run does, plus the cap's frames.
+    if (frames.size() == frames.capacity()) {
+        std::size_t next = std::max<std::size_t>(256, frames.capacity() * 2);
+        if (next > max_frames_ / 4 * 3) next = max_frames_;
+        frames.reserve(next);
+    }
     frames.push_back(RecordedFrame{dt, {}, {}});
 }
 

@@ -79,6 +79,14 @@ TEST(FifoRun, AFifoPlantedWhereTheBestRunIsWrittenDoesNotHoldTheLevelsEnd) {
     const json report = json::parse(r.out, nullptr, false);
     ASSERT_TRUE(report.is_object()) << r.out;
     EXPECT_EQ(report["stopped_by"], "until-log");
+    // The best time stands; its run, had the FIFO still been there, is a line naming it.
+    int lines = 0;
+    for (const auto& l : report["log"])
+        if (l["text"].get<std::string>().rfind("best run of level 9 not kept", 0) == 0) {
+            ++lines;
+            EXPECT_NE(l["text"].get<std::string>().find("a FIFO (named pipe), not a file"), std::string::npos) << l["text"];
+        }
+    EXPECT_EQ(lines, std::filesystem::exists(planted.path) ? 1 : 0);
 }
 
 }  // namespace

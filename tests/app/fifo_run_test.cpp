@@ -2,6 +2,7 @@
 // its kind named, and the run never hangs on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -47,7 +48,7 @@ TEST(FifoRun, AFifoForAScriptAnIncludeOrAReplayIsRefusedNamingIt) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv = head;
-        if (c.args[2] == "--replay") argv.resize(4);  // a replay takes no --seconds
+        if (std::find(c.args.begin(), c.args.end(), "--replay") != c.args.end()) argv.resize(4);  // a replay takes no --seconds
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         bool hung = false;
         const auto r = skyrun_test::run_process_within(argv, kBoundMs, hung);

@@ -830,6 +830,8 @@ std::string best_run_path(const Options& opts, int level) {
 
 void keep_best_run(engine::Engine& e, const Options& opts, const engine::Recording& rec) {
     const int level = BestTimes::take_new_best();
+    if (level > 0 && !rec.dropped.empty())
+        engine::log_error("best run of level " + std::to_string(level) + " not kept: " + rec.dropped);
     if (level > 0 && !rec.frames.empty()) {
         engine::Recording run = rec;
         if (!run.frames.back().poses) run.frames.back().poses = pose_checksum(e);
@@ -841,7 +843,8 @@ void keep_best_run(engine::Engine& e, const Options& opts, const engine::Recordi
 
 std::string after_run_frame(engine::Engine& e, const Options& opts, engine::RunRecorder* recorder,
                             const engine::Recording& rec, const ScriptPlayer& player, const UntilLog& until) {
-    if (recorder && rec.frames.size() % engine::kPoseCheckFrames == 0) recorder->set_poses(pose_checksum(e));
+    if (recorder && !recorder->dropped() && rec.frames.size() % engine::kPoseCheckFrames == 0)
+        recorder->set_poses(pose_checksum(e));
     keep_best_run(e, opts, rec);
     if (player.failed()) return "script error";
     if (until.seen()) return "until-log";
@@ -934,6 +937,10 @@ void start_recording(engine::Engine& e, const Options& opts, const RunStart& sta
 }
 
 bool finish_recording(engine::Engine& e, const Options& opts, const std::string& stopped_by, engine::Recording& rec) {
+    if (!rec.dropped.empty()) {
+        complain(*opts.record + ": not written: " + rec.dropped, 2);
+        return false;
+    }
     if (!rec.frames.empty() && !rec.frames.back().poses) rec.frames.back().poses = pose_checksum(e);
     rec.stopped_by = stopped_by;
     std::string err;
@@ -999,7 +1006,7 @@ int prepare_session(engine::Engine& e, const Options& opts, const char* argv0, c
     s.player->set_steps(std::move(s.start.steps));
     // Recorded for --record, and always for a level's best run.
     start_recording(e, opts, s.start, player_settings ? *player_settings : engine::Settings{}, s.rec);
-    s.recorder.emplace(s.rec);
+    s.recorder.emplace(s.rec, opts.record ? engine::kMaxRecordingFrames : engine::kMaxBestRunFrames);
     return 0;
 }
 

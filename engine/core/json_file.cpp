@@ -1,52 +1,143 @@
 #include "engine/core/json_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace engine {
 
 using nlohmann::json;
 
-bool read_capped_file(const std::string& path, std::size_t cap, std::string& out, std::string& error) {
-    out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+const char* file_kind_name(unsigned mode) {
+    switch (mode & S_IFMT) {
+        case S_IFREG: return "a file";
+        case S_IFDIR: return "a folder";
+        case S_IFIFO: return "a FIFO (named pipe)";
+        case S_IFSOCK: return "a socket";
+        case S_IFCHR: return "a character device";
+        case S_IFBLK: return "a block device";
+        default: return "not a file";
+    }
+}
+
+namespace {
+
+long long monotonic_ms() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+FileReader::~FileReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileReader::open(const std::string& path, std::string& error) {
+    path_ = path;
+    // Looked at before opening: opening a socket fails with a reason that names nothing.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && (S_ISSOCK(st.st_mode) || S_ISBLK(st.st_mode))) {
+        error = path + ": " + file_kind_name(st.st_mode) + ", not a file";
+        return false;
+    }
+    // O_NONBLOCK: a FIFO with no writer would otherwise hold the open forever.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd_ < 0) {
         error = path + ": cannot be read (" + std::strerror(errno) + ")";
         return false;
     }
+    if (::fstat(fd_, &st) != 0) {
+        error = path + ": cannot be read (" + std::strerror(errno) + ")";
+        return false;
+    }
+    kind_ = file_kind_name(st.st_mode);
+    if (S_ISDIR(st.st_mode)) {
+        error = path + ": cannot be read (" + std::strerror(EISDIR) + ")";
+        return false;
+    }
+    if (S_ISSOCK(st.st_mode) || S_ISBLK(st.st_mode)) {
+        error = path + ": " + kind_ + ", not a file";
+        return false;
+    }
+    regular_ = S_ISREG(st.st_mode);
+    if (regular_) {
+        size_ = static_cast<unsigned long long>(st.st_size);
+        // A plain file never makes read(2) wait; blocking reads keep the loop simple.
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    } else {
+        deadline_ms_ = monotonic_ms() + kPipeWaitMs;
+    }
+    return true;
+}
+
+long FileReader::read(char* buf, std::size_t n, std::string& error) {
+    for (;;) {
+        const ssize_t got = ::read(fd_, buf, n);
+        if (got >= 0) return static_cast<long>(got);
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            error = path_ + ": cannot be read (" + std::strerror(errno) + ")";
+            return -1;
+        }
+        const long long left = deadline_ms_ - monotonic_ms();
+        if (left <= 0) {
+            error = path_ + ": " + kind_ + " that did not end within " + std::to_string(kPipeWaitMs) + " ms";
+            return -1;
+        }
+        pollfd p{fd_, POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(left));
+    }
+}
+
+long FileReader::read_full(char* buf, std::size_t n, std::string& error) {
+    std::size_t done = 0;
+    while (done < n) {
+        const long got = read(buf + done, n - done, error);
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<long>(done);
+}
+
+bool read_capped_file(const std::string& path, std::size_t cap, std::string& out, std::string& error) {
+    out.clear();
+    FileReader file;
+    if (!file.open(path, error)) return false;
     auto too_large = [&] {
-        ::close(fd);
         out.clear();
         error = path + ": larger than " + std::to_string(cap) + " bytes";
         return false;
     };
     // A plain file says its size up front; pipes and devices are found out by reading.
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        if (static_cast<unsigned long long>(st.st_size) > cap) return too_large();
-        out.reserve(static_cast<std::size_t>(st.st_size));
+    if (file.regular()) {
+        if (file.size() > cap) return too_large();
+        out.reserve(static_cast<std::size_t>(file.size()));
     }
     char buf[64 * 1024];
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
+        const long n = file.read(buf, sizeof buf, error);
         if (n < 0) {
-            const int err = errno;
-            ::close(fd);
             out.clear();
-            error = path + ": cannot be read (" + std::strerror(err) + ")";
             return false;
         }
         if (n == 0) break;
         if (out.size() + static_cast<std::size_t>(n) > cap) return too_large();
         out.append(buf, static_cast<std::size_t>(n));
     }
-    ::close(fd);
+    if (!file.regular() && out.empty()) {
+        // A FIFO nobody writes to reads as ended at once: say what it was.
+        error = path + ": " + file.kind() + " that gave nothing";
+        return false;
+    }
     return true;
 }
 

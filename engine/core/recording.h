@@ -8,8 +8,13 @@
 // A frame is one flags byte (1: a new time step follows, else the last one again; 2: input
 // events follow; 4: a checksum of the bodies' poses follows), so a frame with no input
 // takes one byte.
+//
+// A recording is read a chunk at a time and holds at most the caps below; each cap is named
+// when a file goes past it, and a run that would go past one is not written.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -45,6 +50,16 @@ enum class InputEventKind : std::uint8_t {
     Last = NetArrived,
 };
 
+inline constexpr std::size_t kMaxRecordingBytes = 32u << 20;       // the whole file
+inline constexpr std::size_t kMaxRecordingChunkBytes = 16u << 20;  // one chunk
+inline constexpr std::size_t kMaxRecordingFrames = 216000;         // an hour at 60 frames a second
+inline constexpr std::size_t kMaxFrameEvents = 1024;               // input events in one frame
+inline constexpr std::size_t kMaxRecordingEvents = 500000;         // input events in all
+inline constexpr std::size_t kMaxRecordingStoreValues = 500000;    // the device store's values
+// What a run keeps in memory for its best run without --record: ten minutes at 60 frames a
+// second, three countdowns with the menus. A longer run is no longer a candidate.
+inline constexpr std::size_t kMaxBestRunFrames = 36000;
+
 struct InputEvent {
     InputEventKind kind = InputEventKind::KeyDown;
     std::string a, b;
@@ -71,13 +86,15 @@ struct Recording {
     std::string settings;              // what else shapes play (JSON text)
     std::vector<RecordedFrame> frames;
     std::string stopped_by;
+    std::string dropped;  // why the recorder let the frames go (a run past its caps), else ""
 };
 
-// Whole file in memory: false with "FILE: ... at byte N" when it is not a complete, intact
-// recording of this format.
+// False with "FILE: ... at byte N" when it is not a complete, intact recording of this format
+// within the caps. The file is read one chunk at a time, never waiting on a FIFO.
 bool read_recording(const std::string& path, Recording& out, std::string& error);
 bool parse_recording(const std::string& bytes, const std::string& label, Recording& out, std::string& error);
 std::string encode_recording(const Recording& r);
+// Refuses ("PATH: ...") a run past the caps and a FIFO or socket at the path; never blocks.
 bool write_recording(const std::string& path, const Recording& r, std::string& error);
 
 // Where the input of a run is noted while a recording is made (none otherwise). Every source
@@ -90,21 +107,30 @@ public:
 InputRecorder* input_recorder();
 void set_input_recorder(InputRecorder* r);
 
-// Records into a Recording: begin_frame() before each frame's input arrives.
+// Records into a Recording: begin_frame() before each frame's input arrives. Past
+// `max_frames` frames or the event caps it lets every frame go and says why in `dropped`;
+// from then on it notes nothing, so the memory a run takes stays bounded.
 class RunRecorder : public InputRecorder {
 public:
-    explicit RunRecorder(Recording& r) : rec_(r) {}
-    void begin_frame(double dt) { rec_.frames.push_back(RecordedFrame{dt, {}, {}}); }
-    void set_dt(double dt) { current().dt = dt; }
-    void note(InputEvent e) override { current().events.push_back(std::move(e)); }
-    void set_poses(std::uint32_t sum) { current().poses = sum; }
+    explicit RunRecorder(Recording& r, std::size_t max_frames = kMaxRecordingFrames)
+        : rec_(r), max_frames_(std::min(max_frames, kMaxRecordingFrames)) {}
+    void begin_frame(double dt);
+    void cancel_frame();  // the frame begun did not run
+    void set_dt(double dt) {
+        if (RecordedFrame* f = current()) f->dt = dt;
+    }
+    void note(InputEvent e) override;
+    void set_poses(std::uint32_t sum) {
+        if (RecordedFrame* f = current()) f->poses = sum;
+    }
+    bool dropped() const { return !rec_.dropped.empty(); }
 
 private:
-    RecordedFrame& current() {
-        if (rec_.frames.empty()) begin_frame(0);
-        return rec_.frames.back();
-    }
+    RecordedFrame* current();
+    void drop(const std::string& why);
     Recording& rec_;
+    std::size_t max_frames_;
+    std::size_t events_ = 0;
 };
 
 // How often the poses are checked: every this many frames, and at the last one.

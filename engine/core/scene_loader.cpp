@@ -55,8 +55,8 @@ struct Builder {
         if (!again) {
             std::string text, error;
             if (!read_capped_file(path, kSceneFileCap, text, error)) {
-                // Too large is the included file's own fault; missing is the entry's.
-                if (error.rfind(path + ": larger than", 0) == 0) throw SceneError{"", error.substr(path.size() + 2), path};
+                // Too large, or a FIFO, is the included file's own fault; missing is the entry's.
+                if (error.rfind(path + ": cannot be read", 0) != 0) throw SceneError{"", error.substr(path.size() + 2), path};
                 fail(at, "/include", "cannot read \"" + path + "\"");
             }
             included_bytes += text.size();

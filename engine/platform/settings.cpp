@@ -355,26 +355,6 @@ void write_pretty(const ordered& v, int depth, std::string& out) {
 
 std::string os_reason(int err) { return std::strerror(err); }
 
-// The whole file, or the errno that stopped the reading.
-int read_whole(const std::string& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    char buf[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            return err;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return 0;
-}
-
 int write_whole(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
@@ -452,9 +432,10 @@ bool save_settings(const Settings& s, const std::string& path, std::string& erro
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
         if (S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
-        std::string old;
-        if (const int err = read_whole(path, old)) {
-            bad_fault = "cannot be read: " + os_reason(err);
+        // Read as the game reads it at start: capped, and never waiting on a FIFO.
+        std::string old, unread;
+        if (!read_capped_file(path, kSettingsFileCap, old, unread)) {
+            bad_fault = unread.substr(unread.rfind(path + ": ", 0) == 0 ? path.size() + 2 : 0);
         } else {
             Settings parsed;
             std::string fault;

@@ -161,7 +161,7 @@ int run_window(const Options& opts, const char* argv0) {
             while (true) {
                 if (recorder) recorder->begin_frame(0);
                 if (!rt->pump_events()) {
-                    if (recorder) rec.frames.pop_back();  // the window closed: no frame ran
+                    if (recorder) recorder->cancel_frame();  // the window closed: no frame ran
                     break;
                 }
                 if (watch)

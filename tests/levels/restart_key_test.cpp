@@ -110,7 +110,11 @@ TEST_F(RestartKey, PausedTheHoldIsThePausePanelsRestart) {
 // A house advert takes every key: a hold under it is no hold, and the key held on after it
 // goes counts for nothing until it is pressed again.
 TEST_F(RestartKey, AnAdvertOnScreenTakesTheKey) {
-    const engine::KeyOverlay kept = engine::key_overlay();
+    // Put back however the test ends: the overlay outlives this test's frame.
+    struct Restore {
+        engine::KeyOverlay kept = engine::key_overlay();
+        ~Restore() { engine::set_key_overlay(kept); }
+    } restore;
     bool advert = true;
     engine::set_key_overlay({[&] { return advert; }, [] {}});
     StartLevel(4, 4);
@@ -124,7 +128,6 @@ TEST_F(RestartKey, AnAdvertOnScreenTakesTheKey) {
     frame();
     Hold("R", kHoldFrames);
     const std::string after_press = Scene();
-    engine::set_key_overlay(kept);
     EXPECT_EQ(after_advert, "GamePlay");
     EXPECT_EQ(after_press, "LoadingScene");
 }

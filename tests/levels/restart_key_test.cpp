@@ -61,11 +61,12 @@ TEST_F(RestartKey, TakesFourTenthsOfASecondOfHoldingFromTheKeyboardOrThePad) {
         StartLevel(3, 3);
         CloseBriefing();
         run(0.5);
+        clear_log();
         // Two short holds do not add up: each counts from its own press.
         Hold(input, 21);
         Hold(input, 21);
         frames(3);
-        EXPECT_EQ(Scene(), "GamePlay") << "0.35 s is not enough";
+        EXPECT_EQ(count_logged("level 3"), 0) << "0.35 s is not enough: the level did not start again";
         Hold(input, kHoldFrames);
         EXPECT_EQ(Scene(), "LoadingScene");
         EXPECT_EQ(Preferences::Instance()->Level(), 3) << "the same level again";
@@ -123,12 +124,12 @@ TEST_F(RestartKey, AnAdvertOnScreenTakesTheKey) {
     frames(60);
     advert = false;
     frames(60);
-    const std::string after_advert = Scene();
+    const int starts_after_advert = count_logged("level 4");
     engine::player_devices().key_up("R");
     frame();
     Hold("R", kHoldFrames);
     const std::string after_press = Scene();
-    EXPECT_EQ(after_advert, "GamePlay");
+    EXPECT_EQ(starts_after_advert, 1) << "only the level's own start";
     EXPECT_EQ(after_press, "LoadingScene");
 }
 

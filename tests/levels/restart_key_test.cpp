@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/input/player_devices.h"
+#include "engine/platform/live_settings.h"
 #include "engine/ui/ui_focus.h"
 #include "levels/gameplay_fixture.h"
 #include "progress/GameManager.h"
@@ -106,6 +107,26 @@ TEST_F(RestartKey, PausedTheHoldIsThePausePanelsRestart) {
         frame();
         ASSERT_EQ(Scene(), "GamePlay") << "frame " << i;
     }
+}
+
+// A restart moved to another key in settings.json goes with it; the old key then does nothing.
+TEST_F(RestartKey, MovedToAnotherKeyItRestartsFromThatOne) {
+    struct Restore {
+        engine::Settings kept = engine::live_settings();
+        ~Restore() { engine::apply_settings(kept); }
+    } restore;
+    engine::Settings s = engine::live_settings();
+    s.bindings.keys["R"] = {};
+    s.bindings.keys["F5"] = {*engine::parse_binding_target("Restart")};
+    engine::apply_settings(s);
+    StartLevel(5, 5);
+    CloseBriefing();
+    clear_log();
+    Hold("R", 2 * kHoldFrames);
+    frames(3);
+    EXPECT_EQ(count_logged("level 5"), 0);
+    Hold("F5", kHoldFrames);
+    EXPECT_EQ(Scene(), "LoadingScene");
 }
 
 // A house advert takes every key: a hold under it is no hold, and the key held on after it

@@ -205,17 +205,20 @@ const std::vector<SettingsScreen::Action>& SettingsScreen::actions_of(std::strin
         {"Pitch down", "+Mouse Y"}, {"Pitch up", "-Mouse Y"},        {"Roll left", "-Mouse X"},
         {"Roll right", "+Mouse X"}, {"Yaw left", "-Horizontal"},     {"Yaw right", "+Horizontal"},
         {"Throttle up", "Space"},   {"Throttle down", "C"},          {"Air brakes", "Fire1"},
+        {"Restart", "Restart"},
     };
     static const std::vector<Action> helicopter = {
         {"Forward", "W"},     {"Back", "S"},         {"Lean left", "A"},  {"Lean right", "D"},
         {"Rotate left", "Q"}, {"Rotate right", "E"}, {"Lift up", "Space"}, {"Lift down", "C"},
+        {"Restart", "Restart"},
     };
     static const std::vector<Action> car = {
         {"Accelerate", "+Vertical"},   {"Brake / reverse", "-Vertical"}, {"Steer left", "-Horizontal"},
-        {"Steer right", "+Horizontal"}, {"Handbrake", "Space"},
+        {"Steer right", "+Horizontal"}, {"Handbrake", "Space"}, {"Restart", "Restart"},
     };
     static const std::vector<Action> diver = {
-        {"Forward", "+Vertical"}, {"Back", "-Vertical"}, {"Left", "-Horizontal"}, {"Right", "+Horizontal"}};
+        {"Forward", "+Vertical"}, {"Back", "-Vertical"}, {"Left", "-Horizontal"}, {"Right", "+Horizontal"},
+        {"Restart", "Restart"}};
     static const std::vector<Action> none;
     if (kind == "aeroplane") return aeroplane;
     if (kind == "helicopter") return helicopter;

@@ -10,6 +10,7 @@
 #include "engine/core/registry.h"
 #include "engine/ui/text.h"
 #include "engine/ui/tip_band.h"
+#include "engine/ui/ui_focus.h"
 #include "progress/BestTimes.h"
 #include "progress/LevelManager.h"
 #include "progress/MissionUI.h"
@@ -70,11 +71,28 @@ void GameManager::on_start() {
 }
 
 void GameManager::on_frame() {
+    FollowRestartKey();
     if (FinisheD) return;
     if (t0 && t1 && t2 && t3 && tFront && tBack) {
         engine::log("GameOver hogae hy");
         if (CarCount == 2) engine::log("GameOver hogae hy");
     }
+}
+
+void GameManager::FollowRestartKey() {
+    const engine::Input& in = engine::Engine::current().input();
+    // An advert takes every key: a hold there is no hold, and it counts afresh afterwards.
+    if (restarting || !in.button(kRestartButton) || engine::key_overlay_up()) {
+        restartHeldFor = -1;
+        return;
+    }
+    if (in.button_down(kRestartButton)) restartHeldFor = 0;
+    if (restartHeldFor < 0) return;
+    // Real time: the pause panel and the level-complete panel stop the game's clock.
+    restartHeldFor += engine::time().unscaled_delta;
+    if (restartHeldFor + 1e-9 < kRestartHoldSeconds) return;
+    restarting = true;
+    btn_Replay();
 }
 
 int GameManager::LevelCount() const { return levelManager ? levelManager->LevelCount() : 0; }

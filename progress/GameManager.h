@@ -16,6 +16,11 @@
 // where the level has rings, the rings passed; and the level's best time, "New best" when
 // this play set it (kept in the device store at once, see BestTimes).
 //
+// The restart key: the "Restart" button (R, the pad's Back) held for kRestartHoldSeconds of
+// real time does what the panels' Restart button does (btn_Replay), in play, paused or at an
+// end panel; never under an advert, which takes every key. A hold counts from a press made in
+// this play, so a key still held through the reload does not restart again.
+//
 // `instance` is a weak reference: empty once the gameplay scene is gone. The number of
 // levels is the length of the roster's `Levels` list; with no roster in the scene the
 // unlock rule is skipped and the next button stays hidden.
@@ -50,6 +55,9 @@ inline constexpr const char* MissionFailed = "Mission failed";
 
 class GameManager : public engine::Component {
 public:
+    static constexpr const char* kRestartButton = "Restart";
+    static constexpr double kRestartHoldSeconds = 0.4;
+
     // --- scene fields, in declaration order ------------------------------------------
     engine::Ref<engine::GameObject> pnLevelComplete;
     engine::Ref<engine::GameObject> pnGamePlay;
@@ -141,6 +149,7 @@ private:
     void NameCause(const std::string& cause);  // first one wins
     void ShowFigures();
     void KeepBestTime();  // offers this play as the level's best and shows the best
+    void FollowRestartKey();
 
     std::string failCause;
     double playClockFrom = 0;
@@ -148,4 +157,6 @@ private:
     double completedAt = -1;        // game time of the completion, -1 before
     int pointsAtStart = 0;
     std::vector<const engine::GameObject*> ringsPassed;  // compared only, never followed
+    double restartHeldFor = -1;  // real seconds the restart key is held, -1 while not counting
+    bool restarting = false;
 };

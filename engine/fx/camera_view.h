@@ -7,7 +7,7 @@
 //   camera_view_name(v) / camera_view_from_name("near")   as settings.json spells them
 //   camera_view_of(kind)       the view `kind` ("aeroplane", "helicopter", "car", "diver")
 //                              is shown in now: the live settings' (Chase when unknown)
-//   take_camera_key(kind)      when the camera key ("Camera" button: V, pad Back) went down
+//   take_camera_key(kind)      when the camera key ("Camera" button: V, the pad's R3) went down
 //                              this frame, moves `kind` on to its next view, once a frame
 //                              however many cameras ask; the settings file is written at
 //                              once where there is one (nothing in headless runs or replays).

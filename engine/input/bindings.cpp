@@ -132,6 +132,7 @@ Bindings default_bindings() {
     b.keys["Left Ctrl"] = targets({"Fire1"});
     b.keys["Right Ctrl"] = targets({"Fire1"});
     b.keys["V"] = targets({"Camera"});  // the next view (camera_view.h)
+    b.keys["R"] = targets({"Restart"});  // held, the level again (GameManager)
 
     b.pad_axes["leftx"] = targets({"+Horizontal"});
     b.pad_axes["lefty"] = targets({"-Vertical"});  // the controller's y grows downwards
@@ -141,7 +142,9 @@ Bindings default_bindings() {
     b.pad_axes["lefttrigger"] = targets({"C"});
     b.pad_buttons["x"] = targets({"Fire1"});
     b.pad_buttons["y"] = targets({"M"});
-    b.pad_buttons["back"] = targets({"Camera"});
+    // Back is the restart, as on most pads; the view moves to the right stick's click.
+    b.pad_buttons["back"] = targets({"Restart"});
+    b.pad_buttons["rightstick"] = targets({"Camera"});
     b.pad_buttons["leftshoulder"] = targets({"Q"});
     b.pad_buttons["rightshoulder"] = targets({"E"});
     b.pad_buttons["dpup"] = targets({"+Vertical", "UpArrow"});

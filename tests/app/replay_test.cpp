@@ -15,6 +15,7 @@
 #include "engine/platform/prefs.h"
 #include "engine/platform/settings.h"
 #include "support/process.h"
+#include "support/report.h"
 
 using nlohmann::json;
 using skyrun_test::read_text;
@@ -152,6 +153,23 @@ TEST_F(Replay, TheViewsReplayAsRecordedAndChangeNothingInPlay) {
     };
     EXPECT_LT(at(recorded), 3.0) << "two presses from the chase: the cockpit";
     EXPECT_GT(at(near), 15.0) << "two presses from near: the chase";
+}
+
+// The restart key held in a run: the level plays again from the loading screen, and the
+// replay restarts it on the same frame, to the same bits.
+TEST_F(Replay, ARunRestartedByTheHeldKeyReplaysAsRecorded) {
+    write_text(dir + "/keys.json", R"({"steps": [{"at": 1.0, "down": "Up"}, {"at": 1.5, "down": "R"},
+        {"at": 2.0, "up": "R"}, {"at": 2.5, "up": "Up"}, {"at": 3.0, "down": "R"}, {"at": 3.2, "up": "R"}]})");
+    record_level_4(dir + "/run.rec", {"--script", dir + "/keys.json", "--seconds", "5"});
+    const json recorded = report("recorded.json");
+    EXPECT_EQ(skyrun_test::CountLogged(recorded, "level 4"), 2) << "one restart: the 0.2 s hold does nothing";
+    EXPECT_EQ(recorded["scene"], "GamePlay");
+
+    auto r = replay(dir + "/run.rec");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json replayed = report("replayed.json");
+    EXPECT_EQ(replayed["replay"]["result"], "as recorded");
+    EXPECT_EQ(comparable(replayed), comparable(recorded));
 }
 
 TEST_F(Replay, SameRunGivesTheSameResultWhateverTheScenesPath) {

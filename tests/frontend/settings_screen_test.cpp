@@ -119,12 +119,16 @@ TEST_F(SettingsScreenTest, OpensFromTheMainMenuShowingTheLiveSettingsAndBackRetu
     EXPECT_EQ(keys_shown(7), "T") << "Space is unbound here, so it no longer counts as its own key";
     EXPECT_EQ(keys_shown(8), "C");
     EXPECT_EQ(keys_shown(9), "Left Ctrl, Right Ctrl");
-    // The helicopter lists its own eight.
+    EXPECT_EQ(label(row(10) + "/Name"), "Restart");
+    EXPECT_EQ(keys_shown(10), "R");
+    EXPECT_EQ(pad_shown(10), "Back");
+    // The helicopter lists its own eight, then the restart.
     click(kCard + "/Kinds/Helicopter");
     EXPECT_EQ(label(row(1) + "/Name"), "Forward");
     EXPECT_EQ(keys_shown(1), "W, Up");
     EXPECT_EQ(keys_shown(7), "Space");
-    EXPECT_FALSE(active(row(9)));
+    EXPECT_EQ(label(row(9) + "/Name"), "Restart");
+    EXPECT_FALSE(active(row(10)));
 
     tap("Escape");
     EXPECT_FALSE(active(kPanel));

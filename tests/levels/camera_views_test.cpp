@@ -1,5 +1,6 @@
-// The camera key (V, pad Back) cycles chase, near chase and cockpit (a car's bonnet) on the
-// real levels, each vehicle kind keeping its own view in the settings, saved as it changes.
+// The camera key (V, the pad's right stick click) cycles chase, near chase and cockpit (a
+// car's bonnet) on the real levels, each vehicle kind keeping its own view in the settings,
+// saved as it changes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -94,16 +95,22 @@ TEST_F(CameraViews, EachKindStartsALevelInItsOwnView) {
     EXPECT_EQ(Saved("aeroplane"), CameraView::Cockpit);  // untouched by the car's key
 }
 
-TEST_F(CameraViews, ThePadsBackButtonIsTheCameraKeyToo) {
+// Back is the pad's restart: its press leaves the view alone.
+TEST_F(CameraViews, ThePadsRightStickClickIsTheCameraKeyAndBackIsNot) {
     StartLevel(1, 1);
     CloseBriefing();
     run(0.5);
-    engine::PadState pad;
-    pad.buttons["back"] = true;
-    engine::player_devices().set_pads({pad});
-    frame();
-    engine::player_devices().set_pads({engine::PadState{}});
-    frame();
+    auto tap = [&](const char* button) {
+        engine::PadState pad;
+        pad.buttons[button] = true;
+        engine::player_devices().set_pads({pad});
+        frame();
+        engine::player_devices().set_pads({engine::PadState{}});
+        frame();
+    };
+    tap("back");
+    EXPECT_EQ(Saved("aeroplane"), CameraView::Chase);
+    tap("rightstick");
     EXPECT_EQ(Saved("aeroplane"), CameraView::Near);
     EXPECT_EQ(obj(L(1, "Camera")).get_component<FollowCamera>()->View(), CameraView::Near);
 }

@@ -52,10 +52,10 @@ def card_rect(pos, size):
 # What the pause panel lists for each vehicle kind, made from the live bindings.
 PAUSE_CONTROLS = {
     "aeroplane": "pitch {+Mouse Y|-Mouse Y}    bank {-Mouse X|+Mouse X}    rudder {-Horizontal|+Horizontal}\n"
-                 "throttle {Space|C}    air brakes {Fire1}    view {Camera}",
-    "helicopter": "lift {Space|C}    forward, back {W|S}\nlean {A|D}    rotate {Q|E}    view {Camera}",
-    "car": "drive, brake {+Vertical|-Vertical}\nsteer {-Horizontal|+Horizontal}    handbrake {Space}    view {Camera}",
-    "diver": "swim {+Vertical|-Vertical}, {-Horizontal|+Horizontal}    view {Camera}",
+                 "throttle {Space|C}    air brakes {Fire1}    view {Camera}    restart (hold) {Restart}",
+    "helicopter": "lift {Space|C}    forward, back {W|S}\nlean {A|D}    rotate {Q|E}    view {Camera}    restart (hold) {Restart}",
+    "car": "drive, brake {+Vertical|-Vertical}\nsteer {-Horizontal|+Horizontal}    handbrake {Space}    view {Camera}    restart (hold) {Restart}",
+    "diver": "swim {+Vertical|-Vertical}, {-Horizontal|+Horizontal}    view {Camera}\nrestart (hold) {Restart}",
 }
 
 
@@ -226,7 +226,7 @@ def hud():
 
 GOLD = [1, 0.84, 0.3, 1]
 SETTINGS_KINDS = ["Aeroplane", "Helicopter", "Car", "Diver"]  # control_kinds() order
-SETTINGS_ACTION_ROWS = 9  # the aeroplane has the most
+SETTINGS_ACTION_ROWS = 10  # the aeroplane has the most
 
 
 def settings_canvas(space_presses, card_y=0, sorting_order=20, hide_on_open=None, button_color=None,
@@ -274,10 +274,10 @@ def settings_canvas(space_presses, card_y=0, sorting_order=20, hide_on_open=None
              for i, k in enumerate(SETTINGS_KINDS)]
     actions = []
     for i in range(SETTINGS_ACTION_ROWS):
-        slots = [btn(slot, "", (x, 0), (136, 34), (root, S, op, i), font=22)
+        slots = [btn(slot, "", (x, 0), (136, 32), (root, S, op, i), font=22)
                  for slot, op, x in (("Key1", "Rebind", -53), ("Key2", "RebindSecond", 87), ("Pad", "RebindPad", 227))]
-        actions.append(obj(f"Action{i + 1}", [rect((315, 186 - 38 * i), (590, 34))],
-                           [label("Name", "", (-210, 0), (170, 34), font=24)] + slots))
+        actions.append(obj(f"Action{i + 1}", [rect((315, 186 - 35 * i), (590, 32))],
+                           [label("Name", "", (-210, 0), (170, 32), font=24)] + slots))
     flags = []
     for name, x, w in (("InvertPitch", 165, 290), ("SelfLevel", 465, 290)):
         flags.append(btn(name, "", (x, -166), (w, 34), (root, S, "Toggle", len(toggles)), font=22))

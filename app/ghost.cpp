@@ -1,5 +1,6 @@
 #include "app/ghost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/look/ghost_look.h"
 #include "progress/GameManager.h"
+#include "progress/GoalOrder.h"
 #include "progress/LevelManager.h"
 #include "vehicles/FollowedVehicle.h"
 
@@ -26,6 +28,14 @@ namespace {
 int level_of(const GameManager& gm) {
     const LevelManager* roster = gm.levelManager.get();
     return roster ? roster->curLevel : 0;
+}
+
+// The current level's goals in their order, or null.
+GoalOrder* goals_of(const GameManager& gm) {
+    const LevelManager* roster = gm.levelManager.get();
+    if (!roster || roster->curLevel < 1 || roster->curLevel > roster->LevelCount()) return nullptr;
+    engine::GameObject* root = roster->Levels[static_cast<size_t>(roster->curLevel - 1)].get();
+    return root ? root->get_component<GoalOrder>() : nullptr;
 }
 
 // The level's scene file, beside the gameplay scene's: its bytes are the level's content.
@@ -84,6 +94,7 @@ void GhostRun::after_frame(engine::Engine& e) {
         play_ = gm;
         finished_ = false;
         rings_ = 0;
+        goals_done_.clear();
         vehicle_.clear();
         track_ = engine::GhostTrack{};
         track_.game_version = kGameVersion;
@@ -107,6 +118,15 @@ void GhostRun::after_frame(engine::Engine& e) {
     }
     if (v) track_.add_pose(t, v->transform().position(), v->transform().rotation());
     for (; rings_ < gm->RingsPassed(); ++rings_) track_.split(t, "ring " + std::to_string(rings_ + 1));
+    // Checkpoints, passenger stops and the other goals, by name, as each is reached.
+    if (const GoalOrder* order = goals_of(*gm))
+        for (const auto& g : order->goals) {
+            const engine::GameObject* goal = g.get();
+            if (!goal || GoalOrder::IsRing(*goal) || !GoalOrder::Done(*goal)) continue;
+            if (std::find(goals_done_.begin(), goals_done_.end(), goal) != goals_done_.end()) continue;
+            goals_done_.push_back(goal);
+            track_.split(t, goal->name);
+        }
     if (gm->isCompleted) {
         finished_ = true;
         track_.final_time = t;
@@ -135,7 +155,12 @@ void GhostRun::show(engine::Engine& e, const std::string& data_dir, GhostChoice 
         return;
     }
     const int level = level_of(*gm);
-    if (gm != shown_play_ || level != shown_level_) {
+    const bool clock = gm->PlayClockStarted();
+    // A new play (a replay of the level may reuse the controller's place) reads the track
+    // again: the last play may have set a new best.
+    const bool restarted = clock && !shown_clock_;
+    shown_clock_ = clock;
+    if (gm != shown_play_ || level != shown_level_ || restarted) {
         shown_play_ = gm;
         shown_level_ = level;
         shown_.reset();
@@ -159,7 +184,7 @@ void GhostRun::show(engine::Engine& e, const std::string& data_dir, GhostChoice 
     }
     if (!shown_) return;
     // Before the briefing closes the ghost waits at its start.
-    const double t = gm->PlayClockStarted() ? gm->PlaySeconds() : 0.0;
+    const double t = clock ? gm->PlaySeconds() : 0.0;
     const engine::GhostPose pose = engine::ghost_pose_at(*shown_, t);
     last_pose_ = pose;
     last_time_ = t;

@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -50,11 +51,13 @@ private:
     bool clock_started_ = false;
     bool finished_ = false;
     int rings_ = 0;
+    std::vector<const void*> goals_done_;  // compared only
     std::string vehicle_;
     engine::GhostTrack track_;
 
     // Showing a run.
     const void* shown_play_ = nullptr;
+    bool shown_clock_ = false;
     int shown_level_ = 0;
     bool shown_loaded_ = false;
     std::optional<engine::GhostTrack> shown_;

@@ -81,6 +81,28 @@ TEST(Ghost, ABestPlayOfLevel2WritesItsTrackAndTheNextPlaysGhostFliesIt) {
     }
 }
 
+TEST(Ghost, ADeliveryLevelsTrackFollowsEachVehicleInTurnAndNotesEachGoalOnThePlayClock) {
+    skyrun_test::TempDir dir("ghost-level9");
+    const std::string data = dir.path + "/data";
+    auto args = Level2(data, 300);
+    args[4] = "9";
+    const auto run = skyrun_test::RunAndReadReport(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(run.report["bests"].contains("9")) << run.report.dump();
+    engine::GhostTrack t;
+    std::string err;
+    ASSERT_TRUE(engine::read_ghost_track(data + "/best_runs/level_09.skyrun-ghost", t, err)) << err;
+    std::vector<std::string> vehicles, splits;
+    for (const auto& h : t.hand_overs) vehicles.push_back(h.name);
+    for (const auto& m : t.splits) splits.push_back(m.name);
+    EXPECT_EQ(vehicles, (std::vector<std::string>{"Levels/Level09/Car1", "Levels/Level09/Car2", "Levels/Level09/Truck"}));
+    EXPECT_EQ(splits, (std::vector<std::string>{"hand-over", "Dest1", "hand-over", "Dest2", "TruckDestination", "finish"}));
+    for (size_t i = 1; i < t.splits.size(); ++i) EXPECT_LE(t.splits[i - 1].t, t.splits[i].t) << splits[i];
+    // The truck's ghost is the truck from its hand-over on.
+    EXPECT_EQ(engine::ghost_vehicle_at(t, t.hand_overs[2].t + 0.1), "Levels/Level09/Truck");
+    EXPECT_DOUBLE_EQ(t.final_time, run.report["bests"]["9"]["time"].get<double>());
+}
+
 TEST(Ghost, ARecordingIsTheSameBitsWithTheGhostShownOrNot) {
     skyrun_test::TempDir dir("ghost-record");
     const std::string data = dir.path + "/data";

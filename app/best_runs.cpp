@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <system_error>
 
+#include "engine/core/ghost_track.h"
 #include "engine/core/log.h"
 #include "engine/platform/notices.h"
 
@@ -107,6 +109,24 @@ Judged judge(const std::string& path, int level, const engine::PrefStore& store)
                                   (best ? best_run_label(level, *best) : "no best for the level")};
 }
 
+// A ghost track is the best's when it names its level and, to the millisecond, its time.
+Judged judge_ghost(const std::string& path, int level, const engine::PrefStore& store) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return {Verdict::Unreadable, std::strerror(errno)};
+    if (!S_ISREG(st.st_mode)) return {Verdict::Unreadable, "not a file"};
+    engine::GhostTrack t;
+    std::string err;
+    if (!engine::read_ghost_track(path, t, err)) return {Verdict::Unreadable, err};
+    const std::optional<engine::BestTime> best = store.best(level);
+    if (!best) return {Verdict::NotBest, "the level has no best time"};
+    if (t.level == level && std::llround(t.final_time * 1000) == std::llround(best->seconds * 1000))
+        return {Verdict::Best, {}};
+    char why[160];
+    std::snprintf(why, sizeof why, "it is a ghost of level %d in %.3f s, the store holds %.3f s", t.level, t.final_time,
+                  best->seconds);
+    return {Verdict::NotBest, why};
+}
+
 bool set_aside(const std::string& path, std::string* target) {
     for (int n = 1; n < 10000; ++n) {
         const std::string t = path + ".set-aside-" + std::to_string(n);
@@ -129,11 +149,62 @@ void put_aside(const std::string& path, int level, const std::string& why) {
                           ") and could not be set aside: " + std::strerror(errno));
 }
 
+// The ghost tracks beside the runs, judged against the store as the runs are.
+void check_ghost_tracks(const std::string& data_dir, const fs::path& folder, const engine::PrefStore& store) {
+    std::error_code ec;
+    std::map<int, bool> levels;  // level -> a .new is there
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        int level = 0, used = 0;
+        if (std::sscanf(name.c_str(), "level_%d.skyrun-ghost%n", &level, &used) != 1 || used == 0 || level < 1 ||
+            name.compare(0, 6, "level_") != 0)
+            continue;
+        const std::string rest = name.substr(static_cast<size_t>(used));
+        if (fs::path(best_ghost_file(data_dir, level)).filename() != name.substr(0, static_cast<size_t>(used))) continue;
+        if (rest.empty())
+            levels.emplace(level, false);
+        else if (rest == kNewSuffix)
+            levels[level] = true;
+    }
+    for (const auto& [level, has_new] : levels) {
+        const std::string path = best_ghost_file(data_dir, level);
+        if (has_new) {
+            const std::string fresh = path + kNewSuffix;
+            const Judged j = judge_ghost(fresh, level, store);
+            if (j.verdict == Verdict::Best) {
+                if (::rename(fresh.c_str(), path.c_str()) == 0) {
+                    sync_folder(folder.string());
+                    engine::log("best runs: " + fresh + " holds level " + std::to_string(level) +
+                                "'s best; it is now its ghost track");
+                } else {
+                    engine::log_error("best runs: " + fresh + " could not take the place of " + path + ": " +
+                                      std::strerror(errno));
+                }
+            } else if (j.verdict == Verdict::Unreadable) {
+                if (::unlink(fresh.c_str()) == 0)
+                    engine::log_error("best runs: removed the unfinished " + fresh + " (" + j.why + ")");
+            } else {
+                put_aside(fresh, level, j.why);
+            }
+        }
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        const Judged j = judge_ghost(path, level, store);
+        if (j.verdict != Verdict::Best) put_aside(path, level, j.why);
+    }
+}
+
 }  // namespace
 
 std::string best_run_file(const std::string& data_dir, int level) {
     char name[32];
     std::snprintf(name, sizeof name, "level_%02d.skyrun-run", level);
+    return data_dir + "/best_runs/" + name;
+}
+
+std::string best_ghost_file(const std::string& data_dir, int level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level_%02d.skyrun-ghost", level);
     return data_dir + "/best_runs/" + name;
 }
 
@@ -143,7 +214,7 @@ std::string best_run_label(int level, const engine::BestTime& best) {
     return text;
 }
 
-bool keep_run_and_best(const std::string& data_dir, int level, engine::Recording run) {
+bool keep_run_and_best(const std::string& data_dir, int level, engine::Recording run, const std::string& ghost) {
     const std::string what = "best run of level " + std::to_string(level);
     const std::optional<engine::BestTime> best = engine::prefs().best(level);
     if (!best) return engine::prefs().commit_held_bests();
@@ -154,7 +225,13 @@ bool keep_run_and_best(const std::string& data_dir, int level, engine::Recording
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
     FolderLock lock(fs::path(path).parent_path().string());
-    const int err = ec ? ec.value() : write_synced(fresh, engine::encode_recording(run));
+    int err = ec ? ec.value() : write_synced(fresh, engine::encode_recording(run));
+    const std::string ghost_path = best_ghost_file(data_dir, level);
+    const std::string ghost_fresh = ghost_path + kNewSuffix;
+    if (!err && !ghost.empty()) {
+        err = write_synced(ghost_fresh, ghost);
+        if (err) ::unlink(fresh.c_str());
+    }
     // The .new's name on the disk too, before the best that needs it.
     if (!err) sync_folder(fs::path(path).parent_path().string());
     // Only now, with the run safe, the best: a kill before this leaves the old best and its
@@ -169,6 +246,11 @@ bool keep_run_and_best(const std::string& data_dir, int level, engine::Recording
         engine::log_error(what + " waits as " + fresh + ": its best time is not saved yet");
         return false;
     }
+    // The ghost first: a kill between the two leaves a .new run the next start puts in place.
+    if (!ghost.empty() && ::rename(ghost_fresh.c_str(), ghost_path.c_str()) != 0)
+        engine::log_error(what + ": its ghost track not kept: " + ghost_path + ": " + std::strerror(errno));
+    else if (ghost.empty() && ::unlink(ghost_path.c_str()) == 0)
+        engine::log(what + ": the ghost track of the old best removed (this run has none)");
     if (::rename(fresh.c_str(), path.c_str()) != 0) {
         const int e = errno;
         engine::log_error(what + " not kept: " + path + ": " + std::strerror(e));
@@ -230,6 +312,7 @@ void check_best_runs(const std::string& data_dir, engine::PrefStore& store) {
         const Judged j = judge(path, level, store);
         if (j.verdict == Verdict::NotBest || j.verdict == Verdict::Unreadable) put_aside(path, level, j.why);
     }
+    check_ghost_tracks(data_dir, folder, store);
 }
 
 }  // namespace skyrun

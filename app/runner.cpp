@@ -1,5 +1,6 @@
 #include "app/runner.h"
 #include "app/best_runs.h"
+#include "app/ghost.h"
 
 #include <atomic>
 #include <bit>
@@ -673,6 +674,7 @@ bool write_report(engine::Engine& e, const Options& opts, const std::string& sto
     auto& prefs = report["prefs"] = nlohmann::ordered_json::object();
     for (const auto& [k, v] : engine::prefs().all()) append_new(prefs, k, v);  // a map's keys are distinct
     report["bests"] = bests_report();
+    report["ghost"] = ghost_run().report();
     report["notices"] = engine::notices().texts();
     auto& objects = report["objects"] = nlohmann::ordered_json::object();
     std::unordered_set<std::string> watched;
@@ -835,17 +837,27 @@ void keep_best_run(engine::Engine& e, const Options& opts, const engine::Recordi
     if (level > 0 && !rec.frames.empty()) {
         engine::Recording run = rec;
         if (!run.frames.back().poses) run.frames.back().poses = pose_checksum(e);
-        keep_run_and_best(opts.data_dir ? *opts.data_dir : engine::default_data_dir(), level, std::move(run));
+        const std::optional<engine::BestTime> best = engine::prefs().best(level);
+        keep_run_and_best(opts.data_dir ? *opts.data_dir : engine::default_data_dir(), level, std::move(run),
+                          best ? ghost_run().track_of(level, best->seconds) : std::string());
     }
     // A best with no run to keep is committed all the same.
     engine::prefs().commit_held_bests();
+}
+
+// --ghost, else the player's setting.
+GhostChoice ghost_choice(const Options& opts) {
+    return parse_ghost_choice(opts.ghost ? *opts.ghost : engine::live_settings().ghost.show).value_or(GhostChoice::Off);
 }
 
 std::string after_run_frame(engine::Engine& e, const Options& opts, engine::RunRecorder* recorder,
                             const engine::Recording& rec, const ScriptPlayer& player, const UntilLog& until) {
     if (recorder && !recorder->dropped() && rec.frames.size() % engine::kPoseCheckFrames == 0)
         recorder->set_poses(pose_checksum(e));
+    ghost_run().after_frame(e);
     keep_best_run(e, opts, rec);
+    ghost_run().show(e, opts.data_dir ? *opts.data_dir : engine::default_data_dir(), ghost_choice(opts),
+                     engine::live_settings().ghost.opacity);
     if (player.failed()) return "script error";
     if (until.seen()) return "until-log";
     if (engine::platform().quit_requested()) return "quit";

@@ -37,8 +37,8 @@ using engine::Bindings;
 
 namespace {
 
-enum SliderIndex { kMaster, kMusic, kEffects, kRise, kFall, kDeadZone, kSensitivity, kCurve, kSliderCount };
-enum ToggleIndex { kFullscreen, kVsync, kPauseUnfocused, kPrompts, kInvertPitch, kSelfLevel, kToggleCount };
+enum SliderIndex { kMaster, kMusic, kEffects, kRise, kFall, kDeadZone, kSensitivity, kCurve, kGhostOpacity, kSliderCount };
+enum ToggleIndex { kFullscreen, kVsync, kPauseUnfocused, kPrompts, kInvertPitch, kSelfLevel, kGhost, kToggleCount };
 
 // The virtual button a key holds of its own ("Space" -> "Space", "7" -> "Alpha7"), or "".
 std::string own_button(std::string_view key) {
@@ -398,6 +398,7 @@ void SettingsScreen::SliderMoved(int which) {
         case kDeadZone: s.bindings.pad_dead_zone = std::round(v * 20) / 20; break;
         case kSensitivity: s.bindings.pad_sensitivity = std::clamp(std::round(v * 10) / 10, 0.2f, 3.0f); break;
         case kCurve: s.bindings.pad_curve = std::clamp(std::round(v * 10) / 10, 1.0f, 3.0f); break;
+        case kGhostOpacity: s.ghost.opacity = std::clamp(std::round(v * 20) / 20, 0.0f, 1.0f); break;
     }
     engine::apply_settings(s);
     fill();
@@ -411,7 +412,9 @@ void SettingsScreen::Toggle(int which) {
     // Pitch turns round for aircraft; only the aeroplane holds a bank to level.
     if (which == kInvertPitch && kind_ != "aeroplane" && kind_ != "helicopter") return;
     if (which == kSelfLevel && kind_ != "aeroplane") return;
-    if (which == kPrompts) {
+    if (which == kGhost) {
+        s.ghost.show = s.ghost.show == "best" ? "off" : "best";
+    } else if (which == kPrompts) {
         // Auto -> Keyboard -> Gamepad -> Auto.
         s.prompts = static_cast<engine::PromptChoice>((static_cast<int>(s.prompts) + 1) % 3);
     } else {
@@ -577,11 +580,12 @@ void SettingsScreen::fill() {
     const engine::Settings& s = engine::live_settings();
     const engine::Bindings& b = s.bindings;
     const float values[kSliderCount] = {s.audio.master, s.audio.music,    s.audio.effects,   b.ramp_rise,
-                                        b.ramp_fall,    b.pad_dead_zone, b.pad_sensitivity, b.pad_curve};
+                                        b.ramp_fall,    b.pad_dead_zone, b.pad_sensitivity, b.pad_curve,
+                                        s.ghost.opacity};
     for (int i = 0; i < kSliderCount; ++i) {
         if (i < static_cast<int>(sliders.size()) && sliders[i]) sliders[i]->set_value_without_notify(values[i]);
         if (i >= static_cast<int>(sliderValues.size())) continue;
-        const std::string shown = i < kRise || i == kDeadZone ? percent(values[i])
+        const std::string shown = i < kRise || i == kDeadZone || i == kGhostOpacity ? percent(values[i])
                                   : i == kSensitivity        ? times(values[i])
                                   : i == kCurve              ? curve_name(values[i])
                                                              : rate(values[i]);
@@ -594,6 +598,8 @@ void SettingsScreen::fill() {
     static const char* const prompt_names[] = {"Auto", "Keyboard", "Gamepad"};
     if (kPrompts < static_cast<int>(toggles.size()))
         set_text(label_of(toggles[kPrompts].get()), prompt_names[static_cast<int>(s.prompts) % 3]);
+    if (kGhost < static_cast<int>(toggles.size()))
+        set_text(label_of(toggles[kGhost].get()), s.ghost.show == "best" ? "My best" : "Off");
     show_keys();
     show_flags();
     show_back();

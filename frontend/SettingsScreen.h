@@ -11,10 +11,12 @@
 //                       runs have no settings file (live_settings_path() ""): nothing is written
 //   Reset()             every setting back to engine::Settings{}
 //   SliderMoved(i)      0 master, 1 music, 2 effects volume, 3 key ramp rise, 4 fall,
-//                       5 stick dead zone, 6 stick sensitivity, 7 stick response curve
+//                       5 stick dead zone, 6 stick sensitivity, 7 stick response curve,
+//                       8 the ghost's opacity
 //   Toggle(i)           0 fullscreen, 1 vsync, 2 pause when unfocused, 3 the prompts' device
 //                       (Auto, Keyboard, Gamepad in turn), 4 invert pitch and 5 self-levelling
-//                       of the chosen kind (aircraft only; hidden otherwise)
+//                       of the chosen kind (aircraft only; hidden otherwise), 6 the ghost
+//                       (My best, Off in turn)
 //   ChooseKind(i)       lists the keys of control_kinds()[i]
 //   Rebind(i)           the next key pressed becomes action i's first key (of the chosen kind)
 //   RebindSecond(i)     ... its second key; the other key stays as it is

@@ -111,6 +111,7 @@ public:
     const std::string& FailCause() const { return failCause; }  // "" while none is named
     // Game seconds on the play clock, up to the completion once completed.
     double PlaySeconds() const;
+    bool PlayClockStarted() const { return playClockStarted; }
     int PointsThisLevel() const;
     int RingsPassed() const { return static_cast<int>(ringsPassed.size()); }
     bool WasRingPassed(const engine::GameObject& ring) const {

@@ -161,7 +161,7 @@ bool parse_settings(const std::string& text, Settings& out, std::string& error) 
             std::replace(key.begin(), key.end(), '/', '.');
             fault(key, bad.place_and_what());
         }
-        only_keys(doc, "settings", {"audio", "window", "keys", "gamepad", "vehicles", "keyboard_ramp", "promo", "views", "prompts"});
+        only_keys(doc, "settings", {"audio", "window", "keys", "gamepad", "vehicles", "keyboard_ramp", "promo", "views", "prompts", "ghost"});
         if (doc.contains("audio")) {
             const json& a = doc["audio"];
             only_keys(a, "audio", {"master", "music", "effects"});
@@ -221,6 +221,17 @@ bool parse_settings(const std::string& text, Settings& out, std::string& error) 
             for (PromptChoice c : {PromptChoice::Auto, PromptChoice::Keyboard, PromptChoice::Gamepad})
                 if (p.is_string() && p.get<std::string>() == prompt_choice_name(c)) s.prompts = c, known = true;
             if (!known) fault("prompts", "expected \"auto\", \"keyboard\" or \"gamepad\"");
+        }
+        if (doc.contains("ghost")) {
+            const json& g = doc["ghost"];
+            only_keys(g, "ghost", {"show", "opacity"});
+            if (g.contains("show")) {
+                const json& v = g["show"];
+                if (!v.is_string() || (v.get<std::string>() != "off" && v.get<std::string>() != "best"))
+                    fault("ghost.show", "expected \"off\" or \"best\"");
+                s.ghost.show = v.get<std::string>();
+            }
+            s.ghost.opacity = unit_number(g, "opacity", s.ghost.opacity, "ghost");
         }
     } catch (const Fault& f) {
         error = f.message;
@@ -393,6 +404,8 @@ std::string settings_to_json_text(const Settings& s) {
     doc["views"] = std::move(views);
     if (!s.promo.feed.empty()) doc["promo"] = {{"feed", s.promo.feed}};
     if (s.prompts != PromptChoice::Auto) doc["prompts"] = prompt_choice_name(s.prompts);
+    if (s.ghost.show != Settings::Ghost{}.show || s.ghost.opacity != Settings::Ghost{}.opacity)
+        doc["ghost"] = {{"show", s.ghost.show}, {"opacity", number_value(s.ghost.opacity)}};
     std::string out;
     write_pretty(doc, 0, out);
     out += '\n';

@@ -1,5 +1,7 @@
 #include "engine/render/scene_renderer.h"
 
+#include "engine/look/ghost_look.h"
+
 #include <string>
 
 #include <algorithm>
@@ -546,9 +548,7 @@ void SceneRenderer::draw(int width, int height) {
         for (vec4& p : s.planes) p /= glm::length(vec3(p));
     }
     const float px_per_unit = 0.5f * static_cast<float>(height) / std::tan(0.5f * cam->field_of_view * kDeg2Rad);
-    for (MeshRenderer* r : s.renderers) {
-        const std::vector<ShapePart>* parts = shape_parts(r->shape);
-        if (!parts) continue;
+    auto base_of = [](MeshRenderer* r) {
         glm::mat4 base;
         if (auto* wheel = r->get_component<WheelCollider>()) {
             vec3 p;
@@ -560,6 +560,12 @@ void SceneRenderer::draw(int width, int height) {
         } else {
             base = r->model_matrix();
         }
+        return base;
+    };
+    for (MeshRenderer* r : s.renderers) {
+        const std::vector<ShapePart>* parts = shape_parts(r->shape);
+        if (!parts) continue;
+        const glm::mat4 base = base_of(r);
         const float scale = std::max({glm::length(vec3(base[0])), glm::length(vec3(base[1])), glm::length(vec3(base[2]))});
         const float radius = shape_radius(*parts) * scale;
         if (!s.visible(vec3(base[3]), radius)) {
@@ -580,6 +586,29 @@ void SceneRenderer::draw(int width, int height) {
             else s.add_instance(mesh_index(part.primitive, small), shading, m, color, unlit);
         }
     }
+
+    // The ghost: the followed vehicle's own parts once more, moved from where the vehicle is
+    // to where the ghost's track says, see-through, so they go with the see-through things.
+    const GhostLook& ghost = ghost_look();
+    if (ghost.alpha > 0.01f && !ghost.vehicle.empty())
+        if (GameObject* v = engine().find_object(ghost.vehicle)) {
+            const glm::mat4 to_ghost = glm::translate(glm::mat4(1.0f), ghost.position) * glm::mat4_cast(ghost.rotation) *
+                                       glm::inverse(glm::translate(glm::mat4(1.0f), v->transform().position()) *
+                                                    glm::mat4_cast(v->transform().rotation()));
+            for (MeshRenderer* r : s.renderers) {
+                const GameObject* o = &r->game_object();
+                while (o && o != v) o = o->parent();
+                const std::vector<ShapePart>* parts = o ? shape_parts(r->shape) : nullptr;
+                if (!parts) continue;
+                const glm::mat4 base = to_ghost * base_of(r);
+                for (const ShapePart& part : *parts) {
+                    vec4 color = part.tinted ? part.color * r->color : part.color;
+                    color.w *= ghost.alpha;
+                    s.add_instance(mesh_index(part.primitive, false), kPerVertex, base * part.local, color,
+                                   part.unlit || r->unlit);
+                }
+            }
+        }
 
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);

@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/fx/camera.h"
 #include "engine/fx/goal_pointer.h"
+#include "engine/look/ghost_look.h"
 #include "engine/fx/mini_map.h"
 #include "engine/input/on_screen_controls.h"
 #include "engine/ui/ui_items.h"
@@ -100,6 +101,7 @@ void UiPainter::release_textures() { textures_.clear(); }
 
 void UiPainter::paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, vec2 mouse, bool mouse_in_window,
                       const Component* focused) {
+    paint_ghost_label(dl, window);
     const std::vector<UiItem> items = collect_ui_items(window);
     const PointerTarget hover = mouse_in_window && !pointers.any() ? find_pointer_target(items, mouse) : PointerTarget{};
     for (const UiItem& it : items) {
@@ -327,6 +329,22 @@ void UiPainter::paint_goal_pointer(ImDrawList* dl, vec2 window, const GoalPointe
                       IM_COL32(8, 14, 26, static_cast<int>(170 * alpha)), 8 * s);
     draw_text_box(dl, fonts_, dist, 22 * s, ImVec2(label.x - 80 * s, label.y - 14 * s), ImVec2(label.x + 80 * s, label.y + 14 * s),
                   HAlign::Center, col, false);
+}
+
+void UiPainter::paint_ghost_label(ImDrawList* dl, vec2 window) {
+    const GhostLook& g = ghost_look();
+    const Camera* cam = Camera::main();
+    if (!cam || g.label.empty() || g.alpha <= 0.01f || g.vehicle.empty()) return;
+    // A little above the ghost, fading with it; nothing while it is out of view.
+    const ScreenPointer sp = screen_pointer(*cam, window, g.position + vec3(0, 2.5f, 0), 0);
+    if (!sp.in_view) return;
+    const float s = canvas_scale({1280, 720}, window);
+    const float a = std::min(1.0f, g.alpha * 2.0f);
+    const ImVec2 c = iv(sp.at);
+    dl->AddRectFilled(ImVec2(c.x - 62 * s, c.y - 14 * s), ImVec2(c.x + 62 * s, c.y + 14 * s),
+                      IM_COL32(8, 14, 26, static_cast<int>(150 * a)), 8 * s);
+    draw_text_box(dl, fonts_, g.label, 20 * s, ImVec2(c.x - 80 * s, c.y - 13 * s), ImVec2(c.x + 80 * s, c.y + 13 * s),
+                  HAlign::Center, to_u32({0.85f, 0.95f, 1.0f, 1.0f}, a), false);
 }
 
 void UiPainter::paint_activity_indicator(ImDrawList* dl, vec2 window, double now) {

@@ -43,6 +43,7 @@ public:
 private:
     // A GoalPointer's brackets or edge arrow, seen by the main camera (drawn with its UI item).
     void paint_goal_pointer(ImDrawList* dl, vec2 window, const GoalPointer& gp, float alpha);
+    void paint_ghost_label(ImDrawList* dl, vec2 window);  // under every canvas
     ImTextureID texture_for(const std::shared_ptr<const Texture>& t);
 
     struct CachedTexture {

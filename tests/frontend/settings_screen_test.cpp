@@ -485,6 +485,27 @@ TEST_F(SettingsScreenTest, StickFeelAndTheAircraftOptionsAreSetHere) {
     tap("Down");
     EXPECT_EQ(focused().rfind(kCard + "/btn", 0), 0u) << focused();
 
+    // The ghost's run and its opacity, under the prompts.
+    EXPECT_EQ(label(kCard + "/Ghost/Toggle/Label"), "My best");
+    click(kCard + "/Ghost/Toggle");
+    EXPECT_EQ(engine::live_settings().ghost.show, "off");
+    EXPECT_EQ(label(kCard + "/Ghost/Toggle/Label"), "Off");
+    click(kCard + "/Ghost/Toggle");
+    EXPECT_EQ(engine::live_settings().ghost.show, "best");
+    EXPECT_EQ(value("GhostOpacity"), "45%");
+    tap("Up");
+    tap("Left");
+    ASSERT_EQ(focused(), kCard + "/Prompts/Toggle");
+    tap("Down");
+    EXPECT_EQ(focused(), kCard + "/Ghost/Toggle");
+    tap("Down");
+    ASSERT_EQ(focused(), kCard + "/GhostOpacity/Slider");
+    tap("Right");
+    EXPECT_FLOAT_EQ(engine::live_settings().ghost.opacity, 0.5f);  // a twentieth a press
+    EXPECT_EQ(value("GhostOpacity"), "50%");
+    tap("Down");
+    EXPECT_EQ(focused(), kCard + "/btnReset");
+
     // The aircraft's options follow the chosen kind.
     const std::string invert = kCard + "/Flags/InvertPitch", level = kCard + "/Flags/SelfLevel";
     EXPECT_EQ(label(invert + "/Label"), "Invert pitch: OFF");

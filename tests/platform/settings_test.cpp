@@ -123,7 +123,7 @@ TEST(Settings, BadFilesAreRefusedWithWhereAndWhat) {
         {R"({"gamepad": {"buttons": {"z": ["Fire1"]}}})", "unknown name \"z\""},
         {R"({"gamepad": {"axes": {"leftz": ["+Horizontal"]}}})", "unknown name \"leftz\""},
         {R"({"gamepad": {"dead_zone": -0.1}})", "gamepad.dead_zone"},
-        {R"({"sound": {}})", "(known: audio, window, keys, gamepad, vehicles, keyboard_ramp, promo, views, prompts)"},
+        {R"({"sound": {}})", "(known: audio, window, keys, gamepad, vehicles, keyboard_ramp, promo, views, prompts, ghost)"},
         {R"({"views": {"boat": "near"}})", "views: unknown vehicle kind \"boat\" (known: aeroplane, helicopter, car, diver)"},
         {R"({"views": {"car": "bonnet"}})", "views.car: expected \"chase\", \"near\" or \"cockpit\""},
         {R"({"views": {"car": 2}})", "views.car: expected \"chase\""},
@@ -165,6 +165,10 @@ TEST(Settings, BadFilesAreRefusedWithWhereAndWhat) {
         {R"({"promo": {"url": "http://x/"}})", "promo: unknown entry \"url\" (known: feed)"},
         {R"({"prompts": "mouse"})", "prompts: expected \"auto\", \"keyboard\" or \"gamepad\""},
         {R"({"prompts": 2})", "prompts: expected \"auto\", \"keyboard\" or \"gamepad\""},
+        {R"({"ghost": {"show": "autopilot"}})", "ghost.show: expected \"off\" or \"best\""},
+        {R"({"ghost": {"show": true}})", "ghost.show: expected \"off\" or \"best\""},
+        {R"({"ghost": {"opacity": 1.5}})", "ghost.opacity: expected a number from 0 to 1"},
+        {R"({"ghost": {"colour": "red"}})", "ghost: unknown entry \"colour\" (known: show, opacity)"},
     };
     for (const Case& c : cases) {
         Settings s;
@@ -585,3 +589,25 @@ TEST(Settings, ThePromptChoiceRoundTrips) {
     ASSERT_TRUE(parse_settings(R"({"prompts": "gamepad"})", s, err)) << err;
     EXPECT_EQ(s.prompts, PromptChoice::Gamepad);
 }
+
+namespace settings_ghost {
+namespace {
+
+TEST(SettingsGhost, TheGhostsChoiceAndOpacityAreReadAndWrittenBackOnlyWhenNotTheDefault) {
+    engine::Settings s;
+    std::string err;
+    ASSERT_TRUE(engine::parse_settings(R"({"ghost": {"show": "off", "opacity": 0.25}})", s, err)) << err;
+    EXPECT_EQ(s.ghost.show, "off");
+    EXPECT_FLOAT_EQ(s.ghost.opacity, 0.25f);
+    engine::Settings back;
+    ASSERT_TRUE(engine::parse_settings(engine::settings_to_json_text(s), back, err)) << err;
+    EXPECT_EQ(back.ghost.show, "off");
+    EXPECT_FLOAT_EQ(back.ghost.opacity, 0.25f);
+    EXPECT_EQ(engine::settings_to_json_text(engine::Settings{}).find("ghost"), std::string::npos);
+    engine::Settings plain;
+    ASSERT_TRUE(engine::parse_settings("{}", plain, err)) << err;
+    EXPECT_EQ(plain.ghost.show, "best");
+}
+
+}  // namespace
+}  // namespace settings_ghost

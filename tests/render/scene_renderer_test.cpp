@@ -13,6 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/fx/camera.h"
 #include "engine/look/environment.h"
+#include "engine/look/ghost_look.h"
 #include "engine/look/mesh_renderer.h"
 #include "engine/platform/platform.h"
 #include "engine/render/runtime.h"
@@ -138,6 +139,47 @@ TEST_F(SceneRendererTest, PartsThatShareAMeshGoInOneCall) {
     st = draw();
     EXPECT_EQ(st.instances, 80);
     EXPECT_EQ(st.draw_calls, empty + 2);
+}
+
+TEST_F(SceneRendererTest, TheGhostIsTheVehiclesOwnPartsSeeThroughWhereItsTrackPutsIt) {
+    SKYRUN_NEEDS_XVFB();
+    open_window();
+    // A vehicle of two parts straight ahead; its ghost 8 m to the right of it.
+    MeshRenderer& body = add("Car", "box", {0, 0, 20}, vec3(2), {1, 0, 0, 1});
+    body.unlit = true;
+    GameObject& roof = engine->active_scene().create_object("Roof");
+    roof.set_parent(&body.game_object(), false);
+    roof.transform().set_local_position({0, 1.5f, 0});
+    auto& r = roof.add_component<MeshRenderer>();
+    r.shape = "box";
+    r.unlit = true;
+    r.color = {1, 0, 0, 1};
+    const float f = 360.0f / std::tan(30.0f * kDeg2Rad);
+    const int ghost_x = static_cast<int>(std::lround(640 + f * 8 / 20)), car_x = 640;
+    struct Ghosted {
+        float alpha;
+        int instances;
+    };
+    for (const Ghosted g : {Ghosted{0.5f, 4}, Ghosted{0.0f, 2}}) {
+        GhostLook& look = ghost_look();
+        look = GhostLook{};
+        look.vehicle = "Car";
+        look.position = {8, 0, 20};
+        look.alpha = g.alpha;
+        const SceneStats st = draw();
+        EXPECT_EQ(st.instances, g.instances) << "alpha " << g.alpha;
+        Picture p(shot());
+        ASSERT_TRUE(p.ok());
+        EXPECT_GT(p.at(car_x, 360).r, 240) << "the vehicle itself stays solid";
+        const Rgb at = p.at(ghost_x, 360);
+        if (g.alpha > 0) {
+            EXPECT_NEAR(at.r, 128, 20) << "half of the red over what is behind it";
+            EXPECT_GT(at.g + at.b, 60) << "what is behind shows through";
+        } else {
+            EXPECT_LT(at.r, 40) << "no ghost at zero opacity";
+        }
+    }
+    ghost_look() = GhostLook{};
 }
 
 TEST_F(SceneRendererTest, TheSkyRunsFromTheHorizonsColourToTheSkysOverhead) {

@@ -254,7 +254,7 @@ def settings_canvas(space_presses, card_y=0, sorting_order=20, hide_on_open=None
             ("RampRise", "Keys ramp up", (0, 10), 12), ("RampFall", "Keys ramp down", (0, 10), -23),
             ("DeadZone", "Stick dead zone", (0, 0.9), -65), ("Sensitivity", "Stick sensitivity", (0.2, 3), -100),
             ("Curve", "Stick response", (1, 3), -135),
-            ("Prompts", "Prompts name", None, -177)]
+            ("Prompts", "Prompts name", None, -177), ("GhostOpacity", "Ghost opacity", (0, 1), -246)]
     for name, title, span, y in rows:
         if span is None:
             # Centred on the sliders' line, so the arrows never take a slider for "right of" it.
@@ -282,13 +282,17 @@ def settings_canvas(space_presses, card_y=0, sorting_order=20, hide_on_open=None
     for name, x, w in (("InvertPitch", 165, 290), ("SelfLevel", 465, 290)):
         flags.append(btn(name, "", (x, -166), (w, 34), (root, S, "Toggle", len(toggles)), font=22))
         toggles.append(f"{card}/Flags/{name}")
+    # Under the prompts, last in Toggle's order: the ghost's run (My best / Off).
+    left.append(obj("Ghost", None, [label("Label", "Ghost", (lx, -212), (310, 30)),
+                                    btn("Toggle", "My best", (cx, -212), (140, 32), (root, S, "Toggle", len(toggles)))]))
+    toggles.append(f"{card}/Ghost/Toggle")
 
     body = [label("Title", "SETTINGS", (0, 284), (800, 56), font=44, align="Center", color=GOLD)] + left + [
         obj("Kinds", None, kinds),
         obj("Actions", None, actions),
         obj("Flags", None, flags),
-        # Two lines: a failed save names the file and the reason.
-        label("Status", "", (0, -228), (1200, 50), align="Center", color=[1, 0.92, 0.7, 1]),
+        # Two lines under the flight options: a failed save names the file and the reason.
+        label("Status", "", (315, -222), (590, 70), font=22, align="Center", color=[1, 0.92, 0.7, 1]),
         btn("btnReset", "Reset to defaults", (-200, -292), (320, 56), (root, S, "Reset"), font=28),
         btn("btnBack", "Back", (200, -292), (240, 56), (root, S, "Back"), font=28),
     ]

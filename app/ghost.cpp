@@ -1,0 +1,216 @@
+#include "app/ghost.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app/best_runs.h"
+#include "app/runner.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/look/ghost_look.h"
+#include "progress/GameManager.h"
+#include "progress/GoalOrder.h"
+#include "progress/LevelManager.h"
+#include "vehicles/FollowedVehicle.h"
+
+namespace skyrun {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int level_of(const GameManager& gm) {
+    const LevelManager* roster = gm.levelManager.get();
+    return roster ? roster->curLevel : 0;
+}
+
+// The current level's goals in their order, or null.
+GoalOrder* goals_of(const GameManager& gm) {
+    const LevelManager* roster = gm.levelManager.get();
+    if (!roster || roster->curLevel < 1 || roster->curLevel > roster->LevelCount()) return nullptr;
+    engine::GameObject* root = roster->Levels[static_cast<size_t>(roster->curLevel - 1)].get();
+    return root ? root->get_component<GoalOrder>() : nullptr;
+}
+
+// The level's scene file, beside the gameplay scene's: its bytes are the level's content.
+std::string level_key(engine::Engine& e, int level) {
+    static std::map<std::string, std::string> known;
+    for (const engine::SceneSource& src : e.build_order()) {
+        if (src.name != "GamePlay" || src.file.empty()) continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "level_%02d.json", level);
+        const std::string file = (fs::path(src.file).parent_path() / "GamePlay" / name).string();
+        if (auto it = known.find(file); it != known.end()) return it->second;
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return known[file] = engine::level_content_key(ss.str());
+    }
+    return {};
+}
+
+// "1:02.4", tenths as the label shows them.
+std::string tenths(double seconds) {
+    const long long t = std::llround(std::max(0.0, seconds) * 10);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld:%02lld.%lld", t / 600, (t / 10) % 60, t % 10);
+    return buf;
+}
+
+}  // namespace
+
+const char* ghost_choice_name(GhostChoice c) { return c == GhostChoice::Best ? "best" : "off"; }
+
+std::optional<GhostChoice> parse_ghost_choice(const std::string& name) {
+    if (name == "off") return GhostChoice::Off;
+    if (name == "best") return GhostChoice::Best;
+    return std::nullopt;
+}
+
+std::string ghost_track_file(const std::string& data_dir, int level) { return best_ghost_file(data_dir, level); }
+
+GhostRun& ghost_run() {
+    static GhostRun run;
+    return run;
+}
+
+void GhostRun::reset() { *this = GhostRun{}; }
+
+void GhostRun::after_frame(engine::Engine& e) {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm) {
+        play_ = nullptr;
+        return;
+    }
+    const bool clock = gm->PlayClockStarted();
+    // A new play, or the briefing's close: the track starts at the play clock's zero.
+    if (gm != play_ || (clock && !clock_started_)) {
+        play_ = gm;
+        finished_ = false;
+        rings_ = 0;
+        goals_done_.clear();
+        vehicle_.clear();
+        track_ = engine::GhostTrack{};
+        track_.game_version = kGameVersion;
+        track_.level = level_of(*gm);
+        track_.level_key = level_key(e, track_.level);
+    }
+    clock_started_ = clock;
+    if (finished_ || gm->isOver) return;
+    const double t = gm->PlaySeconds();
+    engine::GameObject* v = FollowedVehicle();
+    if (v) {
+        const std::string path = v->path();
+        if (path != vehicle_) {
+            if (!vehicle_.empty()) track_.split(t, "hand-over");
+            track_.hand_over(t, path);
+            vehicle_ = path;
+        }
+    } else if (!vehicle_.empty()) {
+        // A still view of the landing or the parking: the vehicle goes on where it is.
+        v = e.find_object(vehicle_);
+    }
+    if (v) track_.add_pose(t, v->transform().position(), v->transform().rotation());
+    for (; rings_ < gm->RingsPassed(); ++rings_) track_.split(t, "ring " + std::to_string(rings_ + 1));
+    // Checkpoints, passenger stops and the other goals, by name, as each is reached.
+    if (const GoalOrder* order = goals_of(*gm))
+        for (const auto& g : order->goals) {
+            const engine::GameObject* goal = g.get();
+            if (!goal || GoalOrder::IsRing(*goal) || !GoalOrder::Done(*goal)) continue;
+            if (std::find(goals_done_.begin(), goals_done_.end(), goal) != goals_done_.end()) continue;
+            goals_done_.push_back(goal);
+            track_.split(t, goal->name);
+        }
+    if (gm->isCompleted) {
+        finished_ = true;
+        track_.final_time = t;
+        track_.split(t, "finish");
+        // The finish pose, whenever the last one was kept.
+        if (v && (track_.poses.empty() || track_.poses.back().t < t))
+            track_.poses.push_back({t, v->transform().position(), v->transform().rotation()});
+    }
+}
+
+std::string GhostRun::track_of(int level, double best_seconds) {
+    if (!finished_ || track_.level != level || track_.poses.empty()) return {};
+    engine::GhostTrack t = track_;
+    t.final_time = best_seconds;
+    return engine::encode_ghost_track(t);
+}
+
+void GhostRun::show(engine::Engine& e, const std::string& data_dir, GhostChoice choice, float opacity) {
+    engine::GhostLook& look = engine::ghost_look();
+    look = engine::GhostLook{};
+    last_pose_.reset();
+    GameManager* gm = GameManager::instance.get();
+    shown_choice_ = choice;
+    if (!gm || choice == GhostChoice::Off) {
+        shown_play_ = nullptr;
+        return;
+    }
+    const int level = level_of(*gm);
+    const bool clock = gm->PlayClockStarted();
+    // A new play (a replay of the level may reuse the controller's place) reads the track
+    // again: the last play may have set a new best.
+    const bool restarted = clock && !shown_clock_;
+    shown_clock_ = clock;
+    if (gm != shown_play_ || level != shown_level_ || restarted) {
+        shown_play_ = gm;
+        shown_level_ = level;
+        shown_.reset();
+        const std::string path = ghost_track_file(data_dir, level);
+        std::error_code ec;
+        if (level > 0 && fs::exists(path, ec)) {
+            engine::GhostTrack t;
+            std::string err;
+            const std::string key = level_key(e, level);
+            if (!engine::read_ghost_track(path, t, err))
+                engine::log_error("ghost: " + err + "; no ghost");
+            else if (t.level != level || t.level_key != key)
+                engine::log("ghost: " + path + " is a run of other content of level " + std::to_string(level) +
+                            "; no ghost");
+            else if (t.game_version != kGameVersion)
+                engine::log("ghost: " + path + " is from game version " + t.game_version + ", this is " + kGameVersion +
+                            "; no ghost");
+            else
+                shown_ = std::move(t);
+        }
+    }
+    if (!shown_) return;
+    // Before the briefing closes the ghost waits at its start.
+    const double t = clock ? gm->PlaySeconds() : 0.0;
+    const engine::GhostPose pose = engine::ghost_pose_at(*shown_, t);
+    last_pose_ = pose;
+    last_time_ = t;
+    look.vehicle = engine::ghost_vehicle_at(*shown_, t);
+    look.position = pose.position;
+    look.rotation = pose.rotation;
+    look.label = "Best " + tenths(shown_->final_time);
+    // Fades out as it nears the player, so it never hides the way ahead.
+    float fade = 1;
+    if (engine::GameObject* v = FollowedVehicle()) {
+        const float d = glm::length(v->transform().position() - pose.position);
+        fade = std::clamp((d - 2.0f) / 6.0f, 0.0f, 1.0f);
+    }
+    look.alpha = std::clamp(opacity, 0.0f, 1.0f) * fade;
+}
+
+nlohmann::ordered_json GhostRun::report() const {
+    nlohmann::ordered_json j;
+    if (!last_pose_ || shown_choice_ == GhostChoice::Off) {
+        j["source"] = "none";
+        return j;
+    }
+    j["source"] = "best";
+    j["time"] = last_time_;
+    j["position"] = {last_pose_->position.x, last_pose_->position.y, last_pose_->position.z};
+    return j;
+}
+
+}  // namespace skyrun

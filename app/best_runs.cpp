@@ -149,33 +149,44 @@ void put_aside(const std::string& path, int level, const std::string& why) {
                           ") and could not be set aside: " + std::strerror(errno));
 }
 
-// The ghost tracks beside the runs, judged against the store as the runs are.
-void check_ghost_tracks(const std::string& data_dir, const fs::path& folder, const engine::PrefStore& store) {
+// What the start-up check looks after in best_runs/: the runs, and the ghost tracks beside them.
+struct KeptFile {
+    const char* suffix;  // after "level_NN"
+    std::string (*file_of)(const std::string& data_dir, int level);
+    Judged (*judge)(const std::string& path, int level, const engine::PrefStore& store);
+    const char* becomes;  // what a finished .new becomes, for the log
+};
+
+// Puts a finished .new of each level in place, removes an unfinished one, and sets aside
+// whatever is not its level's best.
+void check_kept_files(const std::string& data_dir, const fs::path& folder, const engine::PrefStore& store,
+                      const KeptFile& kind) {
     std::error_code ec;
     std::map<int, bool> levels;  // level -> a .new is there
+    const std::string pattern = std::string("level_%d") + kind.suffix + "%n";
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         int level = 0, used = 0;
-        if (std::sscanf(name.c_str(), "level_%d.skyrun-ghost%n", &level, &used) != 1 || used == 0 || level < 1 ||
+        if (std::sscanf(name.c_str(), pattern.c_str(), &level, &used) != 1 || used == 0 || level < 1 ||
             name.compare(0, 6, "level_") != 0)
             continue;
         const std::string rest = name.substr(static_cast<size_t>(used));
-        if (fs::path(best_ghost_file(data_dir, level)).filename() != name.substr(0, static_cast<size_t>(used))) continue;
+        if (fs::path(kind.file_of(data_dir, level)).filename() != name.substr(0, static_cast<size_t>(used))) continue;
         if (rest.empty())
             levels.emplace(level, false);
         else if (rest == kNewSuffix)
             levels[level] = true;
     }
     for (const auto& [level, has_new] : levels) {
-        const std::string path = best_ghost_file(data_dir, level);
+        const std::string path = kind.file_of(data_dir, level);
         if (has_new) {
             const std::string fresh = path + kNewSuffix;
-            const Judged j = judge_ghost(fresh, level, store);
+            const Judged j = kind.judge(fresh, level, store);
             if (j.verdict == Verdict::Best) {
                 if (::rename(fresh.c_str(), path.c_str()) == 0) {
                     sync_folder(folder.string());
-                    engine::log("best runs: " + fresh + " holds level " + std::to_string(level) +
-                                "'s best; it is now its ghost track");
+                    engine::log("best runs: " + fresh + " holds level " + std::to_string(level) + "'s best; it is now its " +
+                                kind.becomes);
                 } else {
                     engine::log_error("best runs: " + fresh + " could not take the place of " + path + ": " +
                                       std::strerror(errno));
@@ -183,14 +194,18 @@ void check_ghost_tracks(const std::string& data_dir, const fs::path& folder, con
             } else if (j.verdict == Verdict::Unreadable) {
                 if (::unlink(fresh.c_str()) == 0)
                     engine::log_error("best runs: removed the unfinished " + fresh + " (" + j.why + ")");
+                else
+                    engine::log_error("best runs: could not remove the unfinished " + fresh + ": " +
+                                      std::strerror(errno));
             } else {
                 put_aside(fresh, level, j.why);
             }
         }
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0) continue;
-        const Judged j = judge_ghost(path, level, store);
-        if (j.verdict != Verdict::Best) put_aside(path, level, j.why);
+        // An older run (one that does not name its time) stays while its level has a best.
+        const Judged j = kind.judge(path, level, store);
+        if (j.verdict == Verdict::NotBest || j.verdict == Verdict::Unreadable) put_aside(path, level, j.why);
     }
 }
 
@@ -269,50 +284,8 @@ void check_best_runs(const std::string& data_dir, engine::PrefStore& store) {
     FolderLock lock(folder.string());
     // Under the lock, what the store holds now: another copy may have kept a best since.
     store.reload_bests();
-    std::map<int, bool> levels;  // level -> a .new is there
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        int level = 0, used = 0;
-        if (std::sscanf(name.c_str(), "level_%d.skyrun-run%n", &level, &used) != 1 || level < 1 ||
-            name.compare(0, 6, "level_") != 0)
-            continue;
-        const std::string rest = name.substr(static_cast<size_t>(used));
-        if (fs::path(best_run_file(data_dir, level)).filename() != name.substr(0, static_cast<size_t>(used))) continue;
-        if (rest.empty())
-            levels.emplace(level, false);
-        else if (rest == kNewSuffix)
-            levels[level] = true;
-    }
-    for (const auto& [level, has_new] : levels) {
-        const std::string path = best_run_file(data_dir, level);
-        if (has_new) {
-            const std::string fresh = path + kNewSuffix;
-            const Judged j = judge(fresh, level, store);
-            if (j.verdict == Verdict::Best) {
-                if (::rename(fresh.c_str(), path.c_str()) == 0) {
-                    sync_folder(folder.string());
-                    engine::log("best runs: " + fresh + " holds level " + std::to_string(level) +
-                                "'s best; it is now its best run");
-                } else {
-                    engine::log_error("best runs: " + fresh + " could not take the place of " + path + ": " +
-                                      std::strerror(errno));
-                }
-            } else if (j.verdict == Verdict::Unreadable) {
-                if (::unlink(fresh.c_str()) == 0)
-                    engine::log_error("best runs: removed the unfinished " + fresh + " (" + j.why + ")");
-                else
-                    engine::log_error("best runs: could not remove the unfinished " + fresh + ": " +
-                                      std::strerror(errno));
-            } else {
-                put_aside(fresh, level, j.why);
-            }
-        }
-        struct stat st;
-        if (::lstat(path.c_str(), &st) != 0) continue;
-        const Judged j = judge(path, level, store);
-        if (j.verdict == Verdict::NotBest || j.verdict == Verdict::Unreadable) put_aside(path, level, j.why);
-    }
-    check_ghost_tracks(data_dir, folder, store);
+    check_kept_files(data_dir, folder, store, {".skyrun-run", best_run_file, judge, "best run"});
+    check_kept_files(data_dir, folder, store, {".skyrun-ghost", best_ghost_file, judge_ghost, "ghost track"});
 }
 
 }  // namespace skyrun

@@ -2,29 +2,14 @@
 // and once with every chunk's checksum made to match, so mutations reach what the chunks
 // hold instead of stopping at the checksum. What the reader takes must lie within the caps
 // and come back the same through the writer and the reader again.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "engine/core/byte_writer.h"
 #include "engine/core/recording.h"
 
 namespace {
-
-std::uint32_t crc32(const char* data, std::size_t n) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    std::uint32_t crc = ~0u;
-    for (std::size_t i = 0; i < n; ++i) crc = table[(crc ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
 
 // Rewrites each whole chunk's checksum to match its tag, length and payload.
 std::string with_checksums(std::string b) {
@@ -33,7 +18,7 @@ std::string with_checksums(std::string b) {
         std::uint32_t len = 0;
         for (int i = 0; i < 4; ++i) len |= std::uint32_t(static_cast<unsigned char>(b[pos + 1 + i])) << (8 * i);
         if (len > b.size() || pos + 9 + len > b.size()) break;
-        const std::uint32_t crc = crc32(b.data() + pos, 5 + len);
+        const std::uint32_t crc = engine::crc32(b.data() + pos, 5 + len);
         for (int i = 0; i < 4; ++i) b[pos + 5 + len + i] = static_cast<char>(crc >> (8 * i));
         pos += 9 + len;
     }

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/byte_writer.h"
+
 namespace engine {
 
 namespace {
@@ -21,32 +23,7 @@ std::uint64_t fnv(const char* data, std::size_t n) {
     return h;
 }
 
-struct Out {
-    std::string s;
-    void u8(std::uint8_t v) { s.push_back(static_cast<char>(v)); }
-    void u32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) u8(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void u64(std::uint64_t v) {
-        for (int i = 0; i < 8; ++i) u8(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void var(std::uint64_t v) {
-        while (v >= 0x80) {
-            u8(static_cast<std::uint8_t>(v | 0x80));
-            v >>= 7;
-        }
-        u8(static_cast<std::uint8_t>(v));
-    }
-    void svar(std::int64_t v) { var((static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63)); }
-    void text(const std::string& t) {
-        var(t.size());
-        s += t;
-    }
-    void i16(std::int16_t v) {
-        u8(static_cast<std::uint8_t>(v));
-        u8(static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8));
-    }
-};
+using Out = ByteWriter;
 
 struct Bad {
     std::string why;
@@ -109,7 +86,7 @@ void marks(Out& o, const std::vector<GhostMark>& list) {
     o.var(list.size());
     for (const GhostMark& m : list) {
         o.svar(ms(m.t));
-        o.text(m.name);
+        o.str(m.name);
     }
 }
 
@@ -141,9 +118,9 @@ std::string encode_ghost_track(const GhostTrack& t) {
     Out o;
     o.s.append(kMagic, sizeof kMagic);
     o.u32(kFormat);
-    o.text(t.game_version);
+    o.str(t.game_version);
     o.var(static_cast<std::uint64_t>(std::max(0, t.level)));
-    o.text(t.level_key);
+    o.str(t.level_key);
     o.svar(ms(t.final_time));
     marks(o, t.hand_overs);
     marks(o, t.splits);

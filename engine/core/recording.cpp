@@ -10,18 +10,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/byte_writer.h"
 #include "engine/core/engine.h"
 #include "engine/core/json_file.h"
 #include "engine/core/utf8.h"
 
 namespace engine {
 
-namespace {
-
-constexpr char kMagic[8] = {'S', 'K', 'Y', 'R', 'U', 'N', 'R', 'P'};
-constexpr std::size_t kFramesPerChunk = 600;
-
-std::uint32_t crc32(const char* data, std::size_t n, std::uint32_t crc = 0) {
+std::uint32_t crc32(const char* data, std::size_t n, std::uint32_t crc) {
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> t{};
         for (std::uint32_t i = 0; i < 256; ++i) {
@@ -36,32 +32,14 @@ std::uint32_t crc32(const char* data, std::size_t n, std::uint32_t crc = 0) {
     return ~crc;
 }
 
+namespace {
+
+constexpr char kMagic[8] = {'S', 'K', 'Y', 'R', 'U', 'N', 'R', 'P'};
+constexpr std::size_t kFramesPerChunk = 600;
+
 // --- writing ----------------------------------------------------------------------------
 
-struct Out {
-    std::string s;
-    void u8(std::uint8_t v) { s.push_back(static_cast<char>(v)); }
-    void u32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) u8(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void u64(std::uint64_t v) {
-        for (int i = 0; i < 8; ++i) u8(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void var(std::uint64_t v) {
-        while (v >= 0x80) {
-            u8(static_cast<std::uint8_t>(v | 0x80));
-            v >>= 7;
-        }
-        u8(static_cast<std::uint8_t>(v));
-    }
-    void svar(std::int64_t v) { var((static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63)); }
-    void str(const std::string& v) {
-        var(v.size());
-        s += v;
-    }
-    void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
-    void f64(double v) { u64(std::bit_cast<std::uint64_t>(v)); }
-};
+using Out = ByteWriter;
 
 void chunk(Out& file, char tag, const std::string& payload) {
     Out head;

@@ -260,6 +260,14 @@ void PlayerDevices::resume_after_focus() {
     if (e.audio_paused()) e.set_audio_paused(saved_audio_paused_);
 }
 
+const std::string& PlayerDevices::late_control_kind() {
+    if (late_kind_frame_ != time().frame) {
+        late_kind_frame_ = time().frame;
+        late_kind_ = find_control_kind();
+    }
+    return late_kind_;
+}
+
 std::string PlayerDevices::find_control_kind() {
     static const std::pair<std::string_view, std::string_view> markers[] = {
         {"AeroplaneUserControl4Axis", "aeroplane"},

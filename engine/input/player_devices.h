@@ -129,6 +129,9 @@ public:
     // What the player drove in the last input phase ("" in the menus).
     const std::string& control_kind() const { return kind_; }
     static std::string find_control_kind();
+    // find_control_kind() for the late frame, where every prompt asks: the scene is walked
+    // once a frame however many ask.
+    const std::string& late_control_kind();
 
     // The device of the last press; Keyboard until anything is pressed.
     PlayerDevice last_device() const { return last_device_; }
@@ -182,6 +185,8 @@ private:
     bool paused_by_focus_ = false;
     bool focus_back_ = false;
     PlayerDevice last_device_ = PlayerDevice::Keyboard;
+    long long late_kind_frame_ = -1;
+    std::string late_kind_;
     PromptChoice prompt_choice_ = PromptChoice::Auto;
     unsigned bindings_generation_ = 0;
     double saved_scale_ = 1;

@@ -233,7 +233,7 @@ std::string resolve_prompts(std::string_view text, const Bindings& b, std::strin
     return out;
 }
 
-void PromptText::refresh() {
+void PromptText::refresh(bool late) {
     auto* devices = Engine::current().find_subsystem<PlayerDevices>();
     static const Bindings defaults = default_bindings();
     const Bindings& b = devices ? devices->bindings() : defaults;
@@ -241,7 +241,9 @@ void PromptText::refresh() {
     const bool pad = devices && devices->prompts_for_pad();
     const bool pointer = devices && devices->prompts_for_pointer() && !pointer_text.empty();
     const bool needs_driven = kind.empty() || only_while_driven;
-    const std::string driven = needs_driven ? PlayerDevices::find_control_kind() : std::string();
+    std::string driven;
+    if (needs_driven)
+        driven = late && devices ? devices->late_control_kind() : PlayerDevices::find_control_kind();
     if (made_ && generation == generation_ && pad == pad_ && pointer == pointer_ && driven == kind_made_) return;
     made_ = true;
     generation_ = generation, pad_ = pad, pointer_ = pointer, kind_made_ = driven;

@@ -52,10 +52,11 @@ public:
     std::string kind;
     bool only_while_driven = false;
 
-    void on_start() override { refresh(); }
-    void on_late_frame() override { refresh(); }
-    // Re-makes the label now if the bindings, the device or the kind driven changed.
-    void refresh();
+    void on_start() override { refresh(false); }
+    void on_late_frame() override { refresh(true); }
+    // Re-makes the label now if the bindings, the device or the kind driven changed; `late`
+    // when asked in the late frame, where the kind driven is found once for every prompt.
+    void refresh(bool late);
 
 private:
     bool made_ = false;

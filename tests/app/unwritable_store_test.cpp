@@ -141,18 +141,7 @@ protected:
 std::optional<std::string> RunCase(const Case& c, const std::string& root, const std::string& script,
                                    const std::string& tmp) {
     return skyrun_test::in_child([&](int fd) {
-        if (c.mount) {
-            const uid_t uid = geteuid();
-            const gid_t gid = getegid();
-            if (unshare(CLONE_NEWNS) != 0) {
-                if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(77);
-                skyrun_test::write_text("/proc/self/setgroups", "deny");
-                skyrun_test::write_text("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
-                skyrun_test::write_text("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
-            }
-            if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
-            if (mount("tmpfs", root.c_str(), "tmpfs", 0, "size=512k") != 0) _exit(77);
-        }
+        if (c.mount && !skyrun_test::mount_small_disk(root, "512k")) _exit(77);
         const Setting s = c.make(root);
         if (c.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
         // A root with the right to write anything shows nothing here.

@@ -364,16 +364,7 @@ TEST_F(StoreTrouble, ARealFullDiskFailsTheSaveSaysSoAndTheSaveLandsOnceThereIsRo
         auto say = [&](const std::string& line) {
             if (write(fd, (line + "\n").data(), line.size() + 1) < 0) _exit(3);
         };
-        const uid_t uid = geteuid();
-        const gid_t gid = getegid();
-        if (unshare(CLONE_NEWNS) != 0) {
-            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(77);
-            skyrun_test::write_text("/proc/self/setgroups", "deny");
-            skyrun_test::write_text("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
-            skyrun_test::write_text("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
-        }
-        if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
-        if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=256k") != 0) _exit(77);
+        if (!skyrun_test::mount_small_disk(mnt, "256k")) _exit(77);
         engine::debug_log().set_capture(true);
         engine::notices().clear();
         const std::string path = mnt + "/prefs.sqlite3";

@@ -24,7 +24,4 @@ struct Fifo {
 // one is let go: the test fails instead of hanging.
 bool returns_within(int ms, const std::function<void()>& step, const std::vector<std::string>& fifos);
 
-// run_process with a bound: the child is killed after `ms` and `timed_out` is set.
-ProcessResult run_process_within(const std::vector<std::string>& argv, int ms, bool& timed_out);
-
 }  // namespace skyrun_test

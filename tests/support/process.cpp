@@ -4,12 +4,16 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <spawn.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,8 +22,9 @@ extern char** environ;
 
 namespace skyrun_test {
 
-ProcessResult run_process(const std::vector<std::string>& argv) {
+ProcessResult run_process_within(const std::vector<std::string>& argv, int ms, bool& timed_out) {
     ProcessResult r;
+    timed_out = false;
     const std::string dir = temp_dir("proc");
     const std::string out_path = dir + "/out", err_path = dir + "/err";
     posix_spawn_file_actions_t fa;
@@ -31,23 +36,40 @@ ProcessResult run_process(const std::vector<std::string>& argv) {
     for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&fa);
+    const int spawned = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    std::error_code ec;
+    if (spawned != 0) {
         r.err = "cannot start " + argv[0];
-        std::error_code ec;
         std::filesystem::remove_all(dir, ec);
         return r;
     }
-    posix_spawn_file_actions_destroy(&fa);
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (ms < 0) {
+        waitpid(pid, &status, 0);
+    } else {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= until) {
+                timed_out = true;
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     r.out = read_text(out_path);
     r.err = read_text(err_path);
     // The output is read; its folder goes with it.
-    std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return r;
+}
+
+ProcessResult run_process(const std::vector<std::string>& argv) {
+    bool timed_out = false;
+    return run_process_within(argv, -1, timed_out);
 }
 
 namespace {
@@ -190,6 +212,19 @@ std::optional<std::string> in_child(const std::function<void(int fd)>& body) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return std::nullopt;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status << ": " << out;
     return out;
+}
+
+bool mount_small_disk(const std::string& folder, const char* size) {
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (unshare(CLONE_NEWNS) != 0) {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        write_text("/proc/self/setgroups", "deny");
+        write_text("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+        write_text("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    }
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    return mount("tmpfs", folder.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
 }
 
 }  // namespace skyrun_test

@@ -15,6 +15,8 @@ struct ProcessResult {
 };
 
 ProcessResult run_process(const std::vector<std::string>& argv);
+// run_process with a bound: the child is killed after `ms` and `timed_out` is set.
+ProcessResult run_process_within(const std::vector<std::string>& argv, int ms, bool& timed_out);
 
 // A fresh empty folder under the test temp dir. It goes, with all in it, when the test that
 // made it ends (made outside a test: when the test program ends).
@@ -39,6 +41,11 @@ std::optional<int> kill_writer_mid_write(int round, const std::function<void(int
 // the child exited with 77 (it could not set up what the test needs). Any other exit but 0
 // fails the test.
 std::optional<std::string> in_child(const std::function<void(int fd)>& body);
+
+// In a child of in_child(): a tmpfs of `size` ("256k") mounted at `folder` in a mount namespace
+// of the child's own (a user namespace too when not root). False when the system allows
+// neither; the child then exits 77.
+bool mount_small_disk(const std::string& folder, const char* size);
 
 std::string read_text(const std::string& path);
 void write_text(const std::string& path, const std::string& text);

@@ -179,6 +179,8 @@ def hud():
                 obj("Rings", [rect((0, -240), (800, 44), (0.5, 1)), text("", 34)]),
                 # The level's best time ("New best" when this play set it); hidden until filled.
                 obj("BestTime", [rect((0, -285), (800, 44), (0.5, 1)), text("", 34, GOLD)], active=False),
+                # The medal the best earns and the next one's time to beat; hidden until filled.
+                obj("Medal", [rect((0, -330), (800, 44), (0.5, 1)), text("", 30, GOLD)], active=False),
             ]),
             ui_button("btnMainMenu", "Menu", (-280, 90), (240, 90), (0.5, 0), (G, G, "btn_MainMenu")),
             ui_button("btnReplay", "Restart", (0, 90), (240, 90), (0.5, 0), (G, G, "btn_Replay")),
@@ -377,7 +379,8 @@ def skeleton():
             "timeTakenText": "Canvas/pnLevelComplete/Card/Figures/Time",
             "pointsText": "Canvas/pnLevelComplete/Card/Figures/Points",
             "ringsText": "Canvas/pnLevelComplete/Card/Figures/Rings",
-            "bestTimeText": "Canvas/pnLevelComplete/Card/Figures/BestTime"})]),
+            "bestTimeText": "Canvas/pnLevelComplete/Card/Figures/BestTime",
+            "medalText": "Canvas/pnLevelComplete/Card/Figures/Medal"})]),
         # The levels' vehicles differ, so each level root holds its own and starts it at its
         # own Spawn marker; the roster only activates the root.
         obj("LevelManager", [comp("LevelManager", {

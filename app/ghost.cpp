@@ -40,6 +40,27 @@ GoalOrder* goals_of(const GameManager& gm) {
     return root ? root->get_component<GoalOrder>() : nullptr;
 }
 
+}  // namespace
+
+// The level's scene file, beside the gameplay scene's: its bytes are the level's content.
+std::string level_key(engine::Engine& e, int level) {
+    static std::map<std::string, std::string> known;
+    for (const engine::SceneSource& src : e.build_order()) {
+        if (src.name != "GamePlay" || src.file.empty()) continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "level_%02d.json", level);
+        const std::string file = (fs::path(src.file).parent_path() / "GamePlay" / name).string();
+        if (auto it = known.find(file); it != known.end()) return it->second;
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return known[file] = engine::level_content_key(ss.str());
+    }
+    return {};
+}
+
+namespace {
+
 // "1:02.4", tenths as the label shows them.
 std::string tenths(double seconds) {
     const long long t = std::llround(std::max(0.0, seconds) * 10);
@@ -64,23 +85,6 @@ std::optional<GhostChoice> parse_ghost_choice(const std::string& name) {
     for (GhostChoice c : {GhostChoice::Off, GhostChoice::Best, GhostChoice::Autopilot, GhostChoice::Faster})
         if (name == ghost_choice_name(c)) return c;
     return std::nullopt;
-}
-
-// The level's scene file, beside the gameplay scene's: its bytes are the level's content.
-std::string level_key(engine::Engine& e, int level) {
-    static std::map<std::string, std::string> known;
-    for (const engine::SceneSource& src : e.build_order()) {
-        if (src.name != "GamePlay" || src.file.empty()) continue;
-        char name[32];
-        std::snprintf(name, sizeof name, "level_%02d.json", level);
-        const std::string file = (fs::path(src.file).parent_path() / "GamePlay" / name).string();
-        if (auto it = known.find(file); it != known.end()) return it->second;
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return known[file] = engine::level_content_key(ss.str());
-    }
-    return {};
 }
 
 bool read_level_track(engine::Engine& e, const std::string& path, int level, const std::string& what,

@@ -170,7 +170,8 @@ def hud():
     complete = obj("pnLevelComplete", [full_rect(), image([0, 0, 0, 0.5]), focus(
         ["Canvas/pnLevelComplete/Card/nextButton", "Canvas/pnLevelComplete/Card/btnReplay"]),
         sting("level_complete")], [
-        obj("Card", [card_rect((0, 0), (900, 540)), image(dark, sprite="ui_panel")], [
+        # Tall enough for the medal line above the promo button.
+        obj("Card", [card_rect((0, 0), (900, 580)), image(dark, sprite="ui_panel")], [
             obj("WinText", [rect((0, -80), (800, 90), (0.5, 1)), text("Level Complete!", 60, [0.5, 1, 0.5, 1])]),
             # This play's figures, filled by the level controller as the panel shows.
             obj("Figures", [full_rect()], [

@@ -285,9 +285,10 @@ def settings_canvas(space_presses, card_y=0, sorting_order=20, hide_on_open=None
     for name, x, w in (("InvertPitch", 165, 290), ("SelfLevel", 465, 290)):
         flags.append(btn(name, "", (x, -166), (w, 34), (root, S, "Toggle", len(toggles)), font=22))
         toggles.append(f"{card}/Flags/{name}")
-    # Under the prompts, last in Toggle's order: the ghost's run (My best / Off).
+    # Under the prompts, last in Toggle's order: the ghost's run (Off / My best / Autopilot /
+    # Faster of the two).
     left.append(obj("Ghost", None, [label("Label", "Ghost", (lx, -212), (310, 30)),
-                                    btn("Toggle", "My best", (cx, -212), (140, 32), (root, S, "Toggle", len(toggles)))]))
+                                    btn("Toggle", "My best", (cx, -212), (200, 32), (root, S, "Toggle", len(toggles)))]))
     toggles.append(f"{card}/Ghost/Toggle")
 
     body = [label("Title", "SETTINGS", (0, 284), (800, 56), font=44, align="Center", color=GOLD)] + left + [

@@ -9,11 +9,13 @@
 #include <sstream>
 
 #include "app/best_runs.h"
+#include "app/reference.h"
 #include "app/runner.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/look/ghost_look.h"
+#include "progress/BestTimes.h"
 #include "progress/GameManager.h"
 #include "progress/GoalOrder.h"
 #include "progress/LevelManager.h"
@@ -38,6 +40,8 @@ GoalOrder* goals_of(const GameManager& gm) {
     return root ? root->get_component<GoalOrder>() : nullptr;
 }
 
+}  // namespace
+
 // The level's scene file, beside the gameplay scene's: its bytes are the level's content.
 std::string level_key(engine::Engine& e, int level) {
     static std::map<std::string, std::string> known;
@@ -55,6 +59,8 @@ std::string level_key(engine::Engine& e, int level) {
     return {};
 }
 
+namespace {
+
 // "1:02.4", tenths as the label shows them.
 std::string tenths(double seconds) {
     const long long t = std::llround(std::max(0.0, seconds) * 10);
@@ -65,12 +71,38 @@ std::string tenths(double seconds) {
 
 }  // namespace
 
-const char* ghost_choice_name(GhostChoice c) { return c == GhostChoice::Best ? "best" : "off"; }
+const char* ghost_choice_name(GhostChoice c) {
+    switch (c) {
+        case GhostChoice::Best: return "best";
+        case GhostChoice::Autopilot: return "autopilot";
+        case GhostChoice::Faster: return "faster";
+        case GhostChoice::Off: break;
+    }
+    return "off";
+}
 
 std::optional<GhostChoice> parse_ghost_choice(const std::string& name) {
-    if (name == "off") return GhostChoice::Off;
-    if (name == "best") return GhostChoice::Best;
+    for (GhostChoice c : {GhostChoice::Off, GhostChoice::Best, GhostChoice::Autopilot, GhostChoice::Faster})
+        if (name == ghost_choice_name(c)) return c;
     return std::nullopt;
+}
+
+bool read_level_track(engine::Engine& e, const std::string& path, int level, const std::string& what,
+                      const std::string& refused, engine::GhostTrack& t) {
+    std::string err;
+    if (!engine::read_ghost_track(path, t, err)) {
+        engine::log_error(what + err + refused);
+        return false;
+    }
+    if (t.level != level || t.level_key != level_key(e, level)) {
+        engine::log(what + path + " is a run of other content of level " + std::to_string(level) + refused);
+        return false;
+    }
+    if (t.game_version != kGameVersion) {
+        engine::log(what + path + " is from game version " + t.game_version + ", this is " + kGameVersion + refused);
+        return false;
+    }
+    return true;
 }
 
 std::string ghost_track_file(const std::string& data_dir, int level) { return best_ghost_file(data_dir, level); }
@@ -152,6 +184,7 @@ void GhostRun::show(engine::Engine& e, const std::string& data_dir, GhostChoice 
     shown_choice_ = choice;
     if (!gm || choice == GhostChoice::Off) {
         shown_play_ = nullptr;
+        shown_.reset();
         return;
     }
     const int level = level_of(*gm);
@@ -160,26 +193,29 @@ void GhostRun::show(engine::Engine& e, const std::string& data_dir, GhostChoice 
     // again: the last play may have set a new best.
     const bool restarted = clock && !shown_clock_;
     shown_clock_ = clock;
-    if (gm != shown_play_ || level != shown_level_ || restarted) {
+    if (gm != shown_play_ || level != shown_level_ || restarted || choice != loaded_choice_) {
         shown_play_ = gm;
         shown_level_ = level;
+        loaded_choice_ = choice;
         shown_.reset();
+        shown_is_reference_ = false;
+        engine::GhostTrack best;
+        bool have_best = false;
         const std::string path = ghost_track_file(data_dir, level);
         std::error_code ec;
-        if (level > 0 && fs::exists(path, ec)) {
-            engine::GhostTrack t;
-            std::string err;
-            const std::string key = level_key(e, level);
-            if (!engine::read_ghost_track(path, t, err))
-                engine::log_error("ghost: " + err + "; no ghost");
-            else if (t.level != level || t.level_key != key)
-                engine::log("ghost: " + path + " is a run of other content of level " + std::to_string(level) +
-                            "; no ghost");
-            else if (t.game_version != kGameVersion)
-                engine::log("ghost: " + path + " is from game version " + t.game_version + ", this is " + kGameVersion +
-                            "; no ghost");
-            else
-                shown_ = std::move(t);
+        if (level > 0 && choice != GhostChoice::Autopilot && fs::exists(path, ec))
+            have_best = read_level_track(e, path, level, "ghost: ", "; no ghost", best);
+        const engine::GhostTrack* autopilot = reference_track(level);
+        // "My best" falls back on the autopilot's run only where the player has no best.
+        const bool use_autopilot =
+            autopilot && (choice == GhostChoice::Autopilot ||
+                          (choice == GhostChoice::Best && !BestTimes::of(level)) ||
+                          (choice == GhostChoice::Faster && (!have_best || autopilot->final_time < best.final_time)));
+        if (use_autopilot) {
+            shown_ = *autopilot;
+            shown_is_reference_ = true;
+        } else if (have_best) {
+            shown_ = std::move(best);
         }
     }
     if (!shown_) return;
@@ -191,7 +227,7 @@ void GhostRun::show(engine::Engine& e, const std::string& data_dir, GhostChoice 
     look.vehicle = engine::ghost_vehicle_at(*shown_, t);
     look.position = pose.position;
     look.rotation = pose.rotation;
-    look.label = "Best " + tenths(shown_->final_time);
+    look.label = (shown_is_reference_ ? "Autopilot " : "Best ") + tenths(shown_->final_time);
     // Fades out as it nears the player, so it never hides the way ahead.
     float fade = 1;
     if (engine::GameObject* v = FollowedVehicle()) {
@@ -207,7 +243,7 @@ nlohmann::ordered_json GhostRun::report() const {
         j["source"] = "none";
         return j;
     }
-    j["source"] = "best";
+    j["source"] = shown_is_reference_ ? "autopilot" : "best";
     j["time"] = last_time_;
     j["position"] = {last_pose_->position.x, last_pose_->position.y, last_pose_->position.z};
     return j;

@@ -8,6 +8,7 @@
 //   ghost_run().track_of(level)    the encoded track of the play that just completed level
 //   ghost_run().show(e, dir, c)    places this frame's ghost for the renderer (engine::ghost_look)
 //   ghost_run().report()           {"source", "time", "position"} of the ghost now
+//   ghost_run().shown_track()      the track the ghost flies this play, or null
 //
 // The ghost touches nothing of the play: it is only drawn, never simulated.
 #pragma once
@@ -26,13 +27,21 @@ class Engine;
 
 namespace skyrun {
 
-// Which run the ghost shows. More sources (the autopilot's reference run, the faster of the
-// two) come as more values; "off" shows none.
-enum class GhostChoice { Off, Best };
+// Which run the ghost shows: none, the player's best (the autopilot's where the player has no
+// best of the level), the autopilot's reference run, or the faster of those two.
+enum class GhostChoice { Off, Best, Autopilot, Faster };
 const char* ghost_choice_name(GhostChoice c);
 std::optional<GhostChoice> parse_ghost_choice(const std::string& name);
 
 std::string ghost_track_file(const std::string& data_dir, int level);
+
+// The level's content key: of its scene file, beside the gameplay scene's in the build order.
+std::string level_key(engine::Engine& e, int level);
+// True, with the track at `path` in `out`, when it is a run of this `level`'s content in this
+// game version; else false, with a log line that starts with `what` ("ghost: ") and ends with
+// `refused` ("; no ghost").
+bool read_level_track(engine::Engine& e, const std::string& path, int level, const std::string& what,
+                      const std::string& refused, engine::GhostTrack& out);
 
 class GhostRun {
 public:
@@ -42,6 +51,7 @@ public:
     std::string track_of(int level, double best_seconds);
     void show(engine::Engine& e, const std::string& data_dir, GhostChoice choice, float opacity);
     nlohmann::ordered_json report() const;
+    const engine::GhostTrack* shown_track() const { return shown_ ? &*shown_ : nullptr; }
     // Forgets everything (between tests).
     void reset();
 
@@ -62,6 +72,8 @@ private:
     bool shown_loaded_ = false;
     std::optional<engine::GhostTrack> shown_;
     GhostChoice shown_choice_ = GhostChoice::Off;
+    GhostChoice loaded_choice_ = GhostChoice::Off;
+    bool shown_is_reference_ = false;
     std::optional<engine::GhostPose> last_pose_;
     double last_time_ = 0;
 };

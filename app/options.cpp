@@ -40,7 +40,8 @@ const char* usage_text() {
     return "usage: skyrun [--headless] [--scene NAME] [--level N] [--script FILE] [--seconds S]\n"
            "              [--until-log TEXT] [--watch PATH]... [--data-dir DIR] [--report FILE|-]\n"
            "              [--screenshot FILE] [--scenes DIR] [--log] [--autopilot]\n"
-           "              [--record FILE] [--replay FILE|best:N] [--offline] [--ghost off|best]\n"
+           "              [--record FILE] [--replay FILE|best:N] [--offline]\n"
+           "              [--ghost off|best|autopilot|faster]\n"
            "\n"
            "  --headless        run frames of 1/60 s with no display and write a JSON report\n"
            "  --scene NAME      start at this scene of the build order instead of the first\n"
@@ -72,8 +73,11 @@ const char* usage_text() {
            "                    --offline (a run recorded offline replays offline), and the\n"
            "                    downloads arrive in the frames they arrived in when recorded.\n"
            "                    best:N as FILE plays level N's best run, kept in the data folder\n"
-           "  --ghost off|best  the ghost this run shows: none, or the level's best play (default:\n"
-           "                    settings.json's ghost.show, \"best\" headless)\n";
+           "  --ghost off|best|autopilot|faster\n"
+           "                    the ghost this run shows: none, the level's best play (the\n"
+           "                    autopilot's where there is no best), the autopilot's run, or\n"
+           "                    the faster of those two (default: settings.json's ghost.show,\n"
+           "                    \"best\" headless)\n";
 }
 
 bool parse_options(int argc, char** argv, Options& out, std::string& error) {
@@ -110,8 +114,9 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             out.level = static_cast<int>(n);
         } else if (a == "--ghost") {
             if (!(v = need(i, a))) return false;
-            if (std::string_view(v) != "off" && std::string_view(v) != "best") {
-                error = "--ghost takes off or best, not \"" + std::string(v) + "\"";
+            const std::string_view g(v);
+            if (g != "off" && g != "best" && g != "autopilot" && g != "faster") {
+                error = "--ghost takes off, best, autopilot or faster, not \"" + std::string(v) + "\"";
                 return false;
             }
             out.ghost = v;

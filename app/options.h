@@ -25,7 +25,7 @@ struct Options {
     std::optional<std::string> scenes_dir;
     std::optional<std::string> record;  // write the run to this file as it is played
     std::optional<std::string> replay;  // play the run this file holds instead
-    std::optional<std::string> ghost;   // "off" or "best": the ghost this run shows
+    std::optional<std::string> ghost;   // "off", "best", "autopilot" or "faster": the ghost this run shows
 };
 
 // False with a message naming the fault when the arguments cannot be used.

@@ -1,6 +1,7 @@
 #include "app/runner.h"
 #include "app/best_runs.h"
 #include "app/ghost.h"
+#include "app/reference.h"
 
 #include <atomic>
 #include <bit>
@@ -42,6 +43,7 @@
 #include "engine/platform/prefs.h"
 #include "engine/ui/ui.h"
 #include "progress/BestTimes.h"
+#include "progress/Medals.h"
 #include "promo/PromoFeed.h"
 #include "progress/Preferences.h"
 
@@ -486,6 +488,7 @@ int prepare_run(engine::Engine& e, const Options& opts, const char* argv0, RunSt
     if (e.build_order().empty()) return complain(scenes_dir + "/build.json lists no scenes", 2);
 
     out.first_scene = e.build_order().front().name;
+    load_reference_runs(e);
     // The autopilot plays a level: the saved one unless told which (or where to start).
     if (opts.autopilot) out.first_scene = "GamePlay";
     if (opts.level) {
@@ -674,6 +677,7 @@ bool write_report(engine::Engine& e, const Options& opts, const std::string& sto
     auto& prefs = report["prefs"] = nlohmann::ordered_json::object();
     for (const auto& [k, v] : engine::prefs().all()) append_new(prefs, k, v);  // a map's keys are distinct
     report["bests"] = bests_report();
+    report["medals"] = medals_report();
     report["ghost"] = ghost_run().report();
     report["notices"] = engine::notices().texts();
     auto& objects = report["objects"] = nlohmann::ordered_json::object();

@@ -10,6 +10,7 @@
 #include "frontend/MainMenuUI.h"
 #include "progress/BestTimes.h"
 #include "progress/GameManager.h"
+#include "progress/Medals.h"
 #include "progress/Preferences.h"
 
 SKYRUN_COMPONENT(LevelSelection) {
@@ -46,6 +47,7 @@ void LevelSelection::on_start() {
         const int unlocked = Preferences::Instance()->LevelUnlock();
         const bool locked = static_cast<long long>(i) > static_cast<long long>(unlocked) - 1;
         ShowBestTime(*button, locked ? std::nullopt : BestTimes::of(static_cast<int>(i) + 1));
+        ShowMedal(*button, static_cast<int>(i) + 1, !locked);
         if (locked) {
             button->interactable = false;
             // The lock keeps whatever active state the scene gave it; only its picture is set.
@@ -69,6 +71,23 @@ void LevelSelection::ShowBestTime(engine::Button& button, const std::optional<en
     if (!label) return;
     holder->set_active(best.has_value());
     label->text = best ? "Best " + GameManager::ClockText(best->seconds) : "";
+}
+
+void LevelSelection::ShowMedal(engine::Button& button, int level, bool shown) {
+    engine::GameObject* badge = button.game_object().find_child("medal");
+    engine::GameObject* holder = badge ? badge->find_child("Text") : nullptr;
+    engine::Text* label = holder ? holder->get_component<engine::Text>() : nullptr;
+    if (!label) return;
+    const Medal medal = shown ? Medals::Of(level) : Medal::None;
+    badge->set_active(medal != Medal::None);
+    label->text = medal == Medal::None ? "" : Medals::Title(medal);
+    // Each medal in its own metal, the autopilot's in the sky's blue.
+    switch (medal) {
+        case Medal::Autopilot: label->color = {0.45f, 0.85f, 1, 1}; break;
+        case Medal::Gold: label->color = {1, 0.84f, 0.3f, 1}; break;
+        case Medal::Silver: label->color = {0.85f, 0.88f, 0.92f, 1}; break;
+        default: label->color = {0.9f, 0.6f, 0.35f, 1}; break;
+    }
 }
 
 void LevelSelection::btnSelectLevel(int levelNum) {

@@ -1,8 +1,9 @@
 // LevelSelection: the level-selection panel of "MainMenu". When the panel first shows it
 // locks the buttons of levels above the saved LevelUnlock (and asks for placement 1);
 // choosing a level stores it as the saved Level and loads "LoadingScene". Under each
-// unlocked button its child "best" shows the level's best time ("Best 1:23"); it is hidden
-// for a locked level and for one never completed.
+// unlocked button its child "best" shows the level's best time ("Best 1:23") and its child
+// "medal" (a badge with a Text) the medal that best earns; both are hidden for a locked level
+// and for one never completed.
 //
 //   btnSelectLevel(n)   level n, counted from 1 (bound to each level button)
 //   Left() / Right()    show the first / second page of buttons
@@ -51,4 +52,5 @@ public:
 
 private:
     static void ShowBestTime(engine::Button& button, const std::optional<engine::BestTime>& best);
+    static void ShowMedal(engine::Button& button, int level, bool shown);
 };

@@ -8,6 +8,8 @@
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/text.h"
+#include "progress/Medals.h"
 #include "progress/Preferences.h"
 
 SKYRUN_COMPONENT(MainMenuUI) {
@@ -19,6 +21,7 @@ SKYRUN_COMPONENT(MainMenuUI) {
     t.field("LevelSelection", &MainMenuUI::LevelSelection);
     t.field("MainMenu", &MainMenuUI::MainMenu);
     t.field("panelLevel", &MainMenuUI::panelLevel);
+    t.field("medalCount", &MainMenuUI::medalCount);
     t.op("btn_Play", &MainMenuUI::btn_Play);
     t.op("BtnBack", &MainMenuUI::BtnBack);
     t.op("btn_help", &MainMenuUI::btn_help);
@@ -60,6 +63,8 @@ void MainMenuUI::on_start() {
     progress->_rateUs += 1;
     progress->Save();
     engine::log(std::to_string(progress->RateUs()));
+    if (engine::Text* t = medalCount.get())
+        t->text = "Medals " + std::to_string(Medals::Count()) + "/" + std::to_string(Medals::Most());
 }
 
 void MainMenuUI::PlaySound() {

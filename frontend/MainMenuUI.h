@@ -8,6 +8,7 @@
 //   btn_Exit / btn_Exit_No / _Yes    exit confirmation; yes quits (click)
 //   btn_RemoveAds                    only the click
 //   PlaySound()                      the click sound (level selection uses it too)
+// Under the title `medalCount` shows the medals earned over all levels ("Medals 5/48").
 #pragma once
 
 #include "engine/core/component.h"
@@ -18,6 +19,7 @@
 namespace engine {
 class AudioSource;
 class Canvas;
+class Text;
 }  // namespace engine
 
 class MainMenuUI : public engine::Component {
@@ -31,6 +33,7 @@ public:
     engine::Ref<engine::GameObject> LevelSelection;  // the level-selection panel
     engine::Ref<engine::Canvas> MainMenu;            // the menu's canvas
     engine::Ref<engine::Canvas> panelLevel;          // not used
+    engine::Ref<engine::Text> medalCount;            // "Medals 5/48"
     static bool firstLoad;                           // not used
     static engine::Ref<MainMenuUI> instance;         // the menu of the loaded scene
 

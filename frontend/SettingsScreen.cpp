@@ -413,7 +413,11 @@ void SettingsScreen::Toggle(int which) {
     if (which == kInvertPitch && kind_ != "aeroplane" && kind_ != "helicopter") return;
     if (which == kSelfLevel && kind_ != "aeroplane") return;
     if (which == kGhost) {
-        s.ghost.show = s.ghost.show == "best" ? "off" : "best";
+        // Off -> My best -> Autopilot -> Faster of the two -> Off.
+        static const char* const shows[] = {"off", "best", "autopilot", "faster"};
+        size_t i = 0;
+        while (i < 4 && s.ghost.show != shows[i]) ++i;
+        s.ghost.show = shows[(i + 1) % 4];
     } else if (which == kPrompts) {
         // Auto -> Keyboard -> Gamepad -> Auto.
         s.prompts = static_cast<engine::PromptChoice>((static_cast<int>(s.prompts) + 1) % 3);
@@ -599,7 +603,10 @@ void SettingsScreen::fill() {
     if (kPrompts < static_cast<int>(toggles.size()))
         set_text(label_of(toggles[kPrompts].get()), prompt_names[static_cast<int>(s.prompts) % 3]);
     if (kGhost < static_cast<int>(toggles.size()))
-        set_text(label_of(toggles[kGhost].get()), s.ghost.show == "best" ? "My best" : "Off");
+        set_text(label_of(toggles[kGhost].get()), s.ghost.show == "best"        ? "My best"
+                                                  : s.ghost.show == "autopilot" ? "Autopilot"
+                                                  : s.ghost.show == "faster"    ? "Faster of the two"
+                                                                                : "Off");
     show_keys();
     show_flags();
     show_back();

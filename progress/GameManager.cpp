@@ -13,6 +13,7 @@
 #include "engine/ui/ui_focus.h"
 #include "progress/BestTimes.h"
 #include "progress/LevelManager.h"
+#include "progress/Medals.h"
 #include "progress/MissionUI.h"
 #include "progress/Preferences.h"
 #include "progress/SceneSteps.h"
@@ -170,6 +171,8 @@ void GameManager::KeepBestTime() {
     SetLabelShown(bestTimeText, offered.best.has_value());
     if (offered.best)
         SetLabel(bestTimeText, (offered.newBest ? "New best " : "Best ") + ClockText(offered.best->seconds));
+    SetLabelShown(medalText, offered.best.has_value());
+    if (offered.best) SetLabel(medalText, Medals::Line(offered.best->seconds, Medals::ReferenceTime(level)));
 }
 
 void GameManager::LevelComplete() {
@@ -301,6 +304,7 @@ SKYRUN_COMPONENT(GameManager) {
     t.field("pointsText", &GameManager::pointsText);
     t.field("ringsText", &GameManager::ringsText);
     t.field("bestTimeText", &GameManager::bestTimeText);
+    t.field("medalText", &GameManager::medalText);
     t.op("LevelComplete", &GameManager::LevelComplete);
     t.op("GameOver", &GameManager::GameOver);
     t.op("Timer", &GameManager::Timer);

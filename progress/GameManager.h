@@ -91,6 +91,7 @@ public:
     engine::Ref<engine::Text> pointsText;     // "Points 40"
     engine::Ref<engine::Text> ringsText;      // "Rings 7 of 10"; hidden where the level has none
     engine::Ref<engine::Text> bestTimeText;   // "Best 1:15" or "New best 1:23"; hidden with no best
+    engine::Ref<engine::Text> medalText;      // "Silver medal · Gold: beat 1:05.2"; hidden with no best
 
     // --- operations for other scripts ------------------------------------------------
     void LevelComplete();

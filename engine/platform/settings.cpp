@@ -227,8 +227,9 @@ bool parse_settings(const std::string& text, Settings& out, std::string& error) 
             only_keys(g, "ghost", {"show", "opacity"});
             if (g.contains("show")) {
                 const json& v = g["show"];
-                if (!v.is_string() || (v.get<std::string>() != "off" && v.get<std::string>() != "best"))
-                    fault("ghost.show", "expected \"off\" or \"best\"");
+                const std::string_view shows[] = {"off", "best", "autopilot", "faster"};
+                if (!v.is_string() || std::find(std::begin(shows), std::end(shows), v.get<std::string>()) == std::end(shows))
+                    fault("ghost.show", "expected \"off\", \"best\", \"autopilot\" or \"faster\"");
                 s.ghost.show = v.get<std::string>();
             }
             s.ghost.opacity = unit_number(g, "opacity", s.ghost.opacity, "ghost");

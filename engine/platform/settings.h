@@ -72,7 +72,7 @@ struct Settings {
     // What the prompts name: the device in use, or one fixed ("prompts": "auto", "keyboard",
     // "gamepad").
     PromptChoice prompts = PromptChoice::Auto;
-    // The ghost of a level's best play: which run it shows ("off", "best") and how solid it
+    // The ghost: which run it shows ("off", "best", "autopilot", "faster") and how solid it
     // looks (0 to 1). It is only drawn, so it is not part of what shapes play.
     struct Ghost {
         std::string show = "best";

@@ -156,19 +156,20 @@ TEST(Ghost, TheGhostOptionTakesOffOrBestAndIsListedInTheHelp) {
         for (auto& a : args) argv.push_back(a.data());
         return skyrun::parse_options(static_cast<int>(argv.size()), argv.data(), o, err);
     };
-    for (const char* v : {"off", "best"}) {
+    for (const char* v : {"off", "best", "autopilot", "faster"}) {
         skyrun::Options o;
         std::string err;
         ASSERT_TRUE(parse({"--headless", "--ghost", v}, o, err)) << err;
         EXPECT_EQ(o.ghost, std::optional<std::string>(v));
     }
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--ghost", "Best"}, {"--ghost"}}) {
+    for (std::vector<std::string> bad :
+         {std::vector<std::string>{"--ghost", "Best"}, {"--ghost", "fastest"}, {"--ghost"}}) {
         skyrun::Options o;
         std::string err;
         EXPECT_FALSE(parse(bad, o, err));
         EXPECT_NE(err.find("--ghost"), std::string::npos) << err;
     }
-    EXPECT_NE(std::string(skyrun::usage_text()).find("--ghost off|best"), std::string::npos);
+    EXPECT_NE(std::string(skyrun::usage_text()).find("--ghost off|best|autopilot|faster"), std::string::npos);
 }
 
 }  // namespace

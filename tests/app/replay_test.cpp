@@ -32,7 +32,8 @@ const std::string kPlane = "Levels/Level04/Plane";
 // A report with what a replay adds taken out, and without the lines the real store logs as
 // it opens (a replay never opens it).
 json comparable(json report) {
-    report.erase("replay");
+    // A replay shows no ghost: it is only drawn, and the run's choice of one is not recorded.
+    for (const char* key : {"replay", "ghost"}) report.erase(key);
     json log = json::array();
     for (auto& l : report["log"])
         if (l["text"].get<std::string>().rfind("platform: ", 0) != 0) log.push_back(l);

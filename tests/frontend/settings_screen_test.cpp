@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ads/AdSdks.h"
@@ -487,11 +488,13 @@ TEST_F(SettingsScreenTest, StickFeelAndTheAircraftOptionsAreSetHere) {
 
     // The ghost's run and its opacity, under the prompts.
     EXPECT_EQ(label(kCard + "/Ghost/Toggle/Label"), "My best");
-    click(kCard + "/Ghost/Toggle");
-    EXPECT_EQ(engine::live_settings().ghost.show, "off");
-    EXPECT_EQ(label(kCard + "/Ghost/Toggle/Label"), "Off");
-    click(kCard + "/Ghost/Toggle");
-    EXPECT_EQ(engine::live_settings().ghost.show, "best");
+    const std::pair<const char*, const char*> cycle[] = {
+        {"autopilot", "Autopilot"}, {"faster", "Faster of the two"}, {"off", "Off"}, {"best", "My best"}};
+    for (const auto& [show, shown] : cycle) {
+        click(kCard + "/Ghost/Toggle");
+        EXPECT_EQ(engine::live_settings().ghost.show, show);
+        EXPECT_EQ(label(kCard + "/Ghost/Toggle/Label"), shown);
+    }
     EXPECT_EQ(value("GhostOpacity"), "45%");
     tap("Up");
     tap("Left");

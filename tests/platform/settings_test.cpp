@@ -165,8 +165,9 @@ TEST(Settings, BadFilesAreRefusedWithWhereAndWhat) {
         {R"({"promo": {"url": "http://x/"}})", "promo: unknown entry \"url\" (known: feed)"},
         {R"({"prompts": "mouse"})", "prompts: expected \"auto\", \"keyboard\" or \"gamepad\""},
         {R"({"prompts": 2})", "prompts: expected \"auto\", \"keyboard\" or \"gamepad\""},
-        {R"({"ghost": {"show": "autopilot"}})", "ghost.show: expected \"off\" or \"best\""},
-        {R"({"ghost": {"show": true}})", "ghost.show: expected \"off\" or \"best\""},
+        {R"({"ghost": {"show": "fastest"}})", "ghost.show: expected \"off\", \"best\", \"autopilot\" or \"faster\""},
+        {R"({"ghost": {"show": "Autopilot"}})", "ghost.show: expected \"off\", \"best\", \"autopilot\" or \"faster\""},
+        {R"({"ghost": {"show": true}})", "ghost.show: expected \"off\", \"best\", \"autopilot\" or \"faster\""},
         {R"({"ghost": {"opacity": 1.5}})", "ghost.opacity: expected a number from 0 to 1"},
         {R"({"ghost": {"colour": "red"}})", "ghost: unknown entry \"colour\" (known: show, opacity)"},
     };

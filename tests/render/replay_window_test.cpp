@@ -19,7 +19,8 @@ using skyrun_test::TempDir;
 // Without what only one side has: the real store opening and the window's sound device in
 // the log, the headless platform's record of URLs and quitting.
 json comparable(json report) {
-    for (const char* key : {"replay", "opened_urls", "quit"}) report.erase(key);
+    // A replay shows no ghost: it is only drawn, and the run's choice of one is not recorded.
+    for (const char* key : {"replay", "opened_urls", "quit", "ghost"}) report.erase(key);
     json log = json::array();
     for (auto& l : report["log"]) {
         const std::string t = l["text"];

@@ -170,7 +170,8 @@ def hud():
     complete = obj("pnLevelComplete", [full_rect(), image([0, 0, 0, 0.5]), focus(
         ["Canvas/pnLevelComplete/Card/nextButton", "Canvas/pnLevelComplete/Card/btnReplay"]),
         sting("level_complete")], [
-        obj("Card", [card_rect((0, 0), (900, 540)), image(dark, sprite="ui_panel")], [
+        # Tall enough for the medal line above the promo button.
+        obj("Card", [card_rect((0, 0), (900, 580)), image(dark, sprite="ui_panel")], [
             obj("WinText", [rect((0, -80), (800, 90), (0.5, 1)), text("Level Complete!", 60, [0.5, 1, 0.5, 1])]),
             # This play's figures, filled by the level controller as the panel shows.
             obj("Figures", [full_rect()], [
@@ -179,6 +180,8 @@ def hud():
                 obj("Rings", [rect((0, -240), (800, 44), (0.5, 1)), text("", 34)]),
                 # The level's best time ("New best" when this play set it); hidden until filled.
                 obj("BestTime", [rect((0, -285), (800, 44), (0.5, 1)), text("", 34, GOLD)], active=False),
+                # The medal the best earns and the next one's time to beat; hidden until filled.
+                obj("Medal", [rect((0, -330), (800, 44), (0.5, 1)), text("", 30, GOLD)], active=False),
             ]),
             ui_button("btnMainMenu", "Menu", (-280, 90), (240, 90), (0.5, 0), (G, G, "btn_MainMenu")),
             ui_button("btnReplay", "Restart", (0, 90), (240, 90), (0.5, 0), (G, G, "btn_Replay")),
@@ -282,9 +285,10 @@ def settings_canvas(space_presses, card_y=0, sorting_order=20, hide_on_open=None
     for name, x, w in (("InvertPitch", 165, 290), ("SelfLevel", 465, 290)):
         flags.append(btn(name, "", (x, -166), (w, 34), (root, S, "Toggle", len(toggles)), font=22))
         toggles.append(f"{card}/Flags/{name}")
-    # Under the prompts, last in Toggle's order: the ghost's run (My best / Off).
+    # Under the prompts, last in Toggle's order: the ghost's run (Off / My best / Autopilot /
+    # Faster of the two).
     left.append(obj("Ghost", None, [label("Label", "Ghost", (lx, -212), (310, 30)),
-                                    btn("Toggle", "My best", (cx, -212), (140, 32), (root, S, "Toggle", len(toggles)))]))
+                                    btn("Toggle", "My best", (cx, -212), (200, 32), (root, S, "Toggle", len(toggles)))]))
     toggles.append(f"{card}/Ghost/Toggle")
 
     body = [label("Title", "SETTINGS", (0, 284), (800, 56), font=44, align="Center", color=GOLD)] + left + [
@@ -377,7 +381,8 @@ def skeleton():
             "timeTakenText": "Canvas/pnLevelComplete/Card/Figures/Time",
             "pointsText": "Canvas/pnLevelComplete/Card/Figures/Points",
             "ringsText": "Canvas/pnLevelComplete/Card/Figures/Rings",
-            "bestTimeText": "Canvas/pnLevelComplete/Card/Figures/BestTime"})]),
+            "bestTimeText": "Canvas/pnLevelComplete/Card/Figures/BestTime",
+            "medalText": "Canvas/pnLevelComplete/Card/Figures/Medal"})]),
         # The levels' vehicles differ, so each level root holds its own and starts it at its
         # own Spawn marker; the roster only activates the root.
         obj("LevelManager", [comp("LevelManager", {

@@ -59,6 +59,10 @@ int main(int argc, char** argv) {
         std::fputs(skyrun::usage_text(), stdout);
         return 0;
     }
+    if (opts.version) {
+        std::printf("skyrun %s\n", skyrun::kGameVersion);
+        return 0;
+    }
     if (opts.headless) return skyrun::run_headless(opts, argv[0]);
 #ifdef SKYRUN_WINDOW_MODULE
     return open_window(opts, argv[0]);

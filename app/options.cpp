@@ -39,8 +39,10 @@ bool plain_whole(std::string_view v, long long& out) {
 const char* usage_text() {
     return "usage: skyrun [--headless] [--scene NAME] [--level N] [--script FILE] [--seconds S]\n"
            "              [--until-log TEXT] [--watch PATH]... [--data-dir DIR] [--report FILE|-]\n"
-           "              [--screenshot FILE] [--scenes DIR] [--log] [--autopilot]\n"
+           "              [--screenshot FILE] [--scenes DIR] [--assets DIR] [--log] [--quiet]\n"
+           "              [--autopilot]\n"
            "              [--record FILE] [--replay FILE|best:N] [--offline] [--ghost off|best]\n"
+           "              [--version] [--help]\n"
            "\n"
            "  --headless        run frames of 1/60 s with no display and write a JSON report\n"
            "  --scene NAME      start at this scene of the build order instead of the first\n"
@@ -53,8 +55,13 @@ const char* usage_text() {
            "  --data-dir DIR    where the device store lives (default: the XDG data directory)\n"
            "  --report FILE|-   where the JSON report goes (default: standard output)\n"
            "  --screenshot FILE write a PNG of the last frame (window mode)\n"
-           "  --scenes DIR      the folder with build.json and the scene files\n"
-           "  --log             echo the debug log to standard error\n"
+           "  --scenes DIR      the folder with build.json and the scene files (default: the\n"
+           "                    data folder's scenes/; SKYRUN_SCENES_DIR does the same)\n"
+           "  --assets DIR      the game's data folder (scenes, sounds), tried before\n"
+           "                    SKYRUN_ASSETS_DIR, <executable>/../share/skyrun, the install path\n"
+           "                    and the source tree; it holds a skyrun-data file naming the version\n"
+           "  --log             the debug log on standard error too, not only warnings and errors\n"
+           "  --quiet           nothing on standard error but the messages that stop the game\n"
            "  --autopilot       the game plays the level itself (the saved one, or --level N)\n"
            "                    with the player's controls; any key or pad button takes over.\n"
            "                    Headless, the run ends with the level (or after --seconds,\n"
@@ -73,7 +80,9 @@ const char* usage_text() {
            "                    downloads arrive in the frames they arrived in when recorded.\n"
            "                    best:N as FILE plays level N's best run, kept in the data folder\n"
            "  --ghost off|best  the ghost this run shows: none, or the level's best play (default:\n"
-           "                    settings.json's ghost.show, \"best\" headless)\n";
+           "                    settings.json's ghost.show, \"best\" headless)\n"
+           "  --version         print the game's version and stop\n"
+           "  -h, --help        print this help and stop\n";
 }
 
 bool parse_options(int argc, char** argv, Options& out, std::string& error) {
@@ -97,6 +106,10 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             out.offline = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
+        } else if (a == "--version") {
+            out.version = true;
+        } else if (a == "--quiet") {
+            out.quiet = true;
         } else if (a == "--scene") {
             if (!(v = need(i, a))) return false;
             out.scene = v;
@@ -150,6 +163,13 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
         } else if (a == "--scenes") {
             if (!(v = need(i, a))) return false;
             out.scenes_dir = v;
+        } else if (a == "--assets") {
+            if (!(v = need(i, a))) return false;
+            if (!*v) {
+                error = "--assets needs a folder";
+                return false;
+            }
+            out.assets_dir = v;
         } else if (a == "--record") {
             if (!(v = need(i, a))) return false;
             out.record = v;

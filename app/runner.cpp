@@ -1,5 +1,6 @@
 #include "app/runner.h"
 #include "app/best_runs.h"
+#include "app/data_folder.h"
 #include "app/ghost.h"
 
 #include <atomic>
@@ -429,17 +430,22 @@ bool ScriptPlayer::apply(const ScriptStep& s) {
     return true;
 }
 
-std::string resolve_scenes_dir(const Options& opts, const char* argv0) {
-    if (opts.scenes_dir) return *opts.scenes_dir;
-    if (const char* env = std::getenv("SKYRUN_SCENES_DIR"); env && *env) return env;
-    std::error_code ec;
-    fs::path exe = fs::canonical("/proc/self/exe", ec);
-    if (ec && argv0) exe = fs::absolute(argv0, ec);
-    for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-        if (fs::exists(dir / "scenes" / "build.json", ec)) return (dir / "scenes").string();
-        if (dir == dir.parent_path()) break;
+bool resolve_scenes_dir(const Options& opts, std::string& out, std::string& error) {
+    if (opts.scenes_dir) {
+        out = *opts.scenes_dir;
+        return true;
     }
-    return std::string(SKYRUN_SOURCE_DIR) + "/scenes";
+    if (const char* env = std::getenv("SKYRUN_SCENES_DIR"); env && *env) {
+        out = env;
+        return true;
+    }
+    const DataSearch& data = game_data(opts);
+    if (data.folder.empty()) {
+        error = data.failure();
+        return false;
+    }
+    out = (fs::path(data.folder) / "scenes").string();
+    return true;
 }
 
 bool collect_scene_paths(engine::Engine& e, std::vector<std::string>& paths, std::string& error,
@@ -479,9 +485,10 @@ int open_device_store(const Options& opts) {
     return 0;
 }
 
-int prepare_run(engine::Engine& e, const Options& opts, const char* argv0, RunStart& out) {
+int prepare_run(engine::Engine& e, const Options& opts, const char* /*argv0*/, RunStart& out) {
     std::string err;
-    const std::string scenes_dir = resolve_scenes_dir(opts, argv0);
+    std::string scenes_dir;
+    if (!resolve_scenes_dir(opts, scenes_dir, err)) return complain(err, 2);
     if (!e.load_build_order_file(scenes_dir + "/build.json", err)) return complain(err, 2);
     if (e.build_order().empty()) return complain(scenes_dir + "/build.json lists no scenes", 2);
 
@@ -1023,7 +1030,7 @@ int prepare_session(engine::Engine& e, const Options& opts, const char* argv0, c
 }
 
 int run_headless(const Options& opts, const char* argv0) {
-    engine::debug_log().set_echo(opts.log);
+    engine::debug_log().set_echo(opts.log ? engine::LogEcho::All : engine::LogEcho::None);
     if (opts.replay) return run_replay(opts, argv0);
     RunSession s;
     if (int status = open_run_store(opts, s)) return status;

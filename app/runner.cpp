@@ -466,6 +466,11 @@ bool collect_scene_paths(engine::Engine& e, std::vector<std::string>& paths, std
     return true;
 }
 
+engine::LogEcho echo_for(const Options& opts) {
+    if (opts.quiet) return engine::LogEcho::None;
+    return opts.log ? engine::LogEcho::All : engine::LogEcho::Problems;
+}
+
 int complain(const std::string& message, int code) {
     std::fprintf(stderr, "skyrun: %s\n", engine::valid_utf8(message).c_str());
     return code;
@@ -1030,7 +1035,7 @@ int prepare_session(engine::Engine& e, const Options& opts, const char* argv0, c
 }
 
 int run_headless(const Options& opts, const char* argv0) {
-    engine::debug_log().set_echo(opts.log ? engine::LogEcho::All : engine::LogEcho::None);
+    engine::debug_log().set_echo(echo_for(opts));
     if (opts.replay) return run_replay(opts, argv0);
     RunSession s;
     if (int status = open_run_store(opts, s)) return status;

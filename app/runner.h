@@ -99,6 +99,10 @@ bool collect_scene_paths(engine::Engine& e, std::vector<std::string>& paths, std
 
 // --- shared by the headless runner and the window mode ------------------------------------
 
+// What the log puts on standard error: warnings and errors, every line with --log, none with
+// --quiet (the messages that stop the game are printed all the same).
+engine::LogEcho echo_for(const Options& opts);
+
 // The device store under --data-dir or the XDG data folder, with new bests held for their
 // runs and best_runs/ checked against it (best_runs.h). 0, or 2 with the message printed
 // when the store cannot even be read; one that cannot be written plays on in memory.

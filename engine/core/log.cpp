@@ -16,8 +16,13 @@ void Log::write(std::string_view text, bool error, bool warning) {
     std::function<void(const LogEntry&)> listener;
     {
         std::lock_guard lock(mutex_);
-        if (echo_ == LogEcho::All || (echo_ == LogEcho::Problems && (e.error || e.warning)))
-            std::fprintf(stderr, "%s%s\n", e.error ? "skyrun: error: " : e.warning ? "skyrun: warning: " : "", e.text.c_str());
+        if (echo_ == LogEcho::All || (echo_ == LogEcho::Problems && (e.error || e.warning))) {
+            // One line a message on the terminal, whatever the text holds.
+            std::string line = e.text;
+            for (char& c : line)
+                if (c == '\n' || c == '\r') c = ' ';
+            std::fprintf(stderr, "%s%s\n", e.error ? "skyrun: error: " : e.warning ? "skyrun: warning: " : "", line.c_str());
+        }
         if (capture_) entries_.push_back(e);
         listener = listener_;
     }

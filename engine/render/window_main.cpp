@@ -76,7 +76,7 @@ private:
 int run_window(const Options& opts, const char* argv0) {
     std::string why;
     if (!have_display(why)) return complain(why + "; run `skyrun --headless` to play a scene without a display", 2);
-    engine::debug_log().set_echo(opts.log ? engine::LogEcho::All : engine::LogEcho::None);
+    engine::debug_log().set_echo(echo_for(opts));
 
     const engine::Settings settings = engine::load_settings(engine::settings_path());
     // What the Settings screen shows and saves.

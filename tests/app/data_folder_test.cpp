@@ -123,7 +123,7 @@ TEST(DataFolder, TheGamePassesOverWrongFoldersOnItsWayToItsOwnData) {
     const std::string stale = DataFolder(tmp.path, "stale", "skyrun data 0.9\n");
     const auto r = skyrun_test::run_process({"/usr/bin/env", "-u", "SKYRUN_SCENES_DIR", "SKYRUN_ASSETS_DIR=" + stale,
                                             SKYRUN_BINARY, "--headless", "--assets", bare, "--seconds", "0.1",
-                                            "--data-dir", tmp.path + "/data", "--report", tmp.path + "/r.json", "--log"});
+                                            "--data-dir", tmp.path + "/data", "--report", tmp.path + "/r.json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("skyrun: warning: data: passed over " + bare + " (--assets): no skyrun-data in it\n"),
               std::string::npos)

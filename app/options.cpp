@@ -37,12 +37,8 @@ bool plain_whole(std::string_view v, long long& out) {
 }  // namespace
 
 const char* usage_text() {
-    return "usage: skyrun [--headless] [--scene NAME] [--level N] [--script FILE] [--seconds S]\n"
-           "              [--until-log TEXT] [--watch PATH]... [--data-dir DIR] [--report FILE|-]\n"
-           "              [--screenshot FILE] [--scenes DIR] [--assets DIR] [--log] [--quiet]\n"
-           "              [--autopilot]\n"
-           "              [--record FILE] [--replay FILE|best:N] [--offline] [--ghost off|best]\n"
-           "              [--version] [--help]\n"
+    return "Usage: skyrun [OPTION]...\n"
+           "Plays Skyrun in a window, or with --headless frame by frame with no display.\n"
            "\n"
            "  --headless        run frames of 1/60 s with no display and write a JSON report\n"
            "  --scene NAME      start at this scene of the build order instead of the first\n"
@@ -54,7 +50,8 @@ const char* usage_text() {
            "                    speed, or a widget's value and text (repeatable)\n"
            "  --data-dir DIR    where the device store lives (default: the XDG data directory)\n"
            "  --report FILE|-   where the JSON report goes (default: standard output)\n"
-           "  --screenshot FILE write a PNG of the last frame (window mode)\n"
+           "  --screenshot FILE\n"
+           "                    write a PNG of the last frame (window mode)\n"
            "  --scenes DIR      the folder with build.json and the scene files (default: the\n"
            "                    data folder's scenes/; SKYRUN_SCENES_DIR does the same)\n"
            "  --assets DIR      the game's data folder (scenes, sounds), tried before\n"

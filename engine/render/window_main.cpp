@@ -77,6 +77,9 @@ int run_window(const Options& opts, const char* argv0) {
     std::string why;
     if (!have_display(why)) return complain(why + "; run `skyrun --headless` to play a scene without a display", 2);
     engine::debug_log().set_echo(echo_for(opts));
+    // No game data: said before a window opens, not after.
+    std::string scenes_dir, no_data;
+    if (!resolve_scenes_dir(opts, scenes_dir, no_data)) return complain(no_data, 2);
 
     const engine::Settings settings = engine::load_settings(engine::settings_path());
     // What the Settings screen shows and saves.

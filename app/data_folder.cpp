@@ -94,9 +94,9 @@ DataSearch find_data_folder(const std::vector<DataCandidate>& candidates, const 
 
 const DataSearch& game_data(const Options& opts) {
     // Found once per option and environment, so each folder passed over is told once.
-    static std::map<std::pair<std::string, std::string>, DataSearch> found;
+    static std::map<std::pair<std::optional<std::string>, std::string>, DataSearch> found;
     const char* env = std::getenv("SKYRUN_ASSETS_DIR");
-    const auto key = std::make_pair(opts.assets_dir.value_or(std::string(1, '\0')), std::string(env ? env : ""));
+    const auto key = std::make_pair(opts.assets_dir, std::string(env ? env : ""));
     if (auto it = found.find(key); it != found.end()) return it->second;
     std::error_code ec;
     const fs::path exe = fs::canonical("/proc/self/exe", ec);

@@ -52,3 +52,8 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# The install rules and the data found beside an installed executable, in every test run.
+if(SKYRUN_TESTS)
+  add_test(NAME Install.APrefixInstallRunsOnItsOwnData COMMAND ${CMAKE_SOURCE_DIR}/tools/check_install ${CMAKE_BINARY_DIR})
+endif()

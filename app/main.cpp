@@ -13,8 +13,9 @@
 
 namespace {
 
-// The window lives in a module beside the executable, so a headless run never maps SDL,
-// GL and the libraries behind them. It is looked for there only, never on a search path.
+// The window lives in a module, so a headless run never maps SDL, GL and the libraries
+// behind them. It is looked for beside the executable (a build) and in the game's own
+// folder under lib/ (an install), never on a search path.
 int open_window(const skyrun::Options& opts, const char* argv0) {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
@@ -23,7 +24,10 @@ int open_window(const skyrun::Options& opts, const char* argv0) {
                      ec.message().c_str());
         return 2;
     }
-    const std::string path = exe.parent_path() / SKYRUN_WINDOW_MODULE;
+    std::string path = exe.parent_path() / SKYRUN_WINDOW_MODULE;
+    const std::filesystem::path installed =
+        (exe.parent_path() / SKYRUN_WINDOW_MODULE_FROM_BIN / SKYRUN_WINDOW_MODULE).lexically_normal();
+    if (!std::filesystem::exists(path, ec) && std::filesystem::exists(installed, ec)) path = installed;
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         const char* why = dlerror();
@@ -53,6 +57,10 @@ int main(int argc, char** argv) {
     }
     if (opts.help) {
         std::fputs(skyrun::usage_text(), stdout);
+        return 0;
+    }
+    if (opts.version) {
+        std::printf("skyrun %s\n", skyrun::kGameVersion);
         return 0;
     }
     if (opts.headless) return skyrun::run_headless(opts, argv[0]);

@@ -37,11 +37,8 @@ bool plain_whole(std::string_view v, long long& out) {
 }  // namespace
 
 const char* usage_text() {
-    return "usage: skyrun [--headless] [--scene NAME] [--level N] [--script FILE] [--seconds S]\n"
-           "              [--until-log TEXT] [--watch PATH]... [--data-dir DIR] [--report FILE|-]\n"
-           "              [--screenshot FILE] [--scenes DIR] [--log] [--autopilot]\n"
-           "              [--record FILE] [--replay FILE|best:N] [--offline]\n"
-           "              [--ghost off|best|autopilot|faster]\n"
+    return "Usage: skyrun [OPTION]...\n"
+           "Plays Skyrun in a window, or with --headless frame by frame with no display.\n"
            "\n"
            "  --headless        run frames of 1/60 s with no display and write a JSON report\n"
            "  --scene NAME      start at this scene of the build order instead of the first\n"
@@ -53,9 +50,15 @@ const char* usage_text() {
            "                    speed, or a widget's value and text (repeatable)\n"
            "  --data-dir DIR    where the device store lives (default: the XDG data directory)\n"
            "  --report FILE|-   where the JSON report goes (default: standard output)\n"
-           "  --screenshot FILE write a PNG of the last frame (window mode)\n"
-           "  --scenes DIR      the folder with build.json and the scene files\n"
-           "  --log             echo the debug log to standard error\n"
+           "  --screenshot FILE\n"
+           "                    write a PNG of the last frame (window mode)\n"
+           "  --scenes DIR      the folder with build.json and the scene files (default: the\n"
+           "                    data folder's scenes/; SKYRUN_SCENES_DIR does the same)\n"
+           "  --assets DIR      the game's data folder (scenes, sounds), tried before\n"
+           "                    SKYRUN_ASSETS_DIR, <executable>/../share/skyrun, the install path\n"
+           "                    and the source tree; it holds a skyrun-data file naming the version\n"
+           "  --log             the debug log on standard error too, not only warnings and errors\n"
+           "  --quiet           nothing on standard error but the messages that stop the game\n"
            "  --autopilot       the game plays the level itself (the saved one, or --level N)\n"
            "                    with the player's controls; any key or pad button takes over.\n"
            "                    Headless, the run ends with the level (or after --seconds,\n"
@@ -77,7 +80,10 @@ const char* usage_text() {
            "                    the ghost this run shows: none, the level's best play (the\n"
            "                    autopilot's where there is no best), the autopilot's run, or\n"
            "                    the faster of those two (default: settings.json's ghost.show,\n"
-           "                    \"best\" headless)\n";
+           "                    \"best\" headless)\n"
+
+           "  --version         print the game's version and stop\n"
+           "  -h, --help        print this help and stop\n";
 }
 
 bool parse_options(int argc, char** argv, Options& out, std::string& error) {
@@ -101,6 +107,10 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             out.offline = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
+        } else if (a == "--version") {
+            out.version = true;
+        } else if (a == "--quiet") {
+            out.quiet = true;
         } else if (a == "--scene") {
             if (!(v = need(i, a))) return false;
             out.scene = v;
@@ -155,6 +165,13 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
         } else if (a == "--scenes") {
             if (!(v = need(i, a))) return false;
             out.scenes_dir = v;
+        } else if (a == "--assets") {
+            if (!(v = need(i, a))) return false;
+            if (!*v) {
+                error = "--assets needs a folder";
+                return false;
+            }
+            out.assets_dir = v;
         } else if (a == "--record") {
             if (!(v = need(i, a))) return false;
             out.record = v;

@@ -11,6 +11,8 @@ struct Options {
     bool headless = false;
     bool log = false;                 // echo the debug log to standard error
     bool help = false;
+    bool version = false;             // print the version and stop
+    bool quiet = false;               // nothing on standard error but what stops the game
     bool autopilot = false;           // the game plays itself until a key or pad button is pressed
     bool offline = false;             // no download reaches the network: each fails at once
     std::optional<std::string> scene;
@@ -23,6 +25,7 @@ struct Options {
     std::optional<std::string> report;  // a file, or "-" for standard output
     std::optional<std::string> screenshot;
     std::optional<std::string> scenes_dir;
+    std::optional<std::string> assets_dir;  // the game's data folder, first of those tried
     std::optional<std::string> record;  // write the run to this file as it is played
     std::optional<std::string> replay;  // play the run this file holds instead
     std::optional<std::string> ghost;   // "off", "best", "autopilot" or "faster": the ghost this run shows

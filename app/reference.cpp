@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "app/ghost.h"
 #include "engine/core/log.h"
@@ -20,14 +21,15 @@ std::array<std::optional<engine::GhostTrack>, Medals::kLevels + 1> tracks;
 
 }  // namespace
 
-std::string reference_dir() {
+std::string reference_dir(const std::string& scenes_dir) {
     std::error_code ec;
     if (const char* env = std::getenv("SKYRUN_REFERENCE_DIR"); env && *env)
         return fs::is_directory(env, ec) ? std::string(env) : std::string();
-    const fs::path exe = fs::canonical("/proc/self/exe", ec);
-    if (ec) return {};
-    // Beside the executable in a build folder; under share/ once installed.
-    for (const fs::path& dir : {exe.parent_path() / "reference", exe.parent_path() / ".." / "share" / "skyrun" / "reference"})
+    // In the data folder once installed; beside the executable in a build folder.
+    std::vector<fs::path> dirs;
+    if (!scenes_dir.empty()) dirs.push_back(fs::path(scenes_dir).parent_path() / "reference");
+    if (const fs::path exe = fs::canonical("/proc/self/exe", ec); !ec) dirs.push_back(exe.parent_path() / "reference");
+    for (const fs::path& dir : dirs)
         if (fs::is_directory(dir, ec)) return dir.lexically_normal().string();
     return {};
 }
@@ -38,12 +40,12 @@ std::string reference_track_file(const std::string& dir, int level) {
     return (fs::path(dir) / name).string();
 }
 
-void load_reference_runs(engine::Engine& e) {
+void load_reference_runs(engine::Engine& e, const std::string& scenes_dir) {
     for (int level = 0; level <= Medals::kLevels; ++level) {
         tracks[static_cast<size_t>(level)].reset();
         Medals::SetReferenceTime(level, std::nullopt);
     }
-    const std::string dir = reference_dir();
+    const std::string dir = reference_dir(scenes_dir);
     if (dir.empty()) {
         engine::log("reference runs: none found; no autopilot ghost and no autopilot medal times");
         return;

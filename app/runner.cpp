@@ -1,5 +1,6 @@
 #include "app/runner.h"
 #include "app/best_runs.h"
+#include "app/data_folder.h"
 #include "app/ghost.h"
 #include "app/reference.h"
 
@@ -431,17 +432,22 @@ bool ScriptPlayer::apply(const ScriptStep& s) {
     return true;
 }
 
-std::string resolve_scenes_dir(const Options& opts, const char* argv0) {
-    if (opts.scenes_dir) return *opts.scenes_dir;
-    if (const char* env = std::getenv("SKYRUN_SCENES_DIR"); env && *env) return env;
-    std::error_code ec;
-    fs::path exe = fs::canonical("/proc/self/exe", ec);
-    if (ec && argv0) exe = fs::absolute(argv0, ec);
-    for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-        if (fs::exists(dir / "scenes" / "build.json", ec)) return (dir / "scenes").string();
-        if (dir == dir.parent_path()) break;
+bool resolve_scenes_dir(const Options& opts, std::string& out, std::string& error) {
+    if (opts.scenes_dir) {
+        out = *opts.scenes_dir;
+        return true;
     }
-    return std::string(SKYRUN_SOURCE_DIR) + "/scenes";
+    if (const char* env = std::getenv("SKYRUN_SCENES_DIR"); env && *env) {
+        out = env;
+        return true;
+    }
+    const DataSearch& data = game_data(opts);
+    if (data.folder.empty()) {
+        error = data.failure();
+        return false;
+    }
+    out = (fs::path(data.folder) / "scenes").string();
+    return true;
 }
 
 bool collect_scene_paths(engine::Engine& e, std::vector<std::string>& paths, std::string& error,
@@ -460,6 +466,11 @@ bool collect_scene_paths(engine::Engine& e, std::vector<std::string>& paths, std
         if (!src.build && src.name == keep) e.keep_built_scene(std::move(probe));
     }
     return true;
+}
+
+engine::LogEcho echo_for(const Options& opts) {
+    if (opts.quiet) return engine::LogEcho::None;
+    return opts.log ? engine::LogEcho::All : engine::LogEcho::Problems;
 }
 
 int complain(const std::string& message, int code) {
@@ -481,14 +492,15 @@ int open_device_store(const Options& opts) {
     return 0;
 }
 
-int prepare_run(engine::Engine& e, const Options& opts, const char* argv0, RunStart& out) {
+int prepare_run(engine::Engine& e, const Options& opts, const char* /*argv0*/, RunStart& out) {
     std::string err;
-    const std::string scenes_dir = resolve_scenes_dir(opts, argv0);
+    std::string scenes_dir;
+    if (!resolve_scenes_dir(opts, scenes_dir, err)) return complain(err, 2);
     if (!e.load_build_order_file(scenes_dir + "/build.json", err)) return complain(err, 2);
     if (e.build_order().empty()) return complain(scenes_dir + "/build.json lists no scenes", 2);
 
     out.first_scene = e.build_order().front().name;
-    load_reference_runs(e);
+    load_reference_runs(e, scenes_dir);
     // The autopilot plays a level: the saved one unless told which (or where to start).
     if (opts.autopilot) out.first_scene = "GamePlay";
     if (opts.level) {
@@ -1027,7 +1039,7 @@ int prepare_session(engine::Engine& e, const Options& opts, const char* argv0, c
 }
 
 int run_headless(const Options& opts, const char* argv0) {
-    engine::debug_log().set_echo(opts.log);
+    engine::debug_log().set_echo(echo_for(opts));
     if (opts.replay) return run_replay(opts, argv0);
     RunSession s;
     if (int status = open_run_store(opts, s)) return status;

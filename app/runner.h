@@ -35,7 +35,7 @@ namespace skyrun {
 
 // Written into every recording; a recording refuses to play on another. Raise it with any
 // change that makes the same input play differently.
-inline constexpr const char* kGameVersion = "1.0";
+inline constexpr const char* kGameVersion = SKYRUN_VERSION;
 
 struct ScriptStep {
     enum class Kind { Click, Call, Axis, Hold, Release, Key, Place, Scroll, KeyDown, KeyUp };
@@ -87,8 +87,9 @@ std::uint32_t pose_checksum(engine::Engine& e);
 // "FILE: frame N: ..." otherwise.
 bool check_recording(const engine::Recording& r, const std::string& label, std::string& error);
 
-// The folder holding build.json and the scene files.
-std::string resolve_scenes_dir(const Options& opts, const char* argv0);
+// The folder holding build.json and the scene files: --scenes, SKYRUN_SCENES_DIR, else the
+// data folder's scenes/ (data_folder.h). False with the message when there is none.
+bool resolve_scenes_dir(const Options& opts, std::string& out, std::string& error);
 
 // Every object path of every scene of the build order; false with a message when one of
 // the scene files is refused. The scene named `keep` (if any) is handed to the engine as
@@ -97,6 +98,10 @@ bool collect_scene_paths(engine::Engine& e, std::vector<std::string>& paths, std
                          const std::string& keep = "");
 
 // --- shared by the headless runner and the window mode ------------------------------------
+
+// What the log puts on standard error: warnings and errors, every line with --log, none with
+// --quiet (the messages that stop the game are printed all the same).
+engine::LogEcho echo_for(const Options& opts);
 
 // The device store under --data-dir or the XDG data folder, with new bests held for their
 // runs and best_runs/ checked against it (best_runs.h). 0, or 2 with the message printed

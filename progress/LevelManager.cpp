@@ -13,7 +13,7 @@ int LevelManager::ClampLevel(int level, const char* what) const {
     const int settled = level < 1 ? 1 : levels;
     // Only an altered store or a roster shorter than the level buttons gets here; play
     // the nearest real level instead of reading past the lists.
-    engine::log("LevelManager: " + std::string(what) + " " + std::to_string(level) + " is outside 1.." +
+    engine::log_warning("LevelManager: " + std::string(what) + " " + std::to_string(level) + " is outside 1.." +
                 std::to_string(levels) + ", playing level " + std::to_string(settled));
     return settled;
 }

@@ -6,16 +6,23 @@
 
 namespace engine {
 
-void Log::write(std::string_view text, bool error) {
+void Log::write(std::string_view text, bool error, bool warning) {
     LogEntry e;
     if (clock_) clock_(e.frame, e.time);
     // Lines carry paths, keys and titles from outside: the log holds UTF-8 only.
     e.text = valid_utf8(text);
     e.error = error;
+    e.warning = warning && !error;
     std::function<void(const LogEntry&)> listener;
     {
         std::lock_guard lock(mutex_);
-        if (echo_) std::fprintf(stderr, "%s%s\n", error ? "error: " : "", e.text.c_str());
+        if (echo_ == LogEcho::All || (echo_ == LogEcho::Problems && (e.error || e.warning))) {
+            // One line a message on the terminal, whatever the text holds.
+            std::string line = e.text;
+            for (char& c : line)
+                if (c == '\n' || c == '\r') c = ' ';
+            std::fprintf(stderr, "%s%s\n", e.error ? "skyrun: error: " : e.warning ? "skyrun: warning: " : "", line.c_str());
+        }
         if (capture_) entries_.push_back(e);
         listener = listener_;
     }
@@ -53,6 +60,7 @@ Log& debug_log() {
 }
 
 void log(std::string_view text) { debug_log().write(text, false); }
+void log_warning(std::string_view text) { debug_log().write(text, false, true); }
 void log_error(std::string_view text) { debug_log().write(text, true); }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // Debug log: plain text lines, captured for tests and the headless report.
 //
-//   log(text)          an ordinary line
+//   log(text)          an ordinary line (the debug log: shown with --log)
+//   log_warning(text)  something the player should hear of (a file or value passed over)
 //   log_error(text)    an error line (engine faults, bad content)
 //
 // Engine lines name their subsystem ("scene: ...", "net: ..."); the game's own lines
@@ -22,14 +23,22 @@ struct LogEntry {
     double time = 0;     // scaled game time when written
     std::string text;
     bool error = false;
+    bool warning = false;
+};
+
+// Which lines also go to standard error as they are written.
+enum class LogEcho {
+    None,      // --quiet, and tests: the capture only
+    Problems,  // the game's default: warnings and errors, "skyrun: warning: ..."
+    All,       // --log: every line
 };
 
 class Log {
 public:
-    void write(std::string_view text, bool error);
+    void write(std::string_view text, bool error, bool warning = false);
 
-    // Standard error echo (window mode with --log); off by default.
-    void set_echo(bool on) { echo_ = on; }
+    // Standard error echo; none by default (the executable picks one from its options).
+    void set_echo(LogEcho echo) { echo_ = echo; }
     // Keep lines in memory (tests, headless report); on by default.
     void set_capture(bool on) { capture_ = on; }
 
@@ -50,7 +59,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<LogEntry> entries_;
-    bool echo_ = false;
+    LogEcho echo_ = LogEcho::None;
     bool capture_ = true;
     std::function<void(const LogEntry&)> listener_;
     std::function<void(int64_t&, double&)> clock_;
@@ -60,6 +69,7 @@ private:
 Log& debug_log();
 
 void log(std::string_view text);
+void log_warning(std::string_view text);
 void log_error(std::string_view text);
 
 }  // namespace engine

@@ -623,7 +623,7 @@ void WindowRuntime::set_replaying(bool on) { impl_->replaying = on; }
 const SceneStats& WindowRuntime::scene_stats() const { return impl_->scene->stats(); }
 SoundOutput* WindowRuntime::sound() const { return impl_->sound.get(); }
 
-std::string find_sounds_dir(const char* argv0) {
+std::string find_sounds_dir(const char* argv0, const std::string& data_folder) {
     namespace fs = std::filesystem;
     std::error_code ec;
     auto has_wavs = [&](const fs::path& d) {
@@ -632,6 +632,7 @@ std::string find_sounds_dir(const char* argv0) {
         return false;
     };
     if (const char* env = std::getenv("SKYRUN_SOUNDS_DIR"); env && *env) return env;
+    if (!data_folder.empty() && has_wavs(fs::path(data_folder) / "sounds")) return (fs::path(data_folder) / "sounds").string();
     fs::path exe = fs::canonical("/proc/self/exe", ec);
     if (ec && argv0) exe = fs::absolute(argv0, ec);
     for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {

@@ -89,8 +89,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Where the game's WAV clips are: $SKYRUN_SOUNDS_DIR, else assets/sounds beside the
-// executable (or above it), else the build tree's; "" when none is found.
-std::string find_sounds_dir(const char* argv0);
+// Where the game's WAV clips are: $SKYRUN_SOUNDS_DIR, else the data folder's sounds/, else
+// assets/sounds beside the executable (or above it), else the build tree's; "" when none is
+// found.
+std::string find_sounds_dir(const char* argv0, const std::string& data_folder = {});
 
 }  // namespace engine::render

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/data_folder.h"
 #include "app/runner.h"
 #include "autopilot/Autopilot.h"
 #include "engine/core/engine.h"
@@ -75,7 +76,10 @@ private:
 int run_window(const Options& opts, const char* argv0) {
     std::string why;
     if (!have_display(why)) return complain(why + "; run `skyrun --headless` to play a scene without a display", 2);
-    engine::debug_log().set_echo(opts.log);
+    engine::debug_log().set_echo(echo_for(opts));
+    // No game data: said before a window opens, not after.
+    std::string scenes_dir, no_data;
+    if (!resolve_scenes_dir(opts, scenes_dir, no_data)) return complain(no_data, 2);
 
     const engine::Settings settings = engine::load_settings(engine::settings_path());
     // What the Settings screen shows and saves.
@@ -91,7 +95,7 @@ int run_window(const Options& opts, const char* argv0) {
 
     if (SDL_Init(SDL_INIT_EVENTS) != 0) return complain(std::string("cannot start SDL: ") + SDL_GetError(), 2);
     engine::render::RuntimeConfig cfg;
-    cfg.sounds_dir = engine::render::find_sounds_dir(argv0);
+    cfg.sounds_dir = engine::render::find_sounds_dir(argv0, game_data(opts).folder);
     auto rt = engine::render::WindowRuntime::open(cfg, settings, err);
     if (!rt) {
         SDL_Quit();

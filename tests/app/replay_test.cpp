@@ -52,9 +52,10 @@ protected:
     }
     json report(const std::string& name) { return json::parse(read_text(dir + "/" + name)); }
 
-    // Level 4 flown by the autopilot, keys from a script taking over part way.
+    // Level 4 flown by the autopilot, keys from a script taking over part way. Offline: a
+    // slow name lookup of the promo feed's host must not decide what a run records.
     void record_level_4(const std::string& file, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--scenes", kGameScenes, "--data-dir", dir + "/data", "--level", "4",
+        std::vector<std::string> args = {"--scenes", kGameScenes, "--data-dir", dir + "/data", "--level", "4", "--offline",
                                          "--watch", kPlane, "--record", file, "--report", dir + "/recorded.json"};
         args.insert(args.end(), extra.begin(), extra.end());
         auto r = skyrun(args);

@@ -8,6 +8,8 @@
 //   ghost_run().track_of(level)    the encoded track of the play that just completed level
 //   ghost_run().show(e, dir, c)    places this frame's ghost for the renderer (engine::ghost_look)
 //   ghost_run().report()           {"source", "time", "position"} of the ghost now
+//   ghost_run().shown_track()      the shown ghost's track, or null
+//   ghost_run().play_track()       this play's track so far
 //
 // The ghost touches nothing of the play: it is only drawn, never simulated.
 #pragma once
@@ -42,6 +44,12 @@ public:
     std::string track_of(int level, double best_seconds);
     void show(engine::Engine& e, const std::string& data_dir, GhostChoice choice, float opacity);
     nlohmann::ordered_json report() const;
+    // The track of the ghost shown now (null when none is shown).
+    const engine::GhostTrack* shown_track() const {
+        return shown_ && shown_choice_ != GhostChoice::Off ? &*shown_ : nullptr;
+    }
+    // This play's own track so far: its splits as they happen.
+    const engine::GhostTrack& play_track() const { return track_; }
     // Forgets everything (between tests).
     void reset();
 

@@ -150,11 +150,30 @@ def leave_question():
     ], active=False)
 
 
+def split_table():
+    """The end panel's splits against the best: up to three blocks of up to three rows side by
+    side (the last nine, the finish last), then the best possible time; filled as the panel
+    shows."""
+    def block(n):
+        x = (n - 2) * 310
+        return obj(f"Block{n}", [rect((x, 0), (300, 100), (0.5, 1), pivot=(0.5, 1))], [
+            obj("Event", [rect((0, 0), (120, 100), (0, 1), pivot=(0, 1)), text("", 22, None, "Left")]),
+            obj("Time", [rect((-95, 0), (85, 100), (1, 1), pivot=(1, 1)), text("", 22, None, "Right")]),
+            obj("Gap", [rect((-12, 0), (78, 100), (1, 1), pivot=(1, 1)), text("", 22, None, "Right")])])
+    return obj("SplitTable", [rect((0, -345), (940, 140), (0.5, 1), pivot=(0.5, 1))], [
+        block(1), block(2), block(3),
+        obj("BestPossible", [rect((0, 18), (600, 32), (0.5, 0)), text("", 26, GOLD)])], active=False)
+
+
 def hud():
     dark = [0.05, 0.08, 0.14, 0.88]
     gameplay = obj("pnGamePlay", [full_rect()], [
         obj("TimerBox", [rect((0, -50), (200, 70), (0.5, 1)), image([0, 0, 0, 0.45], sprite="ui_panel")], [
             obj("timer", [full_rect(), text("200", 44)])]),
+        # The gap to the ghost at each split, for a moment; pointers pass through it.
+        obj("SplitGap", [rect((0, -106), (150, 40), (0.5, 1)), image([0, 0, 0, 0.45], sprite="ui_panel"),
+                         comp("CanvasGroup", {"blocks_raycasts": False})], [
+            obj("Label", [full_rect(), text("", 32)])], active=False),
         obj("losstext", [rect((0, 140), (700, 90)), text("Mission failed", 56, [1, 0.3, 0.25, 1])]),
         keys(ui_button("btnPause", "II", (-70, -50), (90, 70), (1, 1), (G, G, "btn_pause")), "Escape", "P"),
         keys(ui_button("btnBriefing", "?", (-170, -50), (90, 70), (1, 1), (B, B, "btnOpenBriefing")), "F1"),
@@ -170,7 +189,7 @@ def hud():
     complete = obj("pnLevelComplete", [full_rect(), image([0, 0, 0, 0.5]), focus(
         ["Canvas/pnLevelComplete/Card/nextButton", "Canvas/pnLevelComplete/Card/btnReplay"]),
         sting("level_complete")], [
-        obj("Card", [card_rect((0, 0), (900, 540)), image(dark, sprite="ui_panel")], [
+        obj("Card", [card_rect((0, 0), (1000, 700)), image(dark, sprite="ui_panel")], [
             obj("WinText", [rect((0, -80), (800, 90), (0.5, 1)), text("Level Complete!", 60, [0.5, 1, 0.5, 1])]),
             # This play's figures, filled by the level controller as the panel shows.
             obj("Figures", [full_rect()], [
@@ -180,6 +199,7 @@ def hud():
                 # The level's best time ("New best" when this play set it); hidden until filled.
                 obj("BestTime", [rect((0, -285), (800, 44), (0.5, 1)), text("", 34, GOLD)], active=False),
             ]),
+            split_table(),
             ui_button("btnMainMenu", "Menu", (-280, 90), (240, 90), (0.5, 0), (G, G, "btn_MainMenu")),
             ui_button("btnReplay", "Restart", (0, 90), (240, 90), (0.5, 0), (G, G, "btn_Replay")),
             ui_button("nextButton", "Next", (280, 90), (240, 90), (0.5, 0), (G, G, "btn_Next")),

@@ -170,10 +170,11 @@ def hud():
     gameplay = obj("pnGamePlay", [full_rect()], [
         obj("TimerBox", [rect((0, -50), (200, 70), (0.5, 1)), image([0, 0, 0, 0.45], sprite="ui_panel")], [
             obj("timer", [full_rect(), text("200", 44)])]),
-        # The gap to the ghost at each split, for a moment; pointers pass through it.
-        obj("SplitGap", [rect((0, -106), (150, 40), (0.5, 1)), image([0, 0, 0, 0.45], sprite="ui_panel"),
+        # The gap to the ghost at each split, for a moment, clear of the tips band's words below;
+        # pointers pass through it.
+        obj("SplitGap", [rect((0, -103), (140, 34), (0.5, 1)), image([0, 0, 0, 0.45], sprite="ui_panel"),
                          comp("CanvasGroup", {"blocks_raycasts": False})], [
-            obj("Label", [full_rect(), text("", 32)])], active=False),
+            obj("Label", [full_rect(), text("", 28)])], active=False),
         obj("losstext", [rect((0, 140), (700, 90)), text("Mission failed", 56, [1, 0.3, 0.25, 1])]),
         keys(ui_button("btnPause", "II", (-70, -50), (90, 70), (1, 1), (G, G, "btn_pause")), "Escape", "P"),
         keys(ui_button("btnBriefing", "?", (-170, -50), (90, 70), (1, 1), (B, B, "btnOpenBriefing")), "F1"),

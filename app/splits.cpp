@@ -21,6 +21,7 @@ constexpr const char* kGapBox = "Canvas/pnGamePlay/SplitGap";
 constexpr const char* kGapLabel = "Canvas/pnGamePlay/SplitGap/Label";
 constexpr const char* kTable = "Canvas/pnLevelComplete/Card/SplitTable";
 constexpr int kTableBlocks = 3;  // side by side, each with the rows below the one before
+constexpr int kTableBlockRows = kSplitTableRows / kTableBlocks;
 
 const engine::vec4 kAhead{0.4f, 1.0f, 0.45f, 1};
 const engine::vec4 kBehind{1.0f, 0.4f, 0.35f, 1};
@@ -174,28 +175,27 @@ void SplitBoard::fill_table(engine::Engine& e, const std::vector<engine::GhostMa
     const std::vector<SplitGap> all = split_gaps(run, best);
     const std::size_t from = all.size() > static_cast<std::size_t>(kSplitTableRows) ? all.size() - kSplitTableRows : 0;
     const std::string table = kTable;
-    // The rows spread evenly over the blocks, each block as many lines as the first so that
-    // its rows stand level with the others'.
+    // The rows spread evenly over the blocks, each block's header over its rows (row 0).
     const std::size_t shown = all.size() - from;
     const std::size_t rows = (shown + kTableBlocks - 1) / kTableBlocks;
     for (int b = 0; b < kTableBlocks; ++b) {
-        std::string events, times, gaps;
-        for (std::size_t r = 0; r < rows; ++r) {
-            const std::size_t i = from + static_cast<std::size_t>(b) * rows + r;
-            if (i >= all.size() && r == 0) break;
-            if (r == 0) events = "Split", times = "Time", gaps = "To best";
-            if (i >= all.size()) {
-                events += "\n ", times += "\n ", gaps += "\n ";
-                continue;
-            }
-            events += "\n" + all[i].event;
-            times += "\n" + split_clock(all[i].time);
-            gaps += "\n" + (all[i].gap ? gap_text(*all[i].gap) : std::string(" "));
-        }
         const std::string block = table + "/Block" + std::to_string(b + 1);
-        set_text(e, block + "/Event", events);
-        set_text(e, block + "/Time", times);
-        set_text(e, block + "/Gap", gaps);
+        const std::size_t first = from + static_cast<std::size_t>(b) * rows;
+        for (int r = 0; r <= kTableBlockRows; ++r) {
+            std::string event, time, gap;
+            const std::size_t i = first + static_cast<std::size_t>(r) - 1;
+            if (first < all.size() && r == 0) {
+                event = "Split", time = "Time", gap = "To best";
+            } else if (r > 0 && static_cast<std::size_t>(r) <= rows && i < all.size()) {
+                event = all[i].event;
+                time = split_clock(all[i].time);
+                if (all[i].gap) gap = gap_text(*all[i].gap);
+            }
+            const std::string row = block + "/Row" + std::to_string(r);
+            set_text(e, row + "/Event", event);
+            set_text(e, row + "/Time", time);
+            set_text(e, row + "/Gap", gap);
+        }
     }
     set_text(e, table + "/BestPossible",
              best && !run.empty() ? "Best possible " + split_clock(best_possible(run, best->splits)) : std::string());

@@ -96,26 +96,37 @@ TEST(Splits, TheBestPossibleTimeTakesTheFasterOfEachStretchTheTwoRunsShare) {
     EXPECT_NEAR(skyrun::best_possible(run, {}), 30, 1e-9) << "no best: the run's own time";
 }
 
-// The HUD's gap and the end panel's table, as the gameplay scene names them.
-const char* kPanels = R"({"objects": [
-  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-    {"name": "pnGamePlay", "children": [
-      {"name": "SplitGap", "active": false, "children": [
-        {"name": "Label", "components": [{"type": "Text"}]}]}]},
-    {"name": "pnLevelComplete", "children": [{"name": "Card", "children": [
-      {"name": "SplitTable", "active": false, "children": [
-        {"name": "Block1", "children": [{"name": "Event", "components": [{"type": "Text"}]},
-          {"name": "Time", "components": [{"type": "Text"}]}, {"name": "Gap", "components": [{"type": "Text"}]}]},
-        {"name": "Block2", "children": [{"name": "Event", "components": [{"type": "Text"}]},
-          {"name": "Time", "components": [{"type": "Text"}]}, {"name": "Gap", "components": [{"type": "Text"}]}]},
-        {"name": "Block3", "children": [{"name": "Event", "components": [{"type": "Text"}]},
-          {"name": "Time", "components": [{"type": "Text"}]}, {"name": "Gap", "components": [{"type": "Text"}]}]},
-        {"name": "BestPossible", "components": [{"type": "Text"}]}]}]}]}]}]})";
+// The HUD's gap and the end panel's table, as the gameplay scene names them: three blocks of
+// a header row and three rows, each row an event, a time and a gap.
+std::string Panels() {
+    json blocks = json::array();
+    for (int b = 1; b <= 3; ++b) {
+        json rows = json::array();
+        for (int r = 0; r <= 3; ++r) {
+            json cells = json::array();
+            for (const char* cell : {"Event", "Time", "Gap"})
+                cells.push_back({{"name", cell}, {"components", {{{"type", "Text"}}}}});
+            rows.push_back({{"name", "Row" + std::to_string(r)}, {"children", cells}});
+        }
+        blocks.push_back({{"name", "Block" + std::to_string(b)}, {"children", rows}});
+    }
+    blocks.push_back({{"name", "BestPossible"}, {"components", {{{"type", "Text"}}}}});
+    const json table = {{"name", "SplitTable"}, {"active", false}, {"children", blocks}};
+    const json gap = {{"name", "SplitGap"}, {"active", false},
+                      {"children", {{{"name", "Label"}, {"components", {{{"type", "Text"}}}}}}}};
+    const json canvas = {
+        {"name", "Canvas"},
+        {"components", {{{"type", "Canvas"}}}},
+        {"children",
+         {{{"name", "pnGamePlay"}, {"children", {gap}}},
+          {{"name", "pnLevelComplete"}, {"children", {{{"name", "Card"}, {"children", {table}}}}}}}}};
+    return json{{"objects", {canvas}}}.dump();
+}
 
 class SplitPanelsTest : public skyrun_test::EngineTest {
 protected:
     void SetUp() override {
-        add_scene_json("Panels", kPanels);
+        add_scene_json("Panels", Panels());
         load("Panels");
     }
     // One frame of play, then the board's look at the splits so far.
@@ -183,9 +194,18 @@ TEST_F(SplitPanelsTest, TheGapWaitsOnThePausedClock) {
 }
 
 TEST_F(SplitPanelsTest, TheEndPanelListsTheLastNineSplitsAgainstTheBestAndTheBestPossibleTime) {
-    auto text = [&](const std::string& part) {
-        return label("Canvas/pnLevelComplete/Card/SplitTable/" + part);
+    // One block's rows as "event time gap" lines, header first; an empty row reads "".
+    auto block = [&](int b) {
+        std::vector<std::string> out;
+        for (int r = 0; r <= 3; ++r) {
+            const std::string row = "Canvas/pnLevelComplete/Card/SplitTable/Block" + std::to_string(b) + "/Row" +
+                                    std::to_string(r) + "/";
+            std::string line = label(row + "Event") + " " + label(row + "Time") + " " + label(row + "Gap");
+            out.push_back(line == "  " ? "" : line);
+        }
+        return out;
     };
+    using Rows = std::vector<std::string>;
     // Eleven splits: the first two fall off, three blocks of three, the finish last.
     std::vector<GhostMark> run, best;
     for (int i = 1; i <= 10; ++i) {
@@ -197,23 +217,25 @@ TEST_F(SplitPanelsTest, TheEndPanelListsTheLastNineSplitsAgainstTheBestAndTheBes
     const engine::GhostTrack best_track = Track(best);
     board.fill_table(eng(), run, &best_track);
     EXPECT_TRUE(active("Canvas/pnLevelComplete/Card/SplitTable"));
-    EXPECT_EQ(text("Block1/Event"), "Split\nring 3\nring 4\nring 5");
-    EXPECT_EQ(text("Block1/Time"), "Time\n0:30.00\n0:40.00\n0:50.00");
-    EXPECT_EQ(text("Block1/Gap"), "To best\n-0.50\n+1.00\n-0.50");
-    EXPECT_EQ(text("Block3/Event"), "Split\nring 9\nring 10\nfinish");
-    EXPECT_EQ(text("Block3/Gap"), "To best\n-0.50\n-0.50\n-2.00");
+    EXPECT_EQ(block(1), (Rows{"Split Time To best", "ring 3 0:30.00 -0.50", "ring 4 0:40.00 +1.00",
+                              "ring 5 0:50.00 -0.50"}));
+    EXPECT_EQ(block(3), (Rows{"Split Time To best", "ring 9 1:30.00 -0.50", "ring 10 1:40.00 -0.50",
+                              "finish 1:44.00 -2.00"}));
     // The run's stretches are 10 s each and 4 s into the finish; the best's only faster one
     // is the 8.5 s into ring 4: 104 - 1.5.
-    EXPECT_EQ(text("BestPossible"), "Best possible 1:42.50");
+    EXPECT_EQ(label("Canvas/pnLevelComplete/Card/SplitTable/BestPossible"), "Best possible 1:42.50");
 
-    // Five splits and no best yet: blocks of two, the last one padded level, no gaps, no
-    // best possible time.
+    // Five splits and no best yet: blocks of two, the rows left over empty, no gaps, no best
+    // possible time.
     const std::vector<GhostMark> few(run.end() - 5, run.end());
     board.fill_table(eng(), few, nullptr);
-    EXPECT_EQ(text("Block1/Event"), "Split\nring 7\nring 8");
-    EXPECT_EQ(text("Block3/Event"), "Split\nfinish\n ");
-    EXPECT_EQ(text("Block3/Gap"), "To best\n \n ");
+    EXPECT_EQ(block(1), (Rows{"Split Time To best", "ring 7 1:10.00 ", "ring 8 1:20.00 ", ""}));
+    EXPECT_EQ(block(3), (Rows{"Split Time To best", "finish 1:44.00 ", "", ""}));
     EXPECT_EQ(obj("Canvas/pnLevelComplete/Card/SplitTable/BestPossible").get_component<engine::Text>()->text, "");
+    // Two: the third block stays empty, header and all.
+    board.fill_table(eng(), {run.end() - 2, run.end()}, nullptr);
+    EXPECT_EQ(block(2), (Rows{"Split Time To best", "finish 1:44.00 ", "", ""}));
+    EXPECT_EQ(block(3), (Rows{"", "", "", ""}));
 }
 
 // Level 2 by the autopilot: the first play sets the best, the second flies the same play
@@ -251,9 +273,10 @@ TEST(SplitsReport, TheSecondAutopilotPlayOfLevel2MatchesItsBestAtEverySplit) {
     // The end panel as the run left it.
     const json& texts = second.report["texts"];
     const std::string table = "Canvas/pnLevelComplete/Card/SplitTable/";
-    ASSERT_TRUE(texts.contains(table + "Block1/Event")) << texts.dump();
-    EXPECT_EQ(texts[table + "Block1/Event"].get<std::string>().rfind("Split\nring 1\n", 0), 0u);
-    EXPECT_NE(texts[table + "Block1/Gap"].get<std::string>().find("\n+0.00"), std::string::npos);
+    ASSERT_TRUE(texts.contains(table + "Block1/Row1/Event")) << texts.dump();
+    EXPECT_EQ(texts[table + "Block1/Row0/Gap"], "To best");
+    EXPECT_EQ(texts[table + "Block1/Row1/Event"], "ring 1");
+    EXPECT_EQ(texts[table + "Block1/Row1/Gap"], "+0.00");
     EXPECT_EQ(texts[table + "BestPossible"], "Best possible " + skyrun::split_clock(none.back()["time"].get<double>()));
 
     // Its replay knows no ghost and no best: the same splits, no gaps.
@@ -266,7 +289,8 @@ TEST(SplitsReport, TheSecondAutopilotPlayOfLevel2MatchesItsBestAtEverySplit) {
         EXPECT_EQ(replay.report["splits"][i]["time"], splits[i]["time"]);
         EXPECT_TRUE(replay.report["splits"][i]["gap"].is_null());
     }
-    EXPECT_EQ(replay.report["texts"][table + "Block1/Event"], texts[table + "Block1/Event"]);
+    EXPECT_EQ(replay.report["texts"][table + "Block1/Row1/Event"], "ring 1");
+    EXPECT_FALSE(replay.report["texts"].contains(table + "Block1/Row1/Gap"));
     EXPECT_FALSE(replay.report["texts"].contains(table + "BestPossible"));
 
     // Stopped a moment after ring 1: its gap is under the timer, headless as in the window.

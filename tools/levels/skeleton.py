@@ -152,14 +152,17 @@ def leave_question():
 
 def split_table():
     """The end panel's splits against the best: up to three blocks of up to three rows side by
-    side (the last nine, the finish last), then the best possible time; filled as the panel
-    shows."""
+    side (the last nine, the finish last), each under a header row, then the best possible
+    time; filled as the panel shows. A label a row, so a long goal name draws smaller alone."""
+    def row(r):
+        return obj(f"Row{r}", [rect((0, -25 * r), (300, 25), (0.5, 1), pivot=(0.5, 1))], [
+            obj("Event", [rect((0, 0), (128, 25), (0, 0.5), pivot=(0, 0.5)), text("", 22, None, "Left")]),
+            obj("Time", [rect((-86, 0), (84, 25), (1, 0.5), pivot=(1, 0.5)), text("", 22, None, "Right")]),
+            obj("Gap", [rect((-2, 0), (80, 25), (1, 0.5), pivot=(1, 0.5)), text("", 22, None, "Right")])])
+
     def block(n):
-        x = (n - 2) * 310
-        return obj(f"Block{n}", [rect((x, 0), (300, 100), (0.5, 1), pivot=(0.5, 1))], [
-            obj("Event", [rect((0, 0), (120, 100), (0, 1), pivot=(0, 1)), text("", 22, None, "Left")]),
-            obj("Time", [rect((-95, 0), (85, 100), (1, 1), pivot=(1, 1)), text("", 22, None, "Right")]),
-            obj("Gap", [rect((-12, 0), (78, 100), (1, 1), pivot=(1, 1)), text("", 22, None, "Right")])])
+        return obj(f"Block{n}", [rect(((n - 2) * 320, 0), (300, 100), (0.5, 1), pivot=(0.5, 1))],
+                   [row(r) for r in range(4)])
     return obj("SplitTable", [rect((0, -345), (940, 140), (0.5, 1), pivot=(0.5, 1))], [
         block(1), block(2), block(3),
         obj("BestPossible", [rect((0, 18), (600, 32), (0.5, 0)), text("", 26, GOLD)])], active=False)

@@ -4,7 +4,7 @@
 //   ghost_track_file(dir, level)   dir + "/best_runs/level_NN.skyrun-ghost"
 //   ghost_run().after_frame(e)     notes this frame of the play (the followed vehicle's pose,
 //                                  hand-overs, rings, the finish); call after each frame
-//                                  of a run that is not a replay
+//                                  (of a replay too: its splits show as they were played)
 //   ghost_run().track_of(level)    the encoded track of the play that just completed level
 //   ghost_run().show(e, dir, c)    places this frame's ghost for the renderer (engine::ghost_look)
 //   ghost_run().report()           {"source", "time", "position"} of the ghost now

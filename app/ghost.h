@@ -4,11 +4,12 @@
 //   ghost_track_file(dir, level)   dir + "/best_runs/level_NN.skyrun-ghost"
 //   ghost_run().after_frame(e)     notes this frame of the play (the followed vehicle's pose,
 //                                  hand-overs, rings, the finish); call after each frame
-//                                  of a run that is not a replay
+//                                  (of a replay too: its splits show as they were played)
 //   ghost_run().track_of(level)    the encoded track of the play that just completed level
 //   ghost_run().show(e, dir, c)    places this frame's ghost for the renderer (engine::ghost_look)
 //   ghost_run().report()           {"source", "time", "position"} of the ghost now
-//   ghost_run().shown_track()      the track the ghost flies this play, or null
+//   ghost_run().shown_track()      the shown ghost's track, or null
+//   ghost_run().play_track()       this play's track so far
 //
 // The ghost touches nothing of the play: it is only drawn, never simulated.
 #pragma once
@@ -51,7 +52,12 @@ public:
     std::string track_of(int level, double best_seconds);
     void show(engine::Engine& e, const std::string& data_dir, GhostChoice choice, float opacity);
     nlohmann::ordered_json report() const;
-    const engine::GhostTrack* shown_track() const { return shown_ ? &*shown_ : nullptr; }
+    // The track of the ghost shown now (null when none is shown).
+    const engine::GhostTrack* shown_track() const {
+        return shown_ && shown_choice_ != GhostChoice::Off ? &*shown_ : nullptr;
+    }
+    // This play's own track so far: its splits as they happen.
+    const engine::GhostTrack& play_track() const { return track_; }
     // Forgets everything (between tests).
     void reset();
 

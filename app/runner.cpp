@@ -3,6 +3,7 @@
 #include "app/data_folder.h"
 #include "app/ghost.h"
 #include "app/reference.h"
+#include "app/splits.h"
 
 #include <atomic>
 #include <bit>
@@ -691,6 +692,7 @@ bool write_report(engine::Engine& e, const Options& opts, const std::string& sto
     report["bests"] = bests_report();
     report["medals"] = medals_report();
     report["ghost"] = ghost_run().report();
+    report["splits"] = split_board().report();
     report["notices"] = engine::notices().texts();
     auto& objects = report["objects"] = nlohmann::ordered_json::object();
     std::unordered_set<std::string> watched;
@@ -874,6 +876,7 @@ std::string after_run_frame(engine::Engine& e, const Options& opts, engine::RunR
     keep_best_run(e, opts, rec);
     ghost_run().show(e, opts.data_dir ? *opts.data_dir : engine::default_data_dir(), ghost_choice(opts),
                      engine::live_settings().ghost.opacity);
+    split_board().after_frame(e, opts.data_dir ? *opts.data_dir : engine::default_data_dir());
     if (player.failed()) return "script error";
     if (until.seen()) return "until-log";
     if (engine::platform().quit_requested()) return "quit";
@@ -906,6 +909,9 @@ void before_replay_frame(engine::Engine& e, const engine::RecordedFrame& f, Scri
 bool after_replay_frame(engine::Engine& e, const engine::RecordedFrame& f, ScriptPlayer& player,
                         ReplayProgress& progress) {
     ++progress.frames;
+    // The replayed play's splits as its recording showed them, against no ghost and no best.
+    ghost_run().after_frame(e);
+    split_board().after_frame(e, {}, true);
     const engine::net::Arrivals* arrivals = e.find_subsystem<engine::net::Arrivals>();
     if (player.failed() || (arrivals && !arrivals->failure().empty())) {
         progress.diverged_at = e.time().frame;

@@ -150,11 +150,34 @@ def leave_question():
     ], active=False)
 
 
+def split_table():
+    """The end panel's splits against the best: up to three blocks of up to three rows side by
+    side (the last nine, the finish last), each under a header row, then the best possible
+    time; filled as the panel shows. A label a row, so a long goal name draws smaller alone."""
+    def row(r):
+        return obj(f"Row{r}", [rect((0, -25 * r), (300, 25), (0.5, 1), pivot=(0.5, 1))], [
+            obj("Event", [rect((0, 0), (128, 25), (0, 0.5), pivot=(0, 0.5)), text("", 22, None, "Left")]),
+            obj("Time", [rect((-86, 0), (84, 25), (1, 0.5), pivot=(1, 0.5)), text("", 22, None, "Right")]),
+            obj("Gap", [rect((-2, 0), (80, 25), (1, 0.5), pivot=(1, 0.5)), text("", 22, None, "Right")])])
+
+    def block(n):
+        return obj(f"Block{n}", [rect(((n - 2) * 320, 0), (300, 100), (0.5, 1), pivot=(0.5, 1))],
+                   [row(r) for r in range(4)])
+    return obj("SplitTable", [rect((0, -345), (940, 140), (0.5, 1), pivot=(0.5, 1))], [
+        block(1), block(2), block(3),
+        obj("BestPossible", [rect((0, 18), (600, 32), (0.5, 0)), text("", 26, GOLD)])], active=False)
+
+
 def hud():
     dark = [0.05, 0.08, 0.14, 0.88]
     gameplay = obj("pnGamePlay", [full_rect()], [
         obj("TimerBox", [rect((0, -50), (200, 70), (0.5, 1)), image([0, 0, 0, 0.45], sprite="ui_panel")], [
             obj("timer", [full_rect(), text("200", 44)])]),
+        # The gap to the ghost at each split, for a moment, clear of the tips band's words below;
+        # pointers pass through it.
+        obj("SplitGap", [rect((0, -103), (140, 34), (0.5, 1)), image([0, 0, 0, 0.45], sprite="ui_panel"),
+                         comp("CanvasGroup", {"blocks_raycasts": False})], [
+            obj("Label", [full_rect(), text("", 28)])], active=False),
         obj("losstext", [rect((0, 140), (700, 90)), text("Mission failed", 56, [1, 0.3, 0.25, 1])]),
         keys(ui_button("btnPause", "II", (-70, -50), (90, 70), (1, 1), (G, G, "btn_pause")), "Escape", "P"),
         keys(ui_button("btnBriefing", "?", (-170, -50), (90, 70), (1, 1), (B, B, "btnOpenBriefing")), "F1"),
@@ -170,8 +193,8 @@ def hud():
     complete = obj("pnLevelComplete", [full_rect(), image([0, 0, 0, 0.5]), focus(
         ["Canvas/pnLevelComplete/Card/nextButton", "Canvas/pnLevelComplete/Card/btnReplay"]),
         sting("level_complete")], [
-        # Tall enough for the medal line above the promo button.
-        obj("Card", [card_rect((0, 0), (900, 580)), image(dark, sprite="ui_panel")], [
+        # Room for the split table and the medal line above the promo button.
+        obj("Card", [card_rect((0, 0), (1000, 700)), image(dark, sprite="ui_panel")], [
             obj("WinText", [rect((0, -80), (800, 90), (0.5, 1)), text("Level Complete!", 60, [0.5, 1, 0.5, 1])]),
             # This play's figures, filled by the level controller as the panel shows.
             obj("Figures", [full_rect()], [
@@ -183,6 +206,7 @@ def hud():
                 # The medal the best earns and the next one's time to beat; hidden until filled.
                 obj("Medal", [rect((0, -330), (800, 44), (0.5, 1)), text("", 30, GOLD)], active=False),
             ]),
+            split_table(),
             ui_button("btnMainMenu", "Menu", (-280, 90), (240, 90), (0.5, 0), (G, G, "btn_MainMenu")),
             ui_button("btnReplay", "Restart", (0, 90), (240, 90), (0.5, 0), (G, G, "btn_Replay")),
             ui_button("nextButton", "Next", (280, 90), (240, 90), (0.5, 0), (G, G, "btn_Next")),

@@ -32,8 +32,10 @@ const std::string kPlane = "Levels/Level04/Plane";
 // A report with what a replay adds taken out, and without the lines the real store logs as
 // it opens (a replay never opens it).
 json comparable(json report) {
-    // A replay shows no ghost: it is only drawn, and the run's choice of one is not recorded.
+    // A replay shows no ghost: it is only drawn, and the run's choice of one is not recorded;
+    // so its splits have no gaps to one either.
     for (const char* key : {"replay", "ghost"}) report.erase(key);
+    for (auto& split : report["splits"]) split.erase("gap");
     json log = json::array();
     for (auto& l : report["log"])
         if (l["text"].get<std::string>().rfind("platform: ", 0) != 0) log.push_back(l);

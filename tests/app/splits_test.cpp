@@ -248,7 +248,10 @@ std::vector<std::string> Level2(const std::string& data, double seconds) {
 TEST(SplitsReport, TheSecondAutopilotPlayOfLevel2MatchesItsBestAtEverySplit) {
     skyrun_test::TempDir dir("splits-report");
     const std::string data = dir.path + "/data";
-    const auto first = skyrun_test::RunAndReadReport(Level2(data, 300));
+    // No ghost at all for the first (a new player's default is the autopilot's).
+    auto bare = Level2(data, 300);
+    bare.insert(bare.end(), {"--ghost", "off"});
+    const auto first = skyrun_test::RunAndReadReport(bare);
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_TRUE(first.report["bests"].contains("2")) << first.report.dump();
     const json& none = first.report["splits"];

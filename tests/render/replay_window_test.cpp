@@ -19,8 +19,10 @@ using skyrun_test::TempDir;
 // Without what only one side has: the real store opening and the window's sound device in
 // the log, the headless platform's record of URLs and quitting.
 json comparable(json report) {
-    // A replay shows no ghost: it is only drawn, and the run's choice of one is not recorded.
+    // A replay shows no ghost: it is only drawn, and the run's choice of one is not recorded;
+    // so its splits have no gaps to one either.
     for (const char* key : {"replay", "opened_urls", "quit", "ghost"}) report.erase(key);
+    for (auto& split : report["splits"]) split.erase("gap");
     json log = json::array();
     for (auto& l : report["log"]) {
         const std::string t = l["text"];

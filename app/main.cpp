@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
         std::fputs(skyrun::usage_text(), stdout);
         return 0;
     }
+    if (opts.check_course) return skyrun::run_check_course(opts, argv[0]);
     if (opts.headless) return skyrun::run_headless(opts, argv[0]);
 #ifdef SKYRUN_WINDOW_MODULE
     return open_window(opts, argv[0]);

@@ -41,6 +41,7 @@ const char* usage_text() {
            "              [--until-log TEXT] [--watch PATH]... [--data-dir DIR] [--report FILE|-]\n"
            "              [--screenshot FILE] [--scenes DIR] [--log] [--autopilot]\n"
            "              [--record FILE] [--replay FILE|best:N] [--offline] [--ghost off|best]\n"
+           "              [--course FILE] [--check-course FILE]\n"
            "\n"
            "  --headless        run frames of 1/60 s with no display and write a JSON report\n"
            "  --scene NAME      start at this scene of the build order instead of the first\n"
@@ -73,7 +74,12 @@ const char* usage_text() {
            "                    downloads arrive in the frames they arrived in when recorded.\n"
            "                    best:N as FILE plays level N's best run, kept in the data folder\n"
            "  --ghost off|best  the ghost this run shows: none, or the level's best play (default:\n"
-           "                    settings.json's ghost.show, \"best\" headless)\n";
+           "                    settings.json's ghost.show, \"best\" headless)\n"
+           "  --course FILE     play this course (a .skyrun-course file, or one of that name in\n"
+           "                    the data folder's courses/ or the game's own courses/) like a level\n"
+           "  --check-course FILE  the autopilot flies, drives or swims the course headless and\n"
+           "                    says what is wrong with it or its time: exit 0 completed inside\n"
+           "                    the countdown, 1 not completed (and where), 2 not a course\n";
 }
 
 bool parse_options(int argc, char** argv, Options& out, std::string& error) {
@@ -153,6 +159,12 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
         } else if (a == "--record") {
             if (!(v = need(i, a))) return false;
             out.record = v;
+        } else if (a == "--course") {
+            if (!(v = need(i, a))) return false;
+            out.course = v;
+        } else if (a == "--check-course") {
+            if (!(v = need(i, a))) return false;
+            out.check_course = v;
         } else if (a == "--replay") {
             if (!(v = need(i, a))) return false;
             out.replay = v;
@@ -160,6 +172,32 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             error = "unknown argument \"" + std::string(a) + "\"";
             return false;
         }
+    }
+    if (out.course || out.check_course) {
+        // A course is its own level and scene.
+        const std::pair<bool, const char*> clashes[] = {
+            {out.scene.has_value(), "--scene"}, {out.level.has_value(), "--level"},
+            {out.course && out.check_course, "--course"},
+        };
+        const char* flag = out.check_course ? "--check-course" : "--course";
+        for (const auto& [set, other] : clashes)
+            if (set) {
+                error = std::string(flag) + " plays a course; it takes no " + other;
+                return false;
+            }
+    }
+    if (out.check_course) {
+        // The check is the autopilot's own run.
+        const std::pair<bool, const char*> clashes[] = {
+            {out.replay.has_value(), "--replay"}, {out.script.has_value(), "--script"},
+            {out.record.has_value(), "--record"}, {out.until_log.has_value(), "--until-log"},
+            {out.screenshot.has_value(), "--screenshot"},
+        };
+        for (const auto& [set, other] : clashes)
+            if (set) {
+                error = std::string("--check-course runs the autopilot through the course; it takes no ") + other;
+                return false;
+            }
     }
     if (out.replay) {
         // A replay starts and ends where its recording did.

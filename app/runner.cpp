@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <unistd.h>
@@ -485,6 +486,16 @@ int open_device_store(const Options& opts) {
 
 namespace {
 
+// Once the player leaves the course for the main menu, the game is the game again: its
+// levels play as they always do.
+class CourseMenuWatch : public engine::Subsystem {
+public:
+    std::shared_ptr<bool> left = std::make_shared<bool>(false);
+    void late_phase() override {
+        if (!*left && engine::Engine::current().active_scene().name() == "MainMenu") *left = true;
+    }
+};
+
 // The gameplay scene, built with the course in place of the levels.
 int use_course(engine::Engine& e, const Options& opts, const std::string& scenes_dir, RunStart& out) {
     const std::string data_dir = opts.data_dir ? *opts.data_dir : engine::default_data_dir();
@@ -507,9 +518,14 @@ int use_course(engine::Engine& e, const Options& opts, const std::string& scenes
         engine::Scene probe("GamePlay", index);
         if (!engine::SceneLoader::load_text_in(text, file, scenes_dir, probe, err)) return complain(err, 2);
     }
-    order[static_cast<size_t>(index)].build = [text, file, scenes_dir](engine::Scene& scene) {
+    const std::shared_ptr<bool> left = e.subsystem<CourseMenuWatch>().left;
+    const std::string levels = order[static_cast<size_t>(index)].file;
+    order[static_cast<size_t>(index)].build = [text, file, scenes_dir, left, levels](engine::Scene& scene) {
         std::string why;
-        if (!engine::SceneLoader::load_text_in(text, file, scenes_dir, scene, why)) engine::log_error(why);
+        const bool course = !*left;
+        if (!(course ? engine::SceneLoader::load_text_in(text, file, scenes_dir, scene, why)
+                     : engine::SceneLoader::load_file(levels, scene, why)))
+            engine::log_error(why);
     };
     e.set_build_order(std::move(order));
     std::error_code ec;

@@ -265,6 +265,25 @@ TEST(CoursePlay, PlaysLikeALevelAndLeavesTheLevelsProgressAlone) {
     EXPECT_EQ(r["ghost"]["source"], "none");
 }
 
+TEST(CoursePlay, LeftForTheMainMenuTheGamesLevelsPlayAsEver) {
+    skyrun_test::TempDir dir("course-menu");
+    const std::string script = dir.path + "/menu.json";
+    skyrun_test::write_text(script, R"({"steps": [{"at": 3, "call": "GameManager.btn_MainMenu"},
+                                                  {"at": 6, "call": "MainMenuUI.btn_Play"},
+                                                  {"at": 8, "call": "LevelSelection.btnSelectLevel", "arg": 1}]})");
+    const auto run = skyrun_test::RunAndReadReport({SKYRUN_BINARY, "--headless", "--course", example("city_loop"), "--script",
+                                                    script, "--seconds", "14", "--data-dir", dir.path, "--report", "-",
+                                                    "--scenes", SKYRUN_SCENES_DIR, "--watch", "Levels/Level01",
+                                                    "--watch", "Levels/Course"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json& r = run.report;
+    EXPECT_EQ(r["scene"], "GamePlay");
+    EXPECT_GT(skyrun_test::LoggedAt(r, "level 1"), 8);
+    EXPECT_EQ(r["objects"]["Levels/Level01"]["active"], true);
+    EXPECT_EQ(r["objects"]["Levels/Course"]["found"], false);
+    EXPECT_FALSE(r.contains("course"));
+}
+
 TEST(CoursePlay, ARecordedPlayReplaysExactlyAndNotOnOtherContent) {
     skyrun_test::TempDir dir("course-replay");
     const std::string course = dir.path + "/reef.skyrun-course";

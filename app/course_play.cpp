@@ -136,7 +136,7 @@ bool vehicle_objects(const Course& c, const std::string& scenes_dir, std::vector
     json level;
     if (!read_level(scenes_dir, donor, level, error)) return false;
     const std::string name = vehicle_object(c.vehicle);
-    const std::set<std::string> wanted = {name, "Camera", "Controls", "SpareListener"};
+    const std::set<std::string> wanted = {name, "Camera", "Controls", "SpareListener", "Music"};
     const std::set<std::string> left = {"CheckpointText", "GetMorePoints", "Hint", "CounterPanel", "Goal", "RockText", "Need"};
     std::string text;
     json picked = json::array();
@@ -229,7 +229,20 @@ json route_object(const Course& c) {
     auto point = [&](const engine::vec3& at, float speed, bool land) {
         points.push_back({{"at", arr(at)}, {"speed", speed}, {"land", land}});
     };
-    for (const CourseRing& r : c.rings) point(r.position, 0, false);
+    for (size_t i = 0; i < c.rings.size(); ++i) {
+        const CourseRing& r = c.rings[i];
+        // The helicopter drifts wide of a turn and turns for the next point a few metres
+        // short of this one: it lines up 40 m before the ring, along its facing, and goes on
+        // to 15 m beyond it, so it goes through the opening.
+        const bool line_up = c.vehicle == "helicopter";
+        const engine::vec3 prev = i > 0 ? c.rings[i - 1].position : c.start_position;
+        const engine::vec3 next = i + 1 < c.rings.size() ? c.rings[i + 1].position : c.finish_position;
+        engine::vec3 facing = engine::euler_to_quat(r.rotation) * engine::vec3(0, 0, 1);
+        if (glm::dot(facing, r.position - prev) < 0) facing = -facing;
+        if (line_up && glm::length(r.position - prev) > 80) point(r.position - facing * 40.0f, 0, false);
+        point(r.position, 0, false);
+        if (line_up && glm::dot(facing, next - r.position) > 30) point(r.position + facing * 15.0f, 0, false);
+    }
     const engine::quat rot = engine::euler_to_quat(c.finish_rotation);
     const engine::vec3 f = c.finish_position;
     if (c.vehicle == "aeroplane")

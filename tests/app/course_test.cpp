@@ -20,7 +20,7 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 const std::string kCourses = std::string(SKYRUN_SOURCE_DIR) + "/courses";
-const std::vector<std::string> kExamples = {"runway_hop", "city_loop", "reef_rings"};
+const std::vector<std::string> kExamples = {"runway_hop", "city_loop", "reef_rings", "pad_to_pad"};
 
 std::string example(const std::string& name) { return kCourses + "/" + name + ".skyrun-course"; }
 

@@ -1,5 +1,6 @@
 #include "app/course_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -285,7 +286,8 @@ bool parse_course(const std::string& text, const std::string& label, Course& out
         out = std::move(c);
         return true;
     } catch (const Fault& f) {
-        if (lines.empty()) LineScan(text, 2, lines).run();
+        // Only as deep as the fault: a file of 100,000 rings is not walked ring by ring.
+        if (lines.empty()) LineScan(text, static_cast<int>(std::count(f.pointer.begin(), f.pointer.end(), '/')), lines).run();
         // The deepest place the scan kept that holds the fault.
         std::string at = f.pointer;
         while (!lines.count(at) && !at.empty()) at = at.substr(0, at.rfind('/'));

@@ -1,6 +1,7 @@
 #include "progress/CourseRun.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 

@@ -112,9 +112,12 @@ std::vector<Refusal> refusals() {
     json world = base_course();
     world["world"] = 13;
     out.push_back({"a world that does not exist", sealed(world), "world: world 13 does not exist"});
-    json many = base_course();
-    for (int i = 0; i < 100000; ++i) many["rings"].push_back(many["rings"][0]);
-    out.push_back({"100,000 rings", sealed(many), "rings: 100002 rings, more than 500"});
+    // Counted before any is read: written as text, as a file of them would be.
+    std::string many = sealed(base_course());
+    std::string ring = R"({"position": [0, 40, 1000], "size": 16}, )", rings;
+    for (int i = 0; i < 100000; ++i) rings += ring;
+    many.insert(many.find("\"rings\": [") + 10, rings);
+    out.push_back({"100,000 rings", many, "rings: 100002 rings, more than 500"});
     json title = base_course();
     title["title"] = std::string(1 << 20, 'a');
     out.push_back({"a title of a megabyte", sealed(title), "title: 1048576 bytes, longer than the 120"});

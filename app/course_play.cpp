@@ -279,6 +279,20 @@ std::string briefing(const Course& c) {
     return c.title + ": " + verb + " through the " + gates + " in order, then " + end + ".";
 }
 
+// The object at a path of names below `o`, or null.
+json* child_at(json& o, std::initializer_list<const char*> names) {
+    json* at = &o;
+    for (const char* name : names) {
+        json* found = nullptr;
+        if (at->contains("children") && (*at)["children"].is_array())
+            for (json& c : (*at)["children"])
+                if (c.value("name", "") == name) found = &c;
+        if (!found) return nullptr;
+        at = found;
+    }
+    return at;
+}
+
 }  // namespace
 
 int vehicle_level(const std::string& vehicle) {
@@ -402,6 +416,13 @@ bool course_scene_text(const Course& c, const std::string& label, const std::str
             }
         }
     }
+    // The end panel says what was completed.
+    json* win = nullptr;
+    for (json& o : doc["objects"])
+        if (o.value("name", "") == "Canvas") win = child_at(o, {"pnLevelComplete", "Card", "WinText"});
+    if (win && win->contains("components"))
+        for (json& comp : (*win)["components"])
+            if (comp.value("type", "") == "Text" && comp.contains("fields")) comp["fields"]["text"] = "Course Complete!";
     if (!levels) {
         error = path + ": no \"Levels\" object to put a course in";
         return false;

@@ -68,8 +68,8 @@ TEST(CourseFile, RoundTripsThroughItsTextWithTheSameHash) {
 
 TEST(CourseFile, TheHashCoversTheContentNotItsLayout) {
     const json doc = base_course();
-    json reordered = json::parse(json(doc).dump());  // the same content, written another way
-    EXPECT_EQ(skyrun::course_hash(doc), skyrun::course_hash(json::parse(reordered.dump(4))));
+    // The same content written another way.
+    EXPECT_EQ(skyrun::course_hash(doc), skyrun::course_hash(json::parse(doc.dump(4))));
     json moved = doc;
     moved["rings"][1]["position"][1] = 46;
     EXPECT_NE(skyrun::course_hash(doc), skyrun::course_hash(moved));
@@ -256,6 +256,8 @@ TEST(CoursePlay, PlaysLikeALevelAndLeavesTheLevelsProgressAlone) {
     EXPECT_EQ(r["course"]["result"], "complete");
     EXPECT_EQ(r["course"]["passed"], 3);
     EXPECT_EQ(r["objects"]["Canvas/pnLevelComplete"]["active"], true);
+    EXPECT_EQ(r["texts"]["Canvas/pnLevelComplete/Card/WinText"], "Course Complete!");
+    EXPECT_FALSE(r["texts"].contains("Canvas/pnLevelComplete/Card/Figures/BestTime")) << "a course keeps no best";
     EXPECT_GT(skyrun_test::LoggedAt(r, "course: ring 3 passed (3 of 3)"), 0);
     EXPECT_LT(skyrun_test::LoggedAt(r, "course: ring 3 passed (3 of 3)"), skyrun_test::LoggedAt(r, "Level Complete Fun"));
     // The briefing is the course's.

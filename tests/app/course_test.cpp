@@ -89,6 +89,23 @@ TEST(CourseFile, TheHashCoversTheContentNotItsLayout) {
     EXPECT_EQ(c.countdown, 200);
 }
 
+TEST(CourseFile, TheSealingToolWritesTheHashTheGameReads) {
+    skyrun_test::TempDir dir("course-seal");
+    json doc = base_course();
+    doc["title"] = "\u00cele \u2014 \"1.5\" rings";
+    doc["rings"][0]["position"] = {0.1, 40.25, 12345.678};
+    doc["rings"][1]["size"] = 7.5;
+    doc["finish"]["rotation"] = {0, -33.3, 0};
+    const std::string file = dir.path + "/mine.skyrun-course";
+    skyrun_test::write_text(file, doc.dump(2));
+    const auto run = skyrun_test::run_process({"/usr/bin/env", "python3", "-B", std::string(SKYRUN_SOURCE_DIR) + "/tools/courses/seal.py", file});
+    ASSERT_EQ(run.status, 0) << run.err;
+    skyrun::Course c;
+    std::string err;
+    EXPECT_TRUE(skyrun::read_course_file(file, c, err)) << err;
+    EXPECT_EQ(c.title, doc["title"].get<std::string>());
+}
+
 struct Refusal {
     const char* what;
     std::string text;      // the whole file

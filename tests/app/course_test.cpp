@@ -10,7 +10,9 @@
 
 #include "app/course_file.h"
 #include "app/course_play.h"
+#include "engine/core/scene_loader.h"
 #include "engine/platform/prefs.h"
+#include "support/engine_fixture.h"
 #include "support/process.h"
 #include "support/report.h"
 
@@ -212,6 +214,38 @@ TEST(CourseFile, RefusesWhatLiesUnderTheTerrainOfItsWorld) {
         ASSERT_TRUE(skyrun::read_course_file(example(name), c, err)) << err;
         EXPECT_TRUE(skyrun::course_scene_text(c, name, SKYRUN_SCENES_DIR, text, err)) << err;
     }
+}
+
+class CourseScene : public skyrun_test::EngineTest {};
+
+TEST_F(CourseScene, EveryWorldTakesEveryVehicleWithoutItsMission) {
+    for (int world = 1; world <= skyrun::kCourseWorlds; ++world)
+        for (const char* vehicle : {"aeroplane", "helicopter", "car", "diver"}) {
+            if (std::string(vehicle) == "diver" && world != 11) continue;
+            SCOPED_TRACE(std::to_string(world) + " " + vehicle);
+            json doc = base_course();
+            doc["world"] = world;
+            doc["vehicle"] = vehicle;
+            // High above whatever the world holds.
+            doc["start"]["position"] = {0, 300, 0};
+            doc["rings"][0]["position"] = {0, 300, 100};
+            doc["rings"][1]["position"] = {0, 300, 200};
+            doc["finish"]["position"] = {0, 300, 400};
+            skyrun::Course c;
+            std::string err, text;
+            ASSERT_TRUE(skyrun::parse_course(sealed(doc), "any", c, err)) << err;
+            ASSERT_TRUE(skyrun::course_scene_text(c, "any", SKYRUN_SCENES_DIR, text, err)) << err;
+            engine::Scene scene("GamePlay", 0);
+            ASSERT_TRUE(engine::SceneLoader::load_text_in(text, "any", SKYRUN_SCENES_DIR, scene, err)) << err;
+            // The course alone in the roster, with no script of the world's own level in it.
+            const json doc_scene = json::parse(text);
+            const std::string dumped = doc_scene.dump();
+            char level[32];
+            std::snprintf(level, sizeof level, "Level_%d::", world);
+            EXPECT_EQ(dumped.find(level), std::string::npos);
+            EXPECT_EQ(dumped.find("Levels/Level"), std::string::npos) << "no path into a level of the game";
+            EXPECT_EQ(dumped.find("\"GoalOrder\""), dumped.rfind("\"GoalOrder\"")) << "one goal order, the course's";
+        }
 }
 
 TEST(CheckCourse, EachShippedCourseIsCompletedByTheAutopilot) {

@@ -1189,7 +1189,13 @@ int run_check_course(const Options& given, const char* argv0) {
         std::printf("%s: verified: %s\n", file.c_str(), line);
         return 0;
     }
-    const std::string where = run ? run->WhereStuck() : std::string("the course never started");
+    std::string where = run ? run->WhereStuck() : std::string("the course never started");
+    if (run && !s.pilot->level_over()) {
+        // Cut short by --seconds, before the countdown could run out.
+        char line[96];
+        std::snprintf(line, sizeof line, ": not reached in the %.0f s the check ran", limit);
+        where = run->NextGoal() + line;
+    }
     std::printf("%s: not completed: %s\n", engine::valid_utf8(file).c_str(), engine::valid_utf8(where).c_str());
     return 1;
 }

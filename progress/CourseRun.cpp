@@ -99,6 +99,13 @@ void CourseRun::on_physics_step() {
     }
 }
 
+std::string CourseRun::NextGoal() const {
+    size_t next = 0;
+    while (next < gates.size() && Passed(next)) ++next;
+    if (next >= gates.size()) return "the " + finishName;
+    return next < names.size() ? names[next] : "gate " + std::to_string(next + 1);
+}
+
 std::string CourseRun::WhereStuck() const {
     const GameManager* gm = GameManager::instance.get();
     const std::string cause = gm ? gm->FailCause() : std::string();

@@ -34,6 +34,8 @@ public:
 
     bool Passed(size_t gate) const { return gate < passed_.size() && passed_[gate]; }
     int GatesPassed() const;
+    // The first ring or checkpoint not yet passed ("ring 4"), or "the landing zone" once all are.
+    std::string NextGoal() const;
     std::string WhereStuck() const;
 
     void LateStart();

@@ -264,6 +264,14 @@ TEST(CheckCourse, ACourseTheAutopilotCannotCompleteNamesTheRingAndWhy) {
     EXPECT_EQ(run.out, file + ": not completed: ring 2: could not climb to 60 m before it\n");
 }
 
+TEST(CheckCourse, ACheckCutShortSaysHowFarItGot) {
+    const auto run = skyrun_test::run_process(
+        {SKYRUN_BINARY, "--check-course", example("runway_hop"), "--seconds", "30", "--scenes", SKYRUN_SCENES_DIR});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    // The first ring is passed some 25 s in; the second is further on.
+    EXPECT_EQ(run.out, example("runway_hop") + ": not completed: ring 2: not reached in the 30 s the check ran\n");
+}
+
 TEST(CheckCourse, AFileThatIsNotACourseExitsTwoNamingIt) {
     skyrun_test::TempDir dir("course-bad");
     const std::string file = dir.path + "/bad.skyrun-course";

@@ -154,6 +154,26 @@ bool vehicle_objects(const Course& c, const std::string& scenes_dir, std::vector
                 if (k.value("type", "") != "TipBand") comps.push_back(k);
             obj["components"] = comps;
         }
+        if (n == "Controls") {
+            // The course's one message, in a tip band of its own.
+            obj["children"].push_back(
+                {{"name", "Missed"},
+                 {"active", false},
+                 {"components",
+                  json::array({{{"type", "RectTransform"},
+                                {"fields", {{"anchored_position", {0, -137}}, {"size", {760, 84}}, {"anchor_min", {0.5, 1}}, {"anchor_max", {0.5, 1}}}}},
+                               {{"type", "Image"}, {"fields", {{"sprite", "ui_panel"}, {"color", {0.05, 0.08, 0.14, 0.8}}}}}})},
+                 {"children",
+                  json::array({{{"name", "Text"},
+                                {"components",
+                                 json::array({{{"type", "RectTransform"},
+                                               {"fields", {{"anchor_min", {0, 0}}, {"anchor_max", {1, 1}}, {"size", {0, 0}}}}},
+                                              {{"type", "Text"}, {"fields", {{"text", ""}, {"font_size", 30}, {"color", {1, 0.7, 0.3, 1}}}}}})}}})}});
+            obj["components"].push_back(
+                {{"type", "TipBand"},
+                 {"fields", {{"tips", {std::string(kRoot) + "/Controls/Missed"}}, {"default_seconds", 4},
+                             {"hidden_while", {"Canvas/pnMission", "Canvas/pnPause", "Canvas/pnLevelComplete", "Canvas/pnGameOver"}}}}});
+        }
         if (n == name) {
             obj["position"] = arr(c.start_position);
             obj["rotation"] = arr(c.start_rotation);
@@ -375,6 +395,8 @@ bool course_level(const Course& c, const std::string& label, const std::string& 
                 {"finish", std::string(kRoot) + "/Finish"},
                 {"finishSize", arr(c.finish_size)},
                 {"finishName", finish_name(c.vehicle)},
+                {"missed", std::string(kRoot) + "/Controls/Missed"},
+                {"missedText", std::string(kRoot) + "/Controls/Missed/Text"},
                 {"title", c.title}};
     root = {{"name", "Course"},
             {"active", false},

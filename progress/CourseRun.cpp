@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/ui/text.h"
 #include "missions/GoalSteps.h"
 #include "progress/GameManager.h"
 #include "progress/GoalOrder.h"
@@ -96,6 +97,13 @@ void CourseRun::on_physics_step() {
     } else if (!warned_) {
         warned_ = true;
         engine::log("course: " + std::to_string(left) + " still to pass before the " + finishName);
+        if (engine::Text* label = missedText.get())
+            label->text = "Not yet: " + std::to_string(left) + " still to pass first (" + NextGoal() + " next)";
+        if (engine::GameObject* tip = missed.get()) {
+            // Shown afresh, so the band draws it for its full time again.
+            tip->set_active(false);
+            tip->set_active(true);
+        }
     }
 }
 
@@ -140,6 +148,8 @@ SKYRUN_COMPONENT(CourseRun) {
     t.field("finishSize", &CourseRun::finishSize);
     t.field("finishName", &CourseRun::finishName);
     t.field("title", &CourseRun::title);
+    t.field("missed", &CourseRun::missed);
+    t.field("missedText", &CourseRun::missedText);
     t.op("LateStart", &CourseRun::LateStart);
     t.op("Complete", &CourseRun::Complete);
 }

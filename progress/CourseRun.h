@@ -20,6 +20,10 @@
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 
+namespace engine {
+class Text;
+}
+
 class CourseRun : public engine::Component {
 public:
     engine::Ref<engine::GameObject> vehicle;
@@ -31,6 +35,10 @@ public:
     engine::vec3 finishSize{20, 10, 20};                 // width, height, length
     std::string finishName = "finish";
     std::string title;
+    // Shown (in the controls' tip band) when the vehicle reaches the finish with rings or
+    // checkpoints still to pass; its label says how many.
+    engine::Ref<engine::GameObject> missed;
+    engine::Ref<engine::Text> missedText;
 
     bool Passed(size_t gate) const { return gate < passed_.size() && passed_[gate]; }
     int GatesPassed() const;

@@ -329,6 +329,22 @@ TEST(CoursePlay, PlaysLikeALevelAndLeavesTheLevelsProgressAlone) {
     EXPECT_EQ(r["ghost"]["source"], "none");
 }
 
+TEST(CoursePlay, TheFinishWithACheckpointStillToPassSaysSoAndDoesNotEndIt) {
+    skyrun_test::TempDir dir("course-early");
+    // The finish lies on the road between the two checkpoints: the car reaches it first.
+    const std::string file = std::string(SKYRUN_FIXTURES_DIR) + "/courses/finish_first.skyrun-course";
+    const auto run = skyrun_test::RunAndReadReport({SKYRUN_BINARY, "--headless", "--course", file, "--autopilot", "--seconds",
+                                                    "12", "--data-dir", dir.path, "--report", "-", "--scenes",
+                                                    SKYRUN_SCENES_DIR});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json& r = run.report;
+    EXPECT_EQ(r["texts"]["Levels/Course/Controls/Missed/Text"], "Not yet: 1 still to pass first (checkpoint 2 next)");
+    EXPECT_GT(skyrun_test::LoggedAt(r, "course: 1 still to pass before the destination zone"),
+              skyrun_test::LoggedAt(r, "course: checkpoint 1 passed (1 of 2)"));
+    EXPECT_EQ(r["course"]["result"], "running");
+    EXPECT_EQ(skyrun_test::LoggedAt(r, "Level Complete Fun"), -1);
+}
+
 TEST(CoursePlay, LeftForTheMainMenuTheGamesLevelsPlayAsEver) {
     skyrun_test::TempDir dir("course-menu");
     const std::string script = dir.path + "/menu.json";

@@ -314,6 +314,8 @@ TEST(CoursePlay, PlaysLikeALevelAndLeavesTheLevelsProgressAlone) {
     EXPECT_EQ(r["course"]["title"], "Runway hop");
     EXPECT_EQ(r["course"]["result"], "complete");
     EXPECT_EQ(r["course"]["passed"], 3);
+    EXPECT_EQ(r["autopilot"]["level"], 0) << "a course is none of the levels";
+    EXPECT_GT(skyrun_test::CountLogged(r, "autopilot: course complete after 59.5 s"), 0);
     EXPECT_EQ(r["objects"]["Canvas/pnLevelComplete"]["active"], true);
     EXPECT_EQ(r["texts"]["Canvas/pnLevelComplete/Card/WinText"], "Course Complete!");
     EXPECT_FALSE(r["texts"].contains("Canvas/pnLevelComplete/Card/Figures/BestTime")) << "a course keeps no best";

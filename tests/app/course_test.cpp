@@ -10,6 +10,7 @@
 
 #include "app/course_file.h"
 #include "app/course_play.h"
+#include "app/options.h"
 #include "engine/core/scene_loader.h"
 #include "engine/platform/prefs.h"
 #include "support/engine_fixture.h"
@@ -214,6 +215,40 @@ TEST(CourseFile, RefusesWhatLiesUnderTheTerrainOfItsWorld) {
         ASSERT_TRUE(skyrun::read_course_file(example(name), c, err)) << err;
         EXPECT_TRUE(skyrun::course_scene_text(c, name, SKYRUN_SCENES_DIR, text, err)) << err;
     }
+}
+
+bool Parse(std::vector<std::string> args, skyrun::Options& out, std::string& err) {
+    args.insert(args.begin(), "skyrun");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    return skyrun::parse_options(static_cast<int>(argv.size()), argv.data(), out, err);
+}
+
+TEST(CourseOptions, AreReadListedAndTakeNoOtherStart) {
+    skyrun::Options o;
+    std::string err;
+    ASSERT_TRUE(Parse({"--course", "a.skyrun-course", "--autopilot", "--record", "r"}, o, err)) << err;
+    EXPECT_EQ(o.course, "a.skyrun-course");
+    skyrun::Options check;
+    ASSERT_TRUE(Parse({"--check-course", "b", "--report", "-", "--seconds", "30"}, check, err)) << err;
+    EXPECT_EQ(check.check_course, "b");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--course", "a", "--level", "3"}, "--course plays a course; it takes no --level"},
+        {{"--course", "a", "--scene", "MainMenu"}, "--course plays a course; it takes no --scene"},
+        {{"--check-course", "a", "--course", "b"}, "--check-course plays a course; it takes no --course"},
+        {{"--check-course", "a", "--script", "s"}, "it takes no --script"},
+        {{"--check-course", "a", "--replay", "r"}, "it takes no --replay"},
+        {{"--check-course", "a", "--record", "r"}, "it takes no --record"},
+        {{"--course"}, "--course needs a value"},
+    };
+    for (const auto& [args, message] : refused) {
+        skyrun::Options bad;
+        EXPECT_FALSE(Parse(args, bad, err)) << args[0];
+        EXPECT_NE(err.find(message), std::string::npos) << err;
+    }
+    const std::string help = skyrun::usage_text();
+    EXPECT_NE(help.find("--course FILE"), std::string::npos);
+    EXPECT_NE(help.find("--check-course FILE"), std::string::npos);
 }
 
 class CourseScene : public skyrun_test::EngineTest {};

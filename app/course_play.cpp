@@ -327,7 +327,9 @@ std::string courses_dir(const std::string& data_dir) { return (fs::path(data_dir
 std::string find_course(const std::string& name, const std::string& data_dir, const std::string& scenes_dir) {
     std::error_code ec;
     if (fs::exists(name, ec) || name.find('/') != std::string::npos) return name;
-    for (const fs::path dir : {fs::path(courses_dir(data_dir)), fs::path(scenes_dir).parent_path() / "courses"}) {
+    fs::path scenes = fs::path(scenes_dir).lexically_normal();
+    if (scenes.filename().empty()) scenes = scenes.parent_path();  // "game/scenes/"
+    for (const fs::path dir : {fs::path(courses_dir(data_dir)), scenes.parent_path() / "courses"}) {
         for (const std::string& file : {name, name + ".skyrun-course"})
             if (fs::exists(dir / file, ec)) return (dir / file).string();
     }

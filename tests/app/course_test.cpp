@@ -338,6 +338,9 @@ TEST(CoursePlay, PlaysLikeALevelAndLeavesTheLevelsProgressAlone) {
         store.set_int("levelUnlock", 3);
         store.flush();
     }
+    // The game's own, by name, whichever way its scenes folder is spelt.
+    EXPECT_EQ(skyrun::find_course("city_loop", dir.path, std::string(SKYRUN_SCENES_DIR) + "/"), example("city_loop"));
+    EXPECT_EQ(skyrun::find_course("city_loop.skyrun-course", dir.path, SKYRUN_SCENES_DIR), example("city_loop"));
     // Found by name in the data folder's courses/.
     fs::create_directories(skyrun::courses_dir(dir.path));
     fs::copy_file(example("runway_hop"), skyrun::courses_dir(dir.path) + "/mine.skyrun-course");

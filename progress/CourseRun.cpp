@@ -14,6 +14,7 @@
 
 void CourseRun::on_start() {
     passed_.assign(gates.size(), false);
+    highest_.assign(gates.size(), -1e9f);
     invoke(1.0, &CourseRun::LateStart);
 }
 
@@ -72,17 +73,17 @@ void CourseRun::on_physics_step() {
     if (!gm || gm->isCompleted || gm->isOver || !v) return;
     const engine::vec3 at = v->transform().position();
     if (!seen_) last_ = at, seen_ = true;
-    highest_ = std::max(highest_, at.y);
     for (size_t i = 0; i < gates.size(); ++i) {
         if (passed_[i]) continue;
         const engine::GameObject* g = gates[i].get();
         // The vehicle's own controller may have taken the ring already.
         const bool taken = g && GoalOrder::IsRing(*g) && GoalOrder::Done(*g);
-        if (taken || Crosses(i, last_, at)) {
-            Pass(i);
-            highest_ = at.y;
-        }
+        if (taken || Crosses(i, last_, at)) Pass(i);
     }
+    // How high the vehicle got on its way to the ring it has to pass next.
+    size_t next = 0;
+    while (next < gates.size() && passed_[next]) ++next;
+    if (next < gates.size()) highest_[next] = std::max(highest_[next], at.y);
     last_ = at;
     if (finishing_) return;
     if (!InFinish(at)) {
@@ -128,7 +129,7 @@ std::string CourseRun::WhereStuck() const {
         const float size = next < sizes.size() ? sizes[next] : 16.0f;
         const bool ring = GoalOrder::IsRing(*g);
         const float bottom = g->transform().position().y - (ring ? size / 2 : 0.0f);
-        if (seen_ && highest_ < bottom) {
+        if (seen_ && next < highest_.size() && highest_[next] < bottom) {
             char line[160];
             std::snprintf(line, sizeof line, "%s: could not climb to %.0f m before it", name.c_str(),
                           g->transform().position().y);

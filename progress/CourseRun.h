@@ -60,7 +60,7 @@ private:
     std::vector<bool> passed_;
     engine::vec3 last_{0.0f};
     bool seen_ = false;
-    float highest_ = -1e9f;  // the vehicle's height since the last gate passed
+    std::vector<float> highest_;  // per gate: the vehicle's greatest height while it was the next
     bool finishing_ = false;
     bool warned_ = false;
 };

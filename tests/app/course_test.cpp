@@ -293,10 +293,21 @@ TEST(CheckCourse, EachShippedCourseIsCompletedByTheAutopilot) {
 }
 
 TEST(CheckCourse, ACourseTheAutopilotCannotCompleteNamesTheRingAndWhy) {
-    const std::string file = std::string(SKYRUN_FIXTURES_DIR) + "/courses/ring_in_the_sky.skyrun-course";
-    const auto run = skyrun_test::run_process({SKYRUN_BINARY, "--check-course", file, "--scenes", SKYRUN_SCENES_DIR});
-    EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_EQ(run.out, file + ": not completed: ring 2: could not climb to 60 m before it\n");
+    const std::pair<const char*, const char*> cases[] = {
+        // A ring in the air on a car's course.
+        {"ring_in_the_sky", "ring 2: could not climb to 60 m before it"},
+        // An aeroplane's second ring 360 m above the first, 250 m on: it flies on below it.
+        {"too_steep", "ring 2: could not climb to 400 m before it"},
+        // The finish before the last checkpoint: the car passes it, and cannot turn back in time.
+        {"finish_first", "the destination zone: not reached before the countdown ran out"},
+    };
+    for (const auto& [name, where] : cases) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(SKYRUN_FIXTURES_DIR) + "/courses/" + name + ".skyrun-course";
+        const auto run = skyrun_test::run_process({SKYRUN_BINARY, "--check-course", file, "--scenes", SKYRUN_SCENES_DIR});
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_EQ(run.out, file + ": not completed: " + where + "\n");
+    }
 }
 
 TEST(CheckCourse, ACheckCutShortSaysHowFarItGot) {

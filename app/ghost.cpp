@@ -29,7 +29,8 @@ namespace {
 
 int level_of(const GameManager& gm) {
     const LevelManager* roster = gm.levelManager.get();
-    return roster ? roster->curLevel : 0;
+    // A course has no level's ghost (nor leaves one).
+    return roster && !roster->course ? roster->curLevel : 0;
 }
 
 // The current level's goals in their order, or null.

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
         std::printf("skyrun %s\n", skyrun::kGameVersion);
         return 0;
     }
+    if (opts.check_course) return skyrun::run_check_course(opts, argv[0]);
     if (opts.headless) return skyrun::run_headless(opts, argv[0]);
 #ifdef SKYRUN_WINDOW_MODULE
     return open_window(opts, argv[0]);

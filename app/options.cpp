@@ -81,7 +81,11 @@ const char* usage_text() {
            "                    autopilot's where there is no best), the autopilot's run, or\n"
            "                    the faster of those two (default: settings.json's ghost.show,\n"
            "                    \"best\" headless)\n"
-
+           "  --course FILE     play this course (a .skyrun-course file, or one of that name in\n"
+           "                    the data folder's courses/ or the game's own courses/) like a level\n"
+           "  --check-course FILE  the autopilot flies, drives or swims the course headless and\n"
+           "                    says what is wrong with it or its time: exit 0 completed inside\n"
+           "                    the countdown, 1 not completed (and where), 2 not a course\n"
            "  --version         print the game's version and stop\n"
            "  -h, --help        print this help and stop\n";
 }
@@ -175,6 +179,12 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
         } else if (a == "--record") {
             if (!(v = need(i, a))) return false;
             out.record = v;
+        } else if (a == "--course") {
+            if (!(v = need(i, a))) return false;
+            out.course = v;
+        } else if (a == "--check-course") {
+            if (!(v = need(i, a))) return false;
+            out.check_course = v;
         } else if (a == "--replay") {
             if (!(v = need(i, a))) return false;
             out.replay = v;
@@ -182,6 +192,32 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             error = "unknown argument \"" + std::string(a) + "\"";
             return false;
         }
+    }
+    if (out.course || out.check_course) {
+        // A course is its own level and scene.
+        const std::pair<bool, const char*> clashes[] = {
+            {out.scene.has_value(), "--scene"}, {out.level.has_value(), "--level"},
+            {out.course && out.check_course, "--course"},
+        };
+        const char* flag = out.check_course ? "--check-course" : "--course";
+        for (const auto& [set, other] : clashes)
+            if (set) {
+                error = std::string(flag) + " plays a course; it takes no " + other;
+                return false;
+            }
+    }
+    if (out.check_course) {
+        // The check is the autopilot's own run.
+        const std::pair<bool, const char*> clashes[] = {
+            {out.replay.has_value(), "--replay"}, {out.script.has_value(), "--script"},
+            {out.record.has_value(), "--record"}, {out.until_log.has_value(), "--until-log"},
+            {out.screenshot.has_value(), "--screenshot"},
+        };
+        for (const auto& [set, other] : clashes)
+            if (set) {
+                error = std::string("--check-course runs the autopilot through the course; it takes no ") + other;
+                return false;
+            }
     }
     if (out.replay) {
         // A replay starts and ends where its recording did.

@@ -29,6 +29,8 @@ struct Options {
     std::optional<std::string> record;  // write the run to this file as it is played
     std::optional<std::string> replay;  // play the run this file holds instead
     std::optional<std::string> ghost;   // "off", "best", "autopilot" or "faster": the ghost this run shows
+    std::optional<std::string> course;        // play this course file instead of a level
+    std::optional<std::string> check_course;  // let the autopilot try this course, and say how it went
 };
 
 // False with a message naming the fault when the arguments cannot be used.

@@ -1,6 +1,8 @@
 #include "app/runner.h"
 #include "app/best_runs.h"
 #include "app/data_folder.h"
+#include "app/course_file.h"
+#include "app/course_play.h"
 #include "app/ghost.h"
 #include "app/reference.h"
 #include "app/splits.h"
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <unistd.h>
@@ -44,8 +47,10 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/ui.h"
+#include "progress/CourseRun.h"
 #include "progress/BestTimes.h"
 #include "progress/Medals.h"
+#include "progress/GameManager.h"
 #include "promo/PromoFeed.h"
 #include "progress/Preferences.h"
 
@@ -493,6 +498,61 @@ int open_device_store(const Options& opts) {
     return 0;
 }
 
+namespace {
+
+// Once the player leaves the course for the main menu, the game is the game again: its
+// levels play as they always do.
+class CourseMenuWatch : public engine::Subsystem {
+public:
+    std::shared_ptr<bool> left = std::make_shared<bool>(false);
+    void late_phase() override {
+        if (!*left && engine::Engine::current().active_scene().name() == "MainMenu") *left = true;
+    }
+};
+
+// The gameplay scene, built with the course in place of the levels.
+int use_course(engine::Engine& e, const Options& opts, const std::string& scenes_dir, RunStart& out) {
+    const std::string data_dir = opts.data_dir ? *opts.data_dir : engine::default_data_dir();
+    const std::string file = find_course(out.course_file, data_dir, scenes_dir);
+    Course course;
+    std::string err, text;
+    if (!read_course_file(file, course, err)) return complain(err, 2);
+    if (!out.course_hash.empty() && course.hash != out.course_hash)
+        return complain(file + ": this course's content (hash " + course.hash + ") is not the one the run was recorded on (hash " +
+                            out.course_hash + "); it cannot be replayed",
+                        2);
+    if (!course_scene_text(course, file, scenes_dir, text, err)) return complain(err, 2);
+    std::vector<engine::SceneSource> order = e.build_order();
+    int index = -1;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i].name == "GamePlay") index = static_cast<int>(i);
+    if (index < 0) return complain(scenes_dir + "/build.json has no \"GamePlay\" scene to play a course in", 2);
+    {
+        // Refused whole before anything runs, as a scene file is.
+        engine::Scene probe("GamePlay", index);
+        if (!engine::SceneLoader::load_text_in(text, file, scenes_dir, probe, err)) return complain(err, 2);
+    }
+    const std::shared_ptr<bool> left = e.subsystem<CourseMenuWatch>().left;
+    const std::string levels = order[static_cast<size_t>(index)].file;
+    order[static_cast<size_t>(index)].build = [text, file, scenes_dir, left, levels](engine::Scene& scene) {
+        std::string why;
+        const bool course = !*left;
+        if (!(course ? engine::SceneLoader::load_text_in(text, file, scenes_dir, scene, why)
+                     : engine::SceneLoader::load_file(levels, scene, why)))
+            engine::log_error(why);
+    };
+    e.set_build_order(std::move(order));
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(file, ec);
+    out.course_file = ec ? file : absolute.lexically_normal().string();
+    out.course_hash = course.hash;
+    out.countdown = course.countdown;
+    out.first_scene = "GamePlay";
+    return 0;
+}
+
+}  // namespace
+
 int prepare_run(engine::Engine& e, const Options& opts, const char* /*argv0*/, RunStart& out) {
     std::string err;
     std::string scenes_dir;
@@ -509,6 +569,9 @@ int prepare_run(engine::Engine& e, const Options& opts, const char* /*argv0*/, R
         out.first_scene = "GamePlay";
     }
     if (opts.scene) out.first_scene = *opts.scene;
+    if (opts.course) out.course_file = *opts.course;
+    if (!out.course_file.empty())
+        if (int status = use_course(e, opts, scenes_dir, out)) return status;
 
     // Every scene and the whole script are checked before a single frame runs; the first
     // scene, built for the check, is the one the run starts with.
@@ -633,6 +696,23 @@ nlohmann::ordered_json autopilot_entry(const Autopilot& pilot) {
 
 }  // namespace
 
+namespace {
+
+// The course being played: its title, how many of its rings and checkpoints are behind the
+// player, and where a play that ended without finishing stopped.
+nlohmann::ordered_json course_entry(const CourseRun& run) {
+    nlohmann::ordered_json o;
+    o["title"] = run.title;
+    o["passed"] = run.GatesPassed();
+    o["gates"] = run.gates.size();
+    const GameManager* gm = GameManager::instance.get();
+    o["result"] = !gm ? "none" : gm->isCompleted ? "complete" : gm->isOver ? "failed" : "running";
+    if (gm && gm->isOver && !gm->isCompleted) o["where"] = run.WhereStuck();
+    return o;
+}
+
+}  // namespace
+
 UntilLog::UntilLog(const Options& opts) {
     if (!opts.until_log) return;
     const std::string needle = *opts.until_log;
@@ -706,6 +786,7 @@ bool write_report(engine::Engine& e, const Options& opts, const std::string& sto
                             {"close", ads::house_ad_close_label()}};
     if (const Autopilot* pilot = e.find_subsystem<Autopilot>(); pilot && pilot->state() != Autopilot::State::Off)
         report["autopilot"] = autopilot_entry(*pilot);
+    if (const CourseRun* run = engine::find_first<CourseRun>()) report["course"] = course_entry(*run);
     // Headless runs record what would have reached the browser or ended the app.
     if (auto* rec = dynamic_cast<engine::RecordingPlatform*>(&engine::platform())) {
         report["opened_urls"] = rec->opened_urls();
@@ -968,6 +1049,8 @@ void start_recording(engine::Engine& e, const Options& opts, const RunStart& sta
     kept.views = engine::live_settings().views;
     kept.prompts = settings.prompts;
     rec.settings = engine::settings_to_json_text(kept);
+    rec.course_hash = start.course_hash;
+    rec.course_file = start.course_file;
 }
 
 bool finish_recording(engine::Engine& e, const Options& opts, const std::string& stopped_by, engine::Recording& rec) {
@@ -1016,6 +1099,13 @@ int open_run_store(const Options& opts, RunSession& s) {
 
 int prepare_session(engine::Engine& e, const Options& opts, const char* argv0, const engine::Settings* player_settings,
                     const std::function<void()>& attach_input, RunSession& s) {
+    if (opts.replay && s.replay.course_hash.empty() && opts.course)
+        return complain(replay_file(opts) + ": recorded on the game's levels, not on a course; it takes no --course", 2);
+    if (opts.replay && !s.replay.course_hash.empty()) {
+        // The course it was recorded on, unless told where it is now.
+        s.start.course_file = s.replay.course_file;
+        s.start.course_hash = s.replay.course_hash;
+    }
     if (int status = prepare_run(e, opts, argv0, s.start)) return status;
     if (opts.replay) {
         if (int status = check_replay_build_order(e, opts, s.replay)) return status;
@@ -1060,7 +1150,7 @@ int run_headless(const Options& opts, const char* argv0) {
         std::string err;
         if (!e.load_scene_now(s.start.first_scene, &err)) return complain(err, 2);
         // An autopilot run lasts as long as its level (the countdown is 200 s).
-        const double limit = opts.seconds.value_or(opts.autopilot ? 300.0 : 10.0);
+        const double limit = opts.seconds.value_or(opts.autopilot ? std::max(300.0, s.start.countdown + 60.0) : 10.0);
         const double dt = 1.0 / 60.0;
         while (e.time().unscaled_now + 1e-9 < limit) {
             s.recorder->begin_frame(dt);
@@ -1080,6 +1170,56 @@ int run_headless(const Options& opts, const char* argv0) {
     if (s.player->failed()) return complain(s.player->failure(), 1);
     if (opts.until_log && !until.seen()) return 3;
     return 0;
+}
+
+int run_check_course(const Options& given, const char* argv0) {
+    engine::debug_log().set_echo(given.log);
+    Options opts = given;
+    opts.course = given.check_course;
+    opts.check_course.reset();
+    opts.autopilot = true;
+    opts.headless = true;
+    // A check reaches no network and keeps nothing: the player's store is never opened.
+    opts.offline = true;
+    engine::net::settings().offline = true;
+    engine::set_prefs(std::make_unique<engine::MemoryPrefStore>());
+    engine::set_platform(std::make_unique<engine::RecordingPlatform>());
+
+    engine::Engine e;
+    RunSession s;
+    if (int status = prepare_session(e, opts, argv0, nullptr, {}, s)) return status;
+    std::string err;
+    if (!e.load_scene_now(s.start.first_scene, &err)) return complain(err, 2);
+    const double limit = opts.seconds.value_or(s.start.countdown + 60.0);
+    const double dt = 1.0 / 60.0;
+    std::string stopped_by = "seconds";
+    while (e.time().unscaled_now + 1e-9 < limit) {
+        e.step(dt);
+        if (s.pilot && s.pilot->level_over()) {
+            stopped_by = "autopilot";
+            break;
+        }
+    }
+    if (opts.report && !write_report(e, opts, stopped_by)) return kReportNotWritten;
+    const CourseRun* run = engine::find_first<CourseRun>();
+    const Autopilot::Play& play = s.pilot->play();
+    const std::string& file = s.start.course_file;
+    if (play.result == "complete") {
+        char line[96];
+        std::snprintf(line, sizeof line, "the autopilot completed it in %.1f s (countdown %d s)", play.seconds,
+                      s.start.countdown);
+        std::printf("%s: verified: %s\n", file.c_str(), line);
+        return 0;
+    }
+    std::string where = run ? run->WhereStuck() : std::string("the course never started");
+    if (run && !s.pilot->level_over()) {
+        // Cut short by --seconds, before the countdown could run out.
+        char line[96];
+        std::snprintf(line, sizeof line, ": not reached in the %.0f s the check ran", limit);
+        where = run->NextGoal() + line;
+    }
+    std::printf("%s: not completed: %s\n", engine::valid_utf8(file).c_str(), engine::valid_utf8(where).c_str());
+    return 1;
 }
 
 }  // namespace skyrun

@@ -112,8 +112,14 @@ int open_device_store(const Options& opts);
 struct RunStart {
     std::string first_scene;
     std::vector<ScriptStep> steps;
+    // A course in place of the levels (--course, or the one a replay was recorded on): the
+    // file, and its hash (a replay's must match the recorded one).
+    std::string course_file;
+    std::string course_hash;
+    int countdown = 0;
 };
-// Reads the build order, checks every scene and the whole script, applies --level.
+// Reads the build order, checks every scene and the whole script, applies --level, and puts
+// a course (--course, or `out.course_file`) in the gameplay scene.
 // 0, or the exit status (2) with the message printed; nothing has run yet either way.
 int prepare_run(engine::Engine& e, const Options& opts, const char* argv0, RunStart& out);
 
@@ -192,6 +198,10 @@ std::string replay_file(const Options& opts);
 constexpr int kBestRunLevels = 12;
 // For "best:N": N when it is one of the game's levels, else 0; -1 for any other name.
 int best_run_level(const std::string& replay);
+
+// --check-course: the autopilot's run through the course, headless, on a store of its own.
+// Prints its time (0) or where it stopped and why (1); 2 when the file is not a course.
+int run_check_course(const Options& opts, const char* argv0);
 
 // Best runs: a run that is not a replay is recorded as it goes; when a level gets a new best,
 // the run so far is kept as that level's best run (best_run_path, replaced when beaten), which

@@ -136,7 +136,7 @@ void Autopilot::input_phase() {
     if (!gm) return;
     if (settling_ > 0) {
         // The level that plays is the one the level manager settled on (a saved 13 plays 12).
-        if (const LevelManager* lm = gm->levelManager.get(); lm && lm->curLevel >= 1) play_.level = lm->curLevel;
+        if (const LevelManager* lm = gm->levelManager.get(); lm && lm->curLevel >= 1) play_.level = lm->course ? 0 : lm->curLevel;
         --settling_;
         return;
     }
@@ -149,8 +149,10 @@ void Autopilot::input_phase() {
         play_.cause = gm->FailCause();
         if (won && !play_.legs.empty()) play_.legs.back().done = true;
         char line[160];
-        std::snprintf(line, sizeof line, "autopilot: level %d %s after %.1f s", play_.level,
-                      won ? "complete" : "lost", play_.seconds);
+        // Level 0 is a player's course.
+        const std::string what = play_.level > 0 ? "level " + std::to_string(play_.level) : std::string("course");
+        std::snprintf(line, sizeof line, "autopilot: %s %s after %.1f s", what.c_str(), won ? "complete" : "lost",
+                      play_.seconds);
         engine::log(line);
         hands_.let_go();
         driver_.reset();
@@ -229,7 +231,8 @@ void Autopilot::physics_step(double dt) {
 std::string Autopilot::status() const {
     if (state_ == State::Off) return "off";
     if (state_ == State::HandedOver) return "handed over (" + why_ + ")";
-    if (!play_.result.empty()) return "level " + std::to_string(play_.level) + " " + play_.result;
+    if (!play_.result.empty())
+        return (play_.level > 0 ? "level " + std::to_string(play_.level) : std::string("course")) + " " + play_.result;
     if (!driver_) return "waiting";
     return "leg " + std::to_string(leg_ + 1) + ": " + driver_->status();
 }

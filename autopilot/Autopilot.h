@@ -46,7 +46,7 @@ public:
         bool done = false;    // its last point reached, or the level took the player on
     };
     struct Play {
-        int level = 0;
+        int level = 0;                // 0 for a player's course
         bool route = false;           // the level has a route to go by
         std::vector<LegTaken> legs;   // in the order they were taken up
         std::string result;           // "" while it runs, "complete" or "failed"

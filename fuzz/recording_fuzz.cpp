@@ -42,7 +42,7 @@ void read_one(const std::string& bytes) {
     engine::Recording again;
     if (!engine::parse_recording(engine::encode_recording(r), "again", again, error)) __builtin_trap();
     if (again.frames.size() != r.frames.size() || again.store != r.store || again.settings != r.settings ||
-        again.stopped_by != r.stopped_by)
+        again.stopped_by != r.stopped_by || again.course_hash != r.course_hash || again.course_file != r.course_file)
         __builtin_trap();
     for (std::size_t i = 0; i < r.frames.size(); ++i)
         if (again.frames[i].events != r.frames[i].events || again.frames[i].poses != r.frames[i].poses) __builtin_trap();

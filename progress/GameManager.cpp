@@ -98,6 +98,8 @@ void GameManager::FollowRestartKey() {
 
 int GameManager::LevelCount() const { return levelManager ? levelManager->LevelCount() : 0; }
 
+bool GameManager::PlaysCourse() const { return levelManager && levelManager->course; }
+
 void GameManager::Timer() {
     if (time < 1 || isOver || isCompleted) {
         if (time < 1 && !isCompleted) NameCause(LossCause::TimeRanOut);
@@ -165,6 +167,11 @@ void GameManager::ShowFigures() {
 }
 
 void GameManager::KeepBestTime() {
+    // A course keeps no level's best.
+    if (PlaysCourse()) {
+        SetLabelShown(bestTimeText, false);
+        return;
+    }
     // The level on screen: the roster's, or the saved one where the scene has no roster.
     const int level = levelManager ? levelManager->curLevel : Preferences::Instance()->Level();
     const BestTimes::Offered offered = BestTimes::offer(level, PlaySeconds(), PointsThisLevel());
@@ -196,7 +203,7 @@ engine::Routine GameManager::waitlevelComplete() {
     engine::log("Level Complete");
     // Without a roster there is no number of levels: nothing to unlock, nowhere to go next.
     const int levels = LevelCount();
-    if (levelManager) {
+    if (levelManager && !PlaysCourse()) {
         auto saved = Preferences::Instance();
         if (saved->Level() == saved->LevelUnlock() && saved->LevelUnlock() < levels)
             Preferences::Instance()->LevelUnlock(saved->LevelUnlock() + 1);
@@ -206,7 +213,7 @@ engine::Routine GameManager::waitlevelComplete() {
     ShowFigures();
     KeepBestTime();
     ShowObject(pnLevelComplete);
-    if (!levelManager || Preferences::Instance()->Level() >= levels) HideObject(nextButton);
+    if (!levelManager || PlaysCourse() || Preferences::Instance()->Level() >= levels) HideObject(nextButton);
     co_await engine::wait_seconds(0.25);
     ShowAdvert(0);
     engine::set_time_scale(0);
@@ -238,6 +245,7 @@ void GameManager::btn_resume() {
 void GameManager::btn_Replay() { engine::load_scene("LoadingScene"); }
 
 void GameManager::btn_Next() {
+    if (PlaysCourse()) return;
     auto saved = Preferences::Instance();
     if (saved->Level() < LevelCount()) saved->Level(saved->Level() + 1);
     ShowObject(pnPleaseWait);

@@ -134,6 +134,8 @@ public:
 
     // The number of levels (length of the roster's list), or 0 with no roster.
     int LevelCount() const;
+    // A player's course, not one of the game's levels: no unlock, no best, no next level.
+    bool PlaysCourse() const;
 
     // --- timed routines --------------------------------------------------------------
     engine::Routine waitlevelComplete();

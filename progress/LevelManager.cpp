@@ -19,6 +19,7 @@ int LevelManager::ClampLevel(int level, const char* what) const {
 }
 
 int LevelManager::SettleSavedLevel() {
+    if (course) return 1;
     auto saved = Preferences::Instance();
     const int level = saved->Level();
     const int settled = ClampLevel(level, "saved level");
@@ -28,7 +29,9 @@ int LevelManager::SettleSavedLevel() {
 
 void LevelManager::on_start() {
     // 1. The level to play.
-    if (testLevel) {
+    if (course) {
+        curLevel = 1;
+    } else if (testLevel) {
         curLevel = ClampLevel(testLevelNum, "test level");
         Preferences::Instance()->Level(curLevel);
     } else {
@@ -49,7 +52,7 @@ void LevelManager::on_start() {
     if (index < Levels.size())
         if (engine::GameObject* root = Levels[index].get()) root->set_active(true);
 
-    engine::log("level " + std::to_string(Preferences::Instance()->Level()));
+    if (!course) engine::log("level " + std::to_string(Preferences::Instance()->Level()));
 }
 
 SKYRUN_COMPONENT(LevelManager) {
@@ -61,4 +64,5 @@ SKYRUN_COMPONENT(LevelManager) {
     t.field("testLevel", &LevelManager::testLevel);
     t.field("testLevelNum", &LevelManager::testLevelNum);
     t.field("Map", &LevelManager::Map);
+    t.field("course", &LevelManager::course);
 }

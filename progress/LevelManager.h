@@ -5,6 +5,8 @@
 //   roster->Levels.size()       the number of levels (GameManager's unlock rule, next button)
 //   roster->SettleSavedLevel()  brings a saved Level outside 1..number of levels into that
 //                               range (saved and logged); idempotent, cheap
+//   roster->course              the roster holds a player's course alone: it plays as level 1
+//                               of 1, and the saved level and unlock are never read or written
 #pragma once
 
 #include <vector>
@@ -27,6 +29,7 @@ public:
     bool testLevel = false;
     int testLevelNum = 1;
     engine::Ref<engine::MiniMap> Map;  // nothing reads it
+    bool course = false;
 
     int LevelCount() const { return static_cast<int>(Levels.size()); }
 

@@ -179,6 +179,11 @@ std::string encode_recording(const Recording& r) {
         h.svar(v);
     }
     h.str(r.settings);
+    // Last, so a header without them reads as a run of the levels.
+    if (!r.course_hash.empty() || !r.course_file.empty()) {
+        h.str(r.course_hash);
+        h.str(r.course_file);
+    }
     chunk(file, 'H', h.s);
 
     double last_dt = 0;
@@ -323,6 +328,10 @@ void read_chunks(Source& src, Recording& out) {
                 out.store[std::move(k)] = static_cast<int>(v);
             }
             out.settings = in.str();
+            if (in.pos < in.end) {
+                out.course_hash = in.text();
+                out.course_file = in.text();
+            }
         } else if (tag == 'F') {
             const std::size_t first_at = in.at();
             const std::uint64_t first = in.var();
@@ -510,7 +519,8 @@ std::string build_order_hash(Engine& e) {
     };
     for (const SceneSource& src : e.build_order()) {
         mix(src.name);
-        if (src.build || src.file.empty()) continue;
+        // A scene built in code from its file (a course's gameplay scene) still counts its file.
+        if (src.file.empty()) continue;
         // Capped and never waiting, as the scene itself is read; a file that cannot be read
         // is refused when its scene loads, so its fault stands in for its contents here.
         std::string text, error;

@@ -84,6 +84,8 @@ struct Recording {
     std::string promo_feed;            // the run's promo feed address ("" for the scenes' own)
     std::map<std::string, int> store;  // the device store's values when the first frame ran
     std::string settings;              // what else shapes play (JSON text)
+    std::string course_hash;           // the course played (its content's hash), "" for the levels
+    std::string course_file;           // where that course was read from
     std::vector<RecordedFrame> frames;
     std::string stopped_by;
     std::string dropped;  // why the recorder let the frames go (a run past its caps), else ""

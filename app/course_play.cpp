@@ -329,7 +329,7 @@ std::string find_course(const std::string& name, const std::string& data_dir, co
     if (fs::exists(name, ec) || name.find('/') != std::string::npos) return name;
     fs::path scenes = fs::path(scenes_dir).lexically_normal();
     if (scenes.filename().empty()) scenes = scenes.parent_path();  // "game/scenes/"
-    for (const fs::path dir : {fs::path(courses_dir(data_dir)), scenes.parent_path() / "courses"}) {
+    for (const fs::path& dir : {fs::path(courses_dir(data_dir)), scenes.parent_path() / "courses"}) {
         for (const std::string& file : {name, name + ".skyrun-course"})
             if (fs::exists(dir / file, ec)) return (dir / file).string();
     }

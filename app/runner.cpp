@@ -1173,7 +1173,7 @@ int run_headless(const Options& opts, const char* argv0) {
 }
 
 int run_check_course(const Options& given, const char* argv0) {
-    engine::debug_log().set_echo(given.log);
+    engine::debug_log().set_echo(echo_for(given));
     Options opts = given;
     opts.course = given.check_course;
     opts.check_course.reset();

@@ -14,7 +14,7 @@
 // Then, paced: each scene played as the game plays it, at 60 frames a second for --paced
 // seconds (0: not at all), frames shown only as the runtime decides, and the process' CPU
 // seconds per second of play beside the bare frame's paced the same way: a settled main
-// menu, a menu visit from its start, the pause panel over level 1, levels 1 and 12 flown by
+// menu, a menu visit's first 10 s, the pause panel over level 1, levels 1 and 12 flown by
 // the autopilot. Rounds alternate the scenes; the table gives each one's median and range.
 #include <SDL2/SDL.h>
 #include <sys/resource.h>
@@ -267,13 +267,13 @@ bool run_turn(engine::render::WindowRuntime& rt, BareFrame& bare, Scene& s, int 
             rt.pump_events();
             bare.draw(px.x, px.y, i);
             rt.finish();
-            rt.present();
+            rt.present_own_frame();
         }
         timed([&](int i) {
             rt.pump_events();
             bare.draw(px.x, px.y, i);
             rt.finish();
-            rt.present();
+            rt.present_own_frame();
         });
         return true;
     }
@@ -313,7 +313,8 @@ struct PacedScene {
     double settle = 0;     // seconds played before measuring
     bool pilot = false;    // the autopilot flies it
     bool pause = false;    // the player pauses before it is measured
-    std::vector<double> cpu_per_s, fps;
+    double seconds = 0;    // how long it is measured, if not as long as the others
+    std::vector<double> cpu_per_s, fps, shown;  // shown: frames that reached the screen, per second
 };
 
 // Plays `seconds` at the runtime's own pacing; the CPU seconds of every thread per second of play.
@@ -322,15 +323,18 @@ bool run_paced(engine::render::WindowRuntime& rt, BareFrame& bare, PacedScene& p
     auto measure = [&](const std::function<void(double)>& frame) {
         const double cpu0 = cpu_now_ms();
         const auto t0 = Clock::now();
+        const std::uint64_t shown0 = rt.frames_presented();
         int n = 0;
         rt.frame_time();
-        while (std::chrono::duration<double>(Clock::now() - t0).count() < seconds) {
+        const double length = p.seconds > 0 ? p.seconds : seconds;
+        while (std::chrono::duration<double>(Clock::now() - t0).count() < length) {
             frame(rt.frame_time());
             ++n;
         }
         const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
         p.cpu_per_s.push_back((cpu_now_ms() - cpu0) * 1e-3 / wall);
         p.fps.push_back(n / wall);
+        p.shown.push_back(static_cast<double>(rt.frames_presented() - shown0) / wall);
     };
     if (p.scene.empty()) {
         const glm::ivec2 px = rt.drawable_size();
@@ -338,7 +342,7 @@ bool run_paced(engine::render::WindowRuntime& rt, BareFrame& bare, PacedScene& p
         measure([&](double) {
             rt.pump_events();
             bare.draw(px.x, px.y, i++);
-            rt.present();
+            rt.present_own_frame();
         });
         return true;
     }
@@ -382,11 +386,12 @@ void paced_table(engine::render::WindowRuntime& rt, BareFrame& bare, int rounds,
     std::vector<PacedScene> scenes = {
         scene("bare frame (cube + ImGui window)", "", 0, 0, false, false),
         scene("settled main menu", "MainMenu", 0, 5, false, false),
-        scene("menu visit (from its start)", "MainMenu", 0, 0, false, false),
+        scene("menu visit (10 s from its start)", "MainMenu", 0, 0, false, false),
         scene("pause panel", "GamePlay", 1, 3, false, true),
         scene("level 1 in flight", "GamePlay", 1, 4, true, false),
         scene("level 12", "GamePlay", 12, 4, true, false),
     };
+    scenes[2].seconds = 10;
     if (!only.empty())
         scenes.erase(std::remove_if(scenes.begin() + 1, scenes.end(),
                                     [&](const PacedScene& sc) { return ("," + only + ",").find("," + sc.name + ",") == std::string::npos; }),
@@ -402,14 +407,14 @@ void paced_table(engine::render::WindowRuntime& rt, BareFrame& bare, int rounds,
                 return;
             }
     std::printf("\npaced at 60 fps, %d rounds x %.0f s per scene, interleaved\n", rounds, seconds);
-    std::printf("%-34s %7s %14s %9s %16s\n", "scene", "fps", "CPU s per s", "ratio", "ratio range");
+    std::printf("%-34s %7s %7s %14s %9s %16s\n", "scene", "fps", "shown", "CPU s per s", "ratio", "ratio range");
     const double bare_cpu = median(scenes[0].cpu_per_s);
     for (const PacedScene& p : scenes) {
         const double cpu = median(p.cpu_per_s);
         // Each round against the bare frame of the same round.
         std::vector<double> ratios;
         for (size_t i = 0; i < p.cpu_per_s.size(); ++i) ratios.push_back(p.cpu_per_s[i] / scenes[0].cpu_per_s[i]);
-        std::printf("%-34s %7.1f %14.3f %8.2fx %7.2f-%.2fx\n", p.name.c_str(), median(p.fps), cpu, cpu / bare_cpu,
+        std::printf("%-34s %7.1f %7.1f %14.3f %8.2fx %7.2f-%.2fx\n", p.name.c_str(), median(p.fps), median(p.shown), cpu, cpu / bare_cpu,
                     *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     }
     engine::Settings back = engine::live_settings();

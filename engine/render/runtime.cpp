@@ -24,6 +24,7 @@
 #include "engine/platform/notices.h"
 #include "engine/platform/platform.h"
 #include "engine/render/ad_overlay.h"
+#include "engine/render/picture_hash.h"
 #include "engine/render/sound_output.h"
 #include "engine/render/ui_gl.h"
 #include "engine/render/ui_painter.h"
@@ -92,6 +93,14 @@ struct WindowRuntime::Impl {
     const Scene* indicator_scene = nullptr;  // where the running activity indicator was first seen
     std::string indicator_scene_name;
 
+    // A frame is drawn and shown only when its picture differs from the one on screen, or
+    // something the picture cannot tell (a key, the window shown again) asks for one.
+    bool draw_every_frame = false;
+    bool must_draw = true;
+    bool frame_drawn = false;   // the draw phase drew; present() shows it
+    std::uint64_t shown_scene = 0, shown_ui = 0;
+    std::uint64_t presented = 0;
+
     Uint64 last_counter = 0;
     Uint64 frame_start = 0;
     double refresh = 60;
@@ -138,7 +147,7 @@ struct WindowRuntime::Impl {
     }
 
     void apply_input();
-    void draw();
+    void draw(bool force);
     void settle_activity_indicator();
 };
 
@@ -297,21 +306,51 @@ void WindowRuntime::Impl::settle_activity_indicator() {
     }
 }
 
-void WindowRuntime::Impl::draw() {
+namespace {
+
+// Everything ImGui is about to draw: vertices, indices, clip rectangles, textures.
+std::uint64_t ui_picture(const ImDrawData* d) {
+    PictureHash hash;
+    if (!d) return hash.h;
+    hash.add(&d->DisplaySize, sizeof d->DisplaySize);
+    hash.add(&d->FramebufferScale, sizeof d->FramebufferScale);
+    for (int l = 0; l < d->CmdListsCount; ++l) {
+        const ImDrawList* dl = d->CmdLists[l];
+        hash.add(dl->VtxBuffer.Data, static_cast<size_t>(dl->VtxBuffer.Size) * sizeof(ImDrawVert));
+        hash.add(dl->IdxBuffer.Data, static_cast<size_t>(dl->IdxBuffer.Size) * sizeof(ImDrawIdx));
+        for (const ImDrawCmd& c : dl->CmdBuffer) {
+            hash.add(&c.ClipRect, sizeof c.ClipRect);
+            hash.mix(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(c.TextureId)));
+            hash.mix(static_cast<std::uint64_t>(c.VtxOffset) << 32 | c.IdxOffset);
+            hash.mix(c.ElemCount);
+        }
+    }
+    return hash.h;
+}
+
+}  // namespace
+
+void WindowRuntime::Impl::draw(bool force) {
     // Both sizes once, now: the 3D view, the UI and ImGui's own idea of the screen all follow
     // what the window is this frame.
     const vec2 win = window_size();
     const glm::ivec2 px = drawable_size();
-    if (engine) {
-        scene->draw(px.x, px.y);
-        // The software renderer shades what it holds only when flushed: handed over now, the
-        // 3D view is shaded on its threads while the UI is built and issued here.
-        if (scene->stats().draw_calls > 0) glFlush();
-    } else {
-        glViewport(0, 0, px.x, px.y);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    frame_drawn = false;
+    const std::uint64_t scene_picture = engine ? scene->prepare(px.x, px.y) : 0;
+    bool drawing = force || draw_every_frame || must_draw || scene_picture != shown_scene;
+    auto issue_scene = [&] {
+        if (engine) {
+            scene->issue();
+            // The software renderer shades what it holds only when flushed: handed over now,
+            // the 3D view is shaded on its threads while the UI is built and issued here.
+            if (scene->stats().draw_calls > 0) glFlush();
+        } else {
+            glViewport(0, 0, px.x, px.y);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+    };
+    if (drawing) issue_scene();
 
     ImGui_ImplSDL2_NewFrame();
     if (win.x > 0 && win.y > 0 && px.x > 0 && px.y > 0) {
@@ -339,7 +378,18 @@ void WindowRuntime::Impl::draw() {
         if (const Notice* n = notices().showing(engine->time().unscaled_now)) painter.paint_notice(dl, win, n->text);
     }
     ImGui::Render();
+    PictureHash ui;
+    ui.mix(ui_picture(ImGui::GetDrawData()));
+    ui.mix(painter.pictures_uploaded());
+    ui.mix(static_cast<std::uint64_t>(px.x) << 32 | static_cast<std::uint32_t>(px.y));
+    // The same picture as the one on screen: the window keeps it.
+    if (!drawing && ui.h == shown_ui) return;
+    if (!drawing) issue_scene();
     ui_gl->draw(ImGui::GetDrawData());
+    shown_scene = scene_picture;
+    shown_ui = ui.h;
+    must_draw = false;
+    frame_drawn = true;
 }
 
 namespace {
@@ -353,7 +403,7 @@ void WindowSubsystem::late_phase() {
 }
 
 void WindowSubsystem::draw_phase() {
-    if (rt) rt->draw();
+    if (rt) rt->draw(false);
 }
 
 }  // namespace
@@ -377,6 +427,7 @@ std::unique_ptr<WindowRuntime> WindowRuntime::open(const RuntimeConfig& config, 
     std::unique_ptr<WindowRuntime> rt(new WindowRuntime());
     Impl& s = *rt->impl_;
     s.settings = settings;
+    s.draw_every_frame = config.draw_every_frame;
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -472,6 +523,7 @@ void WindowRuntime::attach(Engine& e) {
     Impl& s = *impl_;
     s.engine = &e;
     s.devices_ready = false;
+    s.must_draw = true;
     s.subsystem = &e.subsystem<WindowSubsystem>();
     s.subsystem->rt = &s;
 }
@@ -494,6 +546,8 @@ bool WindowRuntime::pump_events() {
         switch (ev.type) {
             case SDL_QUIT: open = false; break;
             case SDL_WINDOWEVENT:
+                // Shown again, uncovered, resized, refocused: what is on screen may be gone.
+                s.must_draw = true;
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     s.focused = false;
                     s.pending.clear();
@@ -508,6 +562,7 @@ bool WindowRuntime::pump_events() {
                 }
                 break;
             case SDL_KEYDOWN:
+                s.must_draw = true;
                 if (ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
                     const bool full = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
                     if (SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
@@ -542,6 +597,7 @@ bool WindowRuntime::pump_events() {
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
             case SDL_FINGERMOTION:
+                if (ev.type != SDL_MOUSEMOTION && ev.type != SDL_FINGERMOTION) s.must_draw = true;
                 // While unfocused (and paused) the game takes no input.
                 if (s.focused || ev.type == SDL_KEYUP || !s.settings.window.pause_when_unfocused) s.pending.push_back(ev);
                 break;
@@ -568,7 +624,11 @@ double WindowRuntime::frame_time() {
 
 void WindowRuntime::present() {
     Impl& s = *impl_;
-    SDL_GL_SwapWindow(s.window);
+    if (s.frame_drawn) {
+        SDL_GL_SwapWindow(s.window);
+        ++s.presented;
+        s.frame_drawn = false;
+    }
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     if (s.vsync) {
         // A virtual display (Xvfb) does not wait for a refresh; pace the frames ourselves.
@@ -579,7 +639,12 @@ void WindowRuntime::present() {
     s.frame_start = SDL_GetPerformanceCounter();
 }
 
-void WindowRuntime::draw() { impl_->draw(); }
+void WindowRuntime::present_own_frame() {
+    impl_->frame_drawn = true;
+    present();
+}
+
+void WindowRuntime::draw() { impl_->draw(true); }
 
 void WindowRuntime::finish() { glFinish(); }
 
@@ -613,8 +678,11 @@ glm::ivec2 WindowRuntime::drawable_size() const { return impl_->drawable_size();
 void WindowRuntime::set_size_source(std::shared_ptr<const WindowSizeSource> source) {
     Impl& s = *impl_;
     s.sizes = source ? std::move(source) : std::make_shared<SdlWindowSize>(s.window);
+    s.must_draw = true;
     s.size_changed();
 }
+
+std::uint64_t WindowRuntime::frames_presented() const { return impl_->presented; }
 
 void WindowRuntime::set_window_size(int width, int height) { SDL_SetWindowSize(impl_->window, width, height); }
 bool WindowRuntime::focused() const { return impl_->focused; }

@@ -18,6 +18,7 @@
 // started in is up. Headers here name no SDL, GL or ImGui types.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,7 @@ struct RuntimeConfig {
     bool hidden = false;        // benchmarks: draw without showing the window
     bool sound = true;          // open a sound device
     std::string sounds_dir;     // where the WAV clips are ("" for none)
+    bool draw_every_frame = false;  // draw and show every frame, changed or not (comparisons)
 };
 
 class SoundOutput;
@@ -60,11 +62,18 @@ public:
     void set_replaying(bool on);
     // Seconds since the previous call (the first call gives 1/60).
     double frame_time();
-    // Shows the frame drawn in the draw phase; waits out the rest of a display refresh when
-    // vsync is on but the driver does not wait itself (a virtual display).
+    // Shows the frame drawn in the draw phase, if one was: the draw phase draws only when the
+    // picture would differ from the one on screen (the 3D view's parts, the UI's draw lists,
+    // a new picture) or a key, a button, a touch or a window event asks for a frame; else the
+    // window keeps its picture. Waits out the rest of a display refresh when vsync is on but
+    // the driver does not wait itself (a virtual display), or no frame was shown.
     void present();
+    // Shows what the caller drew into the back buffer itself, paced as present().
+    void present_own_frame();
+    // Frames shown so far.
+    std::uint64_t frames_presented() const;
 
-    // Draws the current state of the loaded scenes into the back buffer.
+    // Draws the current state of the loaded scenes into the back buffer, changed or not.
     void draw();
     // Waits until the GPU has done everything asked of it (benchmarks time whole frames).
     void finish();

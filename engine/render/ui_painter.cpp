@@ -93,6 +93,7 @@ ImTextureID UiPainter::texture_for(const std::shared_ptr<const Texture>& t) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
     const GLuint name = c.gl.get();
+    ++uploads_;
     textures_.emplace(t.get(), std::move(c));
     return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name));
 }

@@ -9,6 +9,7 @@
 //   p.release_textures()         frees the raw images' textures (before the GL context goes)
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -39,6 +40,9 @@ public:
     // A device notice (progress not saved, ...) as a strip along the bottom, over everything.
     void paint_notice(ImDrawList* dl, vec2 window, std::string_view text);
     void release_textures();
+    // Pictures handed to the GPU so far: a new one is a new picture even where the GPU gives
+    // it the name of one that went.
+    std::uint64_t pictures_uploaded() const { return uploads_; }
 
 private:
     // A GoalPointer's brackets or edge arrow, seen by the main camera (drawn with its UI item).
@@ -53,6 +57,7 @@ private:
     Fonts fonts_;
     std::map<const Texture*, CachedTexture> textures_;
     std::map<std::string, bool, std::less<>> warned_sprites_;
+    std::uint64_t uploads_ = 0;
 };
 
 }  // namespace engine::render

@@ -8,6 +8,8 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -34,6 +36,7 @@ namespace engine::render {
 namespace {
 
 constexpr int kMousePointer = -1;
+using Clock = std::chrono::steady_clock;
 
 // The window's own sizes, as SDL has them now (it updates them as the window's events come in).
 class SdlWindowSize : public WindowSizeSource {
@@ -102,7 +105,7 @@ struct WindowRuntime::Impl {
     std::uint64_t presented = 0;
 
     Uint64 last_counter = 0;
-    Uint64 frame_start = 0;
+    Clock::time_point next_frame = Clock::now();  // when present() lets the next frame begin
     double refresh = 60;
     bool vsync = false;
 
@@ -514,7 +517,7 @@ std::unique_ptr<WindowRuntime> WindowRuntime::open(const RuntimeConfig& config, 
     Impl* impl = &s;
     s.applier = add_settings_applier([impl](const Settings& next) { impl->apply(next); });
     s.last_counter = SDL_GetPerformanceCounter();
-    s.frame_start = s.last_counter;
+    s.next_frame = Clock::now();
     s.focused = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     return rt;
 }
@@ -629,14 +632,23 @@ void WindowRuntime::present() {
         ++s.presented;
         s.frame_drawn = false;
     }
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    if (s.vsync) {
-        // A virtual display (Xvfb) does not wait for a refresh; pace the frames ourselves.
-        const double target = 1.0 / s.refresh;
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - s.frame_start) / freq;
-        if (spent < target * 0.95) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+    // One frame in `period` seconds: the display's refresh with vsync, the cap if it is
+    // slower; neither, and frames follow each other as fast as they come.
+    double period = s.vsync ? 1.0 / s.refresh : 0.0;
+    if (s.settings.window.frame_cap > 0) period = std::max(period, 1.0 / s.settings.window.frame_cap);
+    const Clock::time_point now = Clock::now();
+    if (period <= 0) {
+        s.next_frame = now;
+        return;
     }
-    s.frame_start = SDL_GetPerformanceCounter();
+    const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+    // Deadlines a whole period apart, slept to (not whole milliseconds from now), so the
+    // rate is the period's to the microsecond; a driver that waits for the display itself
+    // leaves little or nothing to sleep; a frame late by more than a period does not make
+    // the next ones hurry.
+    s.next_frame += step;
+    if (s.next_frame < now - step || s.next_frame > now + step) s.next_frame = now;
+    if (s.next_frame > now) std::this_thread::sleep_until(s.next_frame);
 }
 
 void WindowRuntime::present_own_frame() {

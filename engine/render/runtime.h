@@ -65,8 +65,10 @@ public:
     // Shows the frame drawn in the draw phase, if one was: the draw phase draws only when the
     // picture would differ from the one on screen (the 3D view's parts, the UI's draw lists,
     // a new picture) or a key, a button, a touch or a window event asks for a frame; else the
-    // window keeps its picture. Waits out the rest of a display refresh when vsync is on but
-    // the driver does not wait itself (a virtual display), or no frame was shown.
+    // window keeps its picture. Then waits for the frame's deadline: one display refresh
+    // after the last with vsync (a virtual display, Xvfb, does not wait itself; nor does a
+    // frame not shown), or 1 / the settings' frame cap if that is longer; deadlines are a
+    // whole period apart, so 60 Hz runs at 60.0 frames a second.
     void present();
     // Shows what the caller drew into the back buffer itself, paced as present().
     void present_own_frame();

@@ -9,7 +9,7 @@
 // The scenes take turns, round after round, so a loaded machine slows them all alike; the
 // medians are over every round's frames. Run under a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/bench_render_frame [--rounds 5] [--frames 120]
-//       [--only "level 1,main menu"] [--paced 5] [--paced-only]
+//       [--only "level 1,main menu"] [--paced 5] [--paced-only] [--whole-ui]
 //
 // Then, paced: each scene played as the game plays it, at 60 frames a second for --paced
 // seconds (0: not at all), frames shown only as the runtime decides, and the process' CPU
@@ -315,6 +315,7 @@ struct PacedScene {
     bool pause = false;    // the player pauses before it is measured
     double seconds = 0;    // how long it is measured, if not as long as the others
     std::vector<double> cpu_per_s, fps, shown;  // shown: frames that reached the screen, per second
+    std::vector<double> layer;                   // the UI's kept layer drawn, per second
 };
 
 // Plays `seconds` at the runtime's own pacing; the CPU seconds of every thread per second of play.
@@ -323,7 +324,7 @@ bool run_paced(engine::render::WindowRuntime& rt, BareFrame& bare, PacedScene& p
     auto measure = [&](const std::function<void(double)>& frame) {
         const double cpu0 = cpu_now_ms();
         const auto t0 = Clock::now();
-        const std::uint64_t shown0 = rt.frames_presented();
+        const std::uint64_t shown0 = rt.frames_presented(), layer0 = rt.kept_layer_redraws();
         int n = 0;
         rt.frame_time();
         const double length = p.seconds > 0 ? p.seconds : seconds;
@@ -335,6 +336,7 @@ bool run_paced(engine::render::WindowRuntime& rt, BareFrame& bare, PacedScene& p
         p.cpu_per_s.push_back((cpu_now_ms() - cpu0) * 1e-3 / wall);
         p.fps.push_back(n / wall);
         p.shown.push_back(static_cast<double>(rt.frames_presented() - shown0) / wall);
+        p.layer.push_back(static_cast<double>(rt.kept_layer_redraws() - layer0) / wall);
     };
     if (p.scene.empty()) {
         const glm::ivec2 px = rt.drawable_size();
@@ -407,14 +409,15 @@ void paced_table(engine::render::WindowRuntime& rt, BareFrame& bare, int rounds,
                 return;
             }
     std::printf("\npaced at 60 fps, %d rounds x %.0f s per scene, interleaved\n", rounds, seconds);
-    std::printf("%-34s %7s %7s %14s %9s %16s\n", "scene", "fps", "shown", "CPU s per s", "ratio", "ratio range");
+    std::printf("%-34s %7s %7s %7s %14s %9s %16s\n", "scene", "fps", "shown", "layer", "CPU s per s", "ratio", "ratio range");
     const double bare_cpu = median(scenes[0].cpu_per_s);
     for (const PacedScene& p : scenes) {
         const double cpu = median(p.cpu_per_s);
         // Each round against the bare frame of the same round.
         std::vector<double> ratios;
         for (size_t i = 0; i < p.cpu_per_s.size(); ++i) ratios.push_back(p.cpu_per_s[i] / scenes[0].cpu_per_s[i]);
-        std::printf("%-34s %7.1f %7.1f %14.3f %8.2fx %7.2f-%.2fx\n", p.name.c_str(), median(p.fps), median(p.shown), cpu, cpu / bare_cpu,
+        std::printf("%-34s %7.1f %7.1f %7.1f %14.3f %8.2fx %7.2f-%.2fx\n", p.name.c_str(), median(p.fps), median(p.shown),
+                    median(p.layer), cpu, cpu / bare_cpu,
                     *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     }
     engine::Settings back = engine::live_settings();
@@ -428,11 +431,13 @@ int main(int argc, char** argv) {
     int rounds = 5, frames = 120;
     double paced_seconds = 5;
     bool paced_only = false;
+    bool whole_ui = false;  // the UI drawn whole every frame, no kept layer
     std::string only;  // names of the scenes to run (with the bare frame), comma-separated
     for (int i = 1; i < argc; ++i)
         if (!std::strcmp(argv[i], "--paced-only")) paced_only = true;
+        else if (!std::strcmp(argv[i], "--whole-ui")) whole_ui = true;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--paced-only")) {
+        if (!std::strcmp(argv[i], "--paced-only") || !std::strcmp(argv[i], "--whole-ui")) {
             --i;
             continue;
         }
@@ -453,6 +458,7 @@ int main(int argc, char** argv) {
     engine::live_settings() = settings;
     engine::render::RuntimeConfig cfg;
     cfg.sound = false;
+    cfg.keep_ui_layer = !whole_ui;
     std::string err;
     auto rt = engine::render::WindowRuntime::open(cfg, settings, err);
     if (!rt) {

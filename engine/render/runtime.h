@@ -38,7 +38,8 @@ struct RuntimeConfig {
     bool hidden = false;        // benchmarks: draw without showing the window
     bool sound = true;          // open a sound device
     std::string sounds_dir;     // where the WAV clips are ("" for none)
-    bool draw_every_frame = false;  // draw and show every frame, changed or not (comparisons)
+    bool draw_every_frame = false;  // draw and show every frame, changed or not, the UI whole (comparisons)
+    bool keep_ui_layer = true;      // the UI's settled items from a kept layer (see kept_layer_redraws)
 };
 
 class SoundOutput;
@@ -74,6 +75,10 @@ public:
     void present_own_frame();
     // Frames shown so far.
     std::uint64_t frames_presented() const;
+    // The UI's kept layer: items whose drawing has not changed for half a second are drawn
+    // into a texture (again only when one of them changes, comes or goes) and pasted back
+    // where they are; what changes is drawn live over it. Times the layer was drawn so far.
+    std::uint64_t kept_layer_redraws() const;
 
     // Draws the current state of the loaded scenes into the back buffer, changed or not.
     void draw();

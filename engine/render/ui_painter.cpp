@@ -101,13 +101,18 @@ ImTextureID UiPainter::texture_for(const std::shared_ptr<const Texture>& t) {
 void UiPainter::release_textures() { textures_.clear(); }
 
 void UiPainter::paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, vec2 mouse, bool mouse_in_window,
-                      const Component* focused) {
+                      const Component* focused, std::vector<UiMark>* marks) {
+    auto mark = [&](const void* item) {
+        if (marks) marks->push_back({item, dl->IdxBuffer.Size, dl->VtxBuffer.Size});
+    };
+    mark(nullptr);
     paint_ghost_label(dl, window);
     const std::vector<UiItem> items = collect_ui_items(window);
     const PointerTarget hover = mouse_in_window && !pointers.any() ? find_pointer_target(items, mouse) : PointerTarget{};
     for (const UiItem& it : items) {
         if (it.alpha <= kFadedOut) continue;
         const GameObject& go = *it.object;
+        mark(&go);
         const UiRect wr = it.layout.to_window(it.rect);
         const ImVec2 a = iv(wr.min), b = iv(wr.max);
         const float scale = it.layout.scale * it.shrink;
@@ -182,6 +187,7 @@ void UiPainter::paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, v
             dl->AddRect(fa, fb, to_u32({1.0f, 0.84f, 0.2f, 1}, it.alpha), 10 * scale, 0, w);
         }
     }
+    mark(nullptr);
 }
 
 void UiPainter::paint_mini_map(ImDrawList* dl, vec2 window) {

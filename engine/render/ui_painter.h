@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/render/draw2d.h"
@@ -27,12 +28,21 @@ class UiPointers;
 
 namespace engine::render {
 
+// Where a UI item's drawing begins in the draw list (indices and vertices so far); null for
+// what is no scene item (the ghost's label, the map, the overlays).
+struct UiMark {
+    const void* item = nullptr;
+    int idx = 0, vtx = 0;
+};
+
 class UiPainter {
 public:
     void init();
     const Fonts& fonts() const { return fonts_; }
 
-    void paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, vec2 mouse, bool mouse_in_window, const Component* focused = nullptr);
+    // With `marks`, notes where each item's drawing begins.
+    void paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, vec2 mouse, bool mouse_in_window,
+               const Component* focused = nullptr, std::vector<UiMark>* marks = nullptr);
     void paint_mini_map(ImDrawList* dl, vec2 window);
     void paint_activity_indicator(ImDrawList* dl, vec2 window, double now);
     // The whole window dimmed, "Paused" and how to resume.

@@ -144,6 +144,52 @@ TEST_F(FramesShownTest, AFrozenViewShowsNoFramesAndTheKeptPictureIsTheDrawnOne) 
     }
 }
 
+// A view that moves every frame, so every frame is drawn and the UI's settled items come
+// from the kept layer.
+TEST_F(FramesShownTest, TheKeptLayerIsDrawnAgainWhenALabelInItChangesAndShowsTheNewText) {
+    SKYRUN_NEEDS_XVFB();
+    open_window();
+    build();
+    label->text = "HHHH";
+    label->color = {1, 1, 1, 1};
+    panel->get_component<RectTransform>()->anchored_position = {0, 200};
+    panel->get_component<RectTransform>()->size = {320, 100};
+    // The panel first, then the label over it: both settle into the layer.
+    float x = 0;
+    auto fly = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            camera->transform().set_position({x += 0.01f, 0, 0});
+            frames(1);
+        }
+    };
+    fly(45);
+    const std::uint64_t settled = rt->kept_layer_redraws();
+    ASSERT_GE(settled, 1u) << "settled items are kept";
+    fly(30);
+    EXPECT_EQ(rt->kept_layer_redraws(), settled) << "nothing in the layer changed: it is not drawn again";
+    // Where the label is: window x 640 +- 150, y 160 +- 40.
+    const engine::vec2 a{490, 120}, b{790, 200};
+    {
+        Picture p(shot());
+        ASSERT_TRUE(p.ok());
+        EXPECT_GT(p.bright(a, b, 220), 200) << "the label's strokes show";
+    }
+    label->text = "";
+    fly(1);
+    EXPECT_EQ(rt->kept_layer_redraws(), settled + 1) << "the label left the layer: it is drawn again without it";
+    {
+        Picture p(shot());
+        ASSERT_TRUE(p.ok());
+        EXPECT_EQ(p.bright(a, b, 220), 0) << "no stale strokes from the layer";
+    }
+    label->text = "HHHH";
+    fly(45);
+    EXPECT_GE(rt->kept_layer_redraws(), settled + 2) << "the label settled into the layer again";
+    Picture p(shot());
+    ASSERT_TRUE(p.ok());
+    EXPECT_GT(p.bright(a, b, 220), 200);
+}
+
 class EveryFrameTest : public WindowTest {};
 
 // The comparison the other tests stand on: drawing every frame shows every frame.

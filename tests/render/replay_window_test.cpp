@@ -2,11 +2,14 @@
 // headless to the same log, panels and poses; a headless recording plays so in a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "picture.h"
 #include "support/process.h"
 
 namespace replay_window {
@@ -161,7 +164,6 @@ TEST(ReplayWindow, AReplayIsTheSameWhetherEveryFrameIsDrawnOrOnlyTheChangedOnes)
                                              dir.path + "/h.rec", "--watch", plane});
     ASSERT_EQ(h.status, 0) << h.err;
     json reports[2];
-    std::string shots[2];
     for (int every = 0; every < 2; ++every) {
         const std::string tag = every ? "every" : "changed";
         std::vector<std::string> argv = {"/usr/bin/env", "XDG_CONFIG_HOME=" + dir.path + "/config",
@@ -175,11 +177,22 @@ TEST(ReplayWindow, AReplayIsTheSameWhetherEveryFrameIsDrawnOrOnlyTheChangedOnes)
         ASSERT_EQ(w.status, 0) << w.err;
         reports[every] = json::parse(skyrun_test::read_text(dir.path + "/" + tag + ".json"));
         EXPECT_EQ(reports[every]["replay"]["result"], "as recorded");
-        shots[every] = skyrun_test::read_text(dir.path + "/" + tag + ".png");
     }
     EXPECT_EQ(reports[0], reports[1]);
-    ASSERT_FALSE(shots[0].empty());
-    EXPECT_TRUE(shots[0] == shots[1]) << "the last picture differs";
+    // The same picture; the kept layer's blending rounds a colour by a step or two at most.
+    skyrun_render_test::Picture changed(dir.path + "/changed.png"), every(dir.path + "/every.png");
+    ASSERT_TRUE(changed.ok() && every.ok());
+    ASSERT_EQ(changed.width(), every.width());
+    ASSERT_EQ(changed.height(), every.height());
+    int off = 0, worst = 0;
+    for (int y = 0; y < changed.height(); ++y)
+        for (int x = 0; x < changed.width(); ++x) {
+            const auto a = changed.at(x, y), b = every.at(x, y);
+            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            worst = std::max(worst, d);
+            off += d > 0;
+        }
+    EXPECT_LE(worst, 3) << off << " pixels differ";
 }
 
 // The pitch the aeroplane holds, in degrees, nose down positive.

@@ -117,6 +117,8 @@ void UiPainter::paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, v
         const ImVec2 a = iv(wr.min), b = iv(wr.max);
         const float scale = it.layout.scale * it.shrink;
         const Button* button = go.get_component<Button>();
+        const Image* face_image = go.get_component<Image>();
+        const bool face = face_image && face_image->enabled();
         for (auto& cp : go.components()) {
             Component* c = cp.get();
             if (c->is_destroyed() || !c->enabled()) continue;
@@ -156,7 +158,8 @@ void UiPainter::paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, v
                 const ImVec2 centre((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
                 const float r = 0.5f * std::min(b.x - a.x, b.y - a.y);
                 const vec4 col = stick->color;
-                dl->AddCircleFilled(centre, r, to_u32({0.05f, 0.08f, 0.12f, col.w * 0.6f}, it.alpha), 48);
+                // An Image on the stick is its face already: the disc is drawn once.
+                if (!face) dl->AddCircleFilled(centre, r, to_u32({0.05f, 0.08f, 0.12f, col.w * 0.6f}, it.alpha), 48);
                 dl->AddCircle(centre, r, to_u32(col, it.alpha), 48, std::max(1.5f, 3 * scale));
                 const vec2 v = stick->value();
                 const float kr = r * std::clamp(stick->knob_size, 0.1f, 1.0f);
@@ -172,7 +175,7 @@ void UiPainter::paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, v
                 const float r = 0.5f * std::min(b.x - a.x, b.y - a.y);
                 vec4 col = ob->color;
                 if (ob->held()) col.w = std::min(1.0f, col.w + 0.35f);
-                dl->AddCircleFilled(centre, r, to_u32({0.05f, 0.08f, 0.12f, col.w * 0.7f}, it.alpha), 40);
+                if (!face) dl->AddCircleFilled(centre, r, to_u32({0.05f, 0.08f, 0.12f, col.w * 0.7f}, it.alpha), 40);
                 dl->AddCircle(centre, r, to_u32(col, it.alpha), 40, std::max(1.5f, 3 * scale));
                 if (!ob->label.empty())
                     draw_text_box(dl, fonts_, ob->label, r * 0.6f, a, b, HAlign::Center, to_u32({1, 1, 1, 1}, it.alpha), false);

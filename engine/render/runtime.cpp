@@ -386,7 +386,7 @@ void WindowRuntime::Impl::draw(bool force) {
         SDL_GetMouseState(&mx, &my);
         const bool mouse_in = (SDL_GetWindowFlags(window) & SDL_WINDOW_MOUSE_FOCUS) != 0;
         // The map sits under the canvases, so panels cover it.
-        painter.paint_mini_map(dl, win);
+        painter.paint_mini_map(dl, win, &marks);
         // Where Enter would press; not over an advert, which takes the keys while up.
         const Component* focused = key_overlay_up() ? nullptr : player_devices().focus().focused();
         painter.paint(dl, win, player_devices().pointers(), {static_cast<float>(mx), static_cast<float>(my)}, mouse_in, focused,

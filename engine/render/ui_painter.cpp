@@ -193,7 +193,7 @@ void UiPainter::paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, v
     mark(nullptr);
 }
 
-void UiPainter::paint_mini_map(ImDrawList* dl, vec2 window) {
+void UiPainter::paint_mini_map(ImDrawList* dl, vec2 window, std::vector<UiMark>* marks) {
     MiniMap* map = nullptr;
     for (MiniMap* m : find_all<MiniMap>())
         if (m->enabled()) {
@@ -218,8 +218,10 @@ void UiPainter::paint_mini_map(ImDrawList* dl, vec2 window) {
     const ImVec2 c((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
     const float half = (b.x - a.x) * 0.5f;
     const float r = 14 * ref.scale;
+    if (marks) marks->push_back({map, dl->IdxBuffer.Size, dl->VtxBuffer.Size});
     dl->AddRectFilled(ImVec2(a.x + 3, a.y + 4), ImVec2(b.x + 3, b.y + 4), IM_COL32(0, 0, 0, 70), r);
     dl->AddRectFilled(a, b, IM_COL32(24, 64, 40, 200), r);
+    if (marks) marks->push_back({nullptr, dl->IdxBuffer.Size, dl->VtxBuffer.Size});
     dl->PushClipRect(a, b, true);
     // A grid in world units, so turning and moving read on the map.
     const float step = 50.0f * map->zoom * px_per_map;

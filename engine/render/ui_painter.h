@@ -43,7 +43,8 @@ public:
     // With `marks`, notes where each item's drawing begins.
     void paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, vec2 mouse, bool mouse_in_window,
                const Component* focused = nullptr, std::vector<UiMark>* marks = nullptr);
-    void paint_mini_map(ImDrawList* dl, vec2 window);
+    // With `marks`, its frame (still while the map stays put) apart from what moves on it.
+    void paint_mini_map(ImDrawList* dl, vec2 window, std::vector<UiMark>* marks = nullptr);
     void paint_activity_indicator(ImDrawList* dl, vec2 window, double now);
     // The whole window dimmed, "Paused" and how to resume.
     void paint_focus_pause(ImDrawList* dl, vec2 window);

@@ -9,7 +9,13 @@
 // The scenes take turns, round after round, so a loaded machine slows them all alike; the
 // medians are over every round's frames. Run under a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/bench_render_frame [--rounds 5] [--frames 120]
-//       [--only "level 1,main menu"]
+//       [--only "level 1,main menu"] [--paced 5] [--paced-only] [--whole-ui]
+//
+// Then, paced: each scene played as the game plays it, at 60 frames a second for --paced
+// seconds (0: not at all), frames shown only as the runtime decides, and the process' CPU
+// seconds per second of play beside the bare frame's paced the same way: a settled main
+// menu, a menu visit's first 10 s, the pause panel over level 1, levels 1 and 12 flown by
+// the autopilot. Rounds alternate the scenes; the table gives each one's median and range.
 #include <SDL2/SDL.h>
 #include <sys/resource.h>
 #include <epoxy/gl.h>
@@ -28,7 +34,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "autopilot/Autopilot.h"
 #include "engine/core/engine.h"
+#include "engine/input/player_devices.h"
+#include "engine/platform/live_settings.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/runtime.h"
@@ -258,13 +267,13 @@ bool run_turn(engine::render::WindowRuntime& rt, BareFrame& bare, Scene& s, int 
             rt.pump_events();
             bare.draw(px.x, px.y, i);
             rt.finish();
-            rt.present();
+            rt.present_own_frame();
         }
         timed([&](int i) {
             rt.pump_events();
             bare.draw(px.x, px.y, i);
             rt.finish();
-            rt.present();
+            rt.present_own_frame();
         });
         return true;
     }
@@ -296,13 +305,144 @@ bool run_turn(engine::render::WindowRuntime& rt, BareFrame& bare, Scene& s, int 
     return true;
 }
 
+// One paced scene: what it is and how it gets to where it is measured.
+struct PacedScene {
+    std::string name;
+    std::string scene;  // "" for the bare frame
+    int level = 0;
+    double settle = 0;     // seconds played before measuring
+    bool pilot = false;    // the autopilot flies it
+    bool pause = false;    // the player pauses before it is measured
+    double seconds = 0;    // how long it is measured, if not as long as the others
+    std::vector<double> cpu_per_s, fps, shown;  // shown: frames that reached the screen, per second
+    std::vector<double> layer;                   // the UI's kept layer drawn, per second
+};
+
+// Plays `seconds` at the runtime's own pacing; the CPU seconds of every thread per second of play.
+bool run_paced(engine::render::WindowRuntime& rt, BareFrame& bare, PacedScene& p, double seconds, const std::string& dir,
+               std::string& err) {
+    auto measure = [&](const std::function<void(double)>& frame) {
+        const double cpu0 = cpu_now_ms();
+        const auto t0 = Clock::now();
+        const std::uint64_t shown0 = rt.frames_presented(), layer0 = rt.kept_layer_redraws();
+        int n = 0;
+        rt.frame_time();
+        const double length = p.seconds > 0 ? p.seconds : seconds;
+        while (std::chrono::duration<double>(Clock::now() - t0).count() < length) {
+            frame(rt.frame_time());
+            ++n;
+        }
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        p.cpu_per_s.push_back((cpu_now_ms() - cpu0) * 1e-3 / wall);
+        p.fps.push_back(n / wall);
+        p.shown.push_back(static_cast<double>(rt.frames_presented() - shown0) / wall);
+        p.layer.push_back(static_cast<double>(rt.kept_layer_redraws() - layer0) / wall);
+    };
+    if (p.scene.empty()) {
+        const glm::ivec2 px = rt.drawable_size();
+        int i = 0;
+        measure([&](double) {
+            rt.pump_events();
+            bare.draw(px.x, px.y, i++);
+            rt.present_own_frame();
+        });
+        return true;
+    }
+    engine::Engine e;
+    if (p.level > 0) Preferences::Instance()->Level(p.level);
+    if (!e.load_build_order_file(dir + "/build.json", err) || !e.load_scene_now(p.scene, &err)) return false;
+    rt.attach(e);
+    if (p.pilot) e.subsystem<Autopilot>().engage();
+    auto frame = [&](double dt) {
+        rt.pump_events();
+        e.step(dt);
+        rt.present();
+    };
+    rt.frame_time();
+    for (double t = 0; t < p.settle;) {
+        const double dt = rt.frame_time();
+        frame(dt);
+        t += dt;
+        // A level starts behind its briefing; the player closes it.
+        if (p.level > 0 && !p.pilot && t > 1.0 && t - dt <= 1.0) engine::press_button("Canvas/pnMission/Card/btnClose");
+        if (p.pause && t > p.settle - 0.5 && t - dt <= p.settle - 0.5) engine::player_devices().key_down("P");
+        if (p.pause && t > p.settle - 0.4 && t - dt <= p.settle - 0.4) engine::player_devices().key_up("P");
+    }
+    measure(frame);
+    rt.detach();
+    return true;
+}
+
+void paced_table(engine::render::WindowRuntime& rt, BareFrame& bare, int rounds, double seconds, const std::string& game,
+                 const std::string& only) {
+    auto scene = [](std::string name, std::string file, int level, double settle, bool pilot, bool pause) {
+        PacedScene p;
+        p.name = std::move(name);
+        p.scene = std::move(file);
+        p.level = level;
+        p.settle = settle;
+        p.pilot = pilot;
+        p.pause = pause;
+        return p;
+    };
+    std::vector<PacedScene> scenes = {
+        scene("bare frame (cube + ImGui window)", "", 0, 0, false, false),
+        scene("settled main menu", "MainMenu", 0, 5, false, false),
+        scene("menu visit (10 s from its start)", "MainMenu", 0, 0, false, false),
+        scene("pause panel", "GamePlay", 1, 3, false, true),
+        scene("level 1 in flight", "GamePlay", 1, 4, true, false),
+        scene("level 12", "GamePlay", 12, 4, true, false),
+    };
+    scenes[2].seconds = 10;
+    if (!only.empty())
+        scenes.erase(std::remove_if(scenes.begin() + 1, scenes.end(),
+                                    [&](const PacedScene& sc) { return ("," + only + ",").find("," + sc.name + ",") == std::string::npos; }),
+                     scenes.end());
+    engine::Settings paced = engine::live_settings();
+    paced.window.vsync = true;
+    engine::apply_settings(paced);
+    std::string err;
+    for (int r = 0; r < rounds; ++r)
+        for (PacedScene& p : scenes)
+            if (!run_paced(rt, bare, p, seconds, game, err)) {
+                std::fprintf(stderr, "%s: %s\n", p.name.c_str(), err.c_str());
+                return;
+            }
+    std::printf("\npaced at 60 fps, %d rounds x %.0f s per scene, interleaved\n", rounds, seconds);
+    std::printf("%-34s %7s %7s %7s %14s %9s %16s\n", "scene", "fps", "shown", "layer", "CPU s per s", "ratio", "ratio range");
+    const double bare_cpu = median(scenes[0].cpu_per_s);
+    for (const PacedScene& p : scenes) {
+        const double cpu = median(p.cpu_per_s);
+        // Each round against the bare frame of the same round.
+        std::vector<double> ratios;
+        for (size_t i = 0; i < p.cpu_per_s.size(); ++i) ratios.push_back(p.cpu_per_s[i] / scenes[0].cpu_per_s[i]);
+        std::printf("%-34s %7.1f %7.1f %7.1f %14.3f %8.2fx %7.2f-%.2fx\n", p.name.c_str(), median(p.fps), median(p.shown),
+                    median(p.layer), cpu, cpu / bare_cpu,
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+    }
+    engine::Settings back = engine::live_settings();
+    back.window.vsync = false;
+    engine::apply_settings(back);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int rounds = 5, frames = 120;
+    double paced_seconds = 5;
+    bool paced_only = false;
+    bool whole_ui = false;  // the UI drawn whole every frame, no kept layer
     std::string only;  // names of the scenes to run (with the bare frame), comma-separated
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--paced-only")) paced_only = true;
+        else if (!std::strcmp(argv[i], "--whole-ui")) whole_ui = true;
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--paced-only") || !std::strcmp(argv[i], "--whole-ui")) {
+            --i;
+            continue;
+        }
         if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--paced")) paced_seconds = std::max(0.0, std::atof(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--frames")) frames = std::max(10, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--only")) only = argv[i + 1];
     }
@@ -315,8 +455,10 @@ int main(int argc, char** argv) {
     engine::set_platform(nullptr);
     engine::Settings settings;
     settings.window.vsync = false;
+    engine::live_settings() = settings;
     engine::render::RuntimeConfig cfg;
     cfg.sound = false;
+    cfg.keep_ui_layer = !whole_ui;
     std::string err;
     auto rt = engine::render::WindowRuntime::open(cfg, settings, err);
     if (!rt) {
@@ -352,14 +494,15 @@ int main(int argc, char** argv) {
             scenes.erase(std::remove_if(scenes.begin() + 1, scenes.end(),
                                         [&](const Scene& sc) { return ("," + only + ",").find("," + sc.name + ",") == std::string::npos; }),
                          scenes.end());
-        for (int r = 0; r < rounds && !code; ++r)
+        for (int r = 0; r < rounds && !code && !paced_only; ++r)
             for (Scene& s : scenes)
                 if (!run_turn(*rt, bare, s, frames, err)) {
                     std::fprintf(stderr, "%s: %s\n", s.name.c_str(), err.c_str());
                     code = 1;
                     break;
                 }
-        if (!code) {
+        if (!code && paced_only) paced_table(*rt, bare, rounds, paced_seconds, game, only);
+        else if (!code) {
             const glm::ivec2 px = rt->drawable_size();
             const double anchor = median(scenes[0].ms);
             std::printf("%d rounds x %d frames per scene, interleaved, %dx%d\n", rounds, frames, px.x, px.y);
@@ -375,6 +518,7 @@ int main(int argc, char** argv) {
                             median(s.ms) / anchor, cpu, cpu / anchor_cpu, s.stats.draw_calls, s.stats.triangles,
                             s.ui_screens, s.ui_vertices, median(s.issue_ms), median(s.finish_ms));
             }
+            if (paced_seconds > 0) paced_table(*rt, bare, rounds, paced_seconds, game, only);
         }
     }
     rt.reset();

@@ -38,7 +38,10 @@ using engine::Bindings;
 namespace {
 
 enum SliderIndex { kMaster, kMusic, kEffects, kRise, kFall, kDeadZone, kSensitivity, kCurve, kGhostOpacity, kSliderCount };
-enum ToggleIndex { kFullscreen, kVsync, kPauseUnfocused, kPrompts, kInvertPitch, kSelfLevel, kGhost, kToggleCount };
+enum ToggleIndex { kFullscreen, kVsync, kPauseUnfocused, kPrompts, kInvertPitch, kSelfLevel, kGhost, kFrameCap, kToggleCount };
+
+// "No cap", "30 fps", ...
+std::string cap_name(int cap) { return cap > 0 ? std::to_string(cap) + " fps" : "No cap"; }
 
 // The virtual button a key holds of its own ("Space" -> "Space", "7" -> "Alpha7"), or "".
 std::string own_button(std::string_view key) {
@@ -418,6 +421,10 @@ void SettingsScreen::Toggle(int which) {
         size_t i = 0;
         while (i < 4 && s.ghost.show != shows[i]) ++i;
         s.ghost.show = shows[(i + 1) % 4];
+    } else if (which == kFrameCap) {
+        // No cap -> 30 -> 60 -> 120 -> no cap; a cap the list lacks goes back to none.
+        const auto* at = std::find(std::begin(engine::kFrameCaps), std::end(engine::kFrameCaps), s.window.frame_cap);
+        s.window.frame_cap = at == std::end(engine::kFrameCaps) || at + 1 == std::end(engine::kFrameCaps) ? 0 : *(at + 1);
     } else if (which == kPrompts) {
         // Auto -> Keyboard -> Gamepad -> Auto.
         s.prompts = static_cast<engine::PromptChoice>((static_cast<int>(s.prompts) + 1) % 3);
@@ -607,6 +614,7 @@ void SettingsScreen::fill() {
                                                   : s.ghost.show == "autopilot" ? "Autopilot"
                                                   : s.ghost.show == "faster"    ? "Faster of the two"
                                                                                 : "Off");
+    if (kFrameCap < static_cast<int>(toggles.size())) set_text(label_of(toggles[kFrameCap].get()), cap_name(s.window.frame_cap));
     show_keys();
     show_flags();
     show_back();

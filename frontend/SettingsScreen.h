@@ -16,7 +16,8 @@
 //   Toggle(i)           0 fullscreen, 1 vsync, 2 pause when unfocused, 3 the prompts' device
 //                       (Auto, Keyboard, Gamepad in turn), 4 invert pitch and 5 self-levelling
 //                       of the chosen kind (aircraft only; hidden otherwise), 6 the ghost
-//                       (Off, My best, Autopilot, Faster of the two in turn)
+//                       (Off, My best, Autopilot, Faster of the two in turn), 7 the
+//                       frame-rate cap (No cap, 30, 60, 120 fps in turn)
 //   ChooseKind(i)       lists the keys of control_kinds()[i]
 //   Rebind(i)           the next key pressed becomes action i's first key (of the chosen kind)
 //   RebindSecond(i)     ... its second key; the other key stays as it is

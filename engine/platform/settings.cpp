@@ -171,12 +171,19 @@ bool parse_settings(const std::string& text, Settings& out, std::string& error) 
         }
         if (doc.contains("window")) {
             const json& w = doc["window"];
-            only_keys(w, "window", {"width", "height", "fullscreen", "vsync", "pause_when_unfocused"});
+            only_keys(w, "window", {"width", "height", "fullscreen", "vsync", "pause_when_unfocused", "frame_cap"});
             s.window.width = whole(w, "width", s.window.width, 320, 16384, "window");
             s.window.height = whole(w, "height", s.window.height, 200, 16384, "window");
             s.window.fullscreen = flag(w, "fullscreen", s.window.fullscreen, "window");
             s.window.vsync = flag(w, "vsync", s.window.vsync, "window");
             s.window.pause_when_unfocused = flag(w, "pause_when_unfocused", s.window.pause_when_unfocused, "window");
+            if (w.contains("frame_cap")) {
+                const json& c = w["frame_cap"];
+                const bool known = c.is_number_integer() &&
+                                   std::find(std::begin(kFrameCaps), std::end(kFrameCaps), c.get<long long>()) != std::end(kFrameCaps);
+                if (!known) fault("window.frame_cap", "expected 30, 60, 120 or 0 (no cap)");
+                s.window.frame_cap = c.get<int>();
+            }
         }
         if (doc.contains("keys")) read_table(doc["keys"], "keys", s.bindings.keys, Names::Keys);
         if (doc.contains("gamepad")) {
@@ -392,6 +399,8 @@ std::string settings_to_json_text(const Settings& s) {
                      {"fullscreen", s.window.fullscreen},
                      {"vsync", s.window.vsync},
                      {"pause_when_unfocused", s.window.pause_when_unfocused}};
+    // Written only when there is one, so files and recordings without it read as before.
+    if (s.window.frame_cap != 0) doc["window"]["frame_cap"] = s.window.frame_cap;
     doc["keys"] = table_changes(b.keys, defaults.keys);
     doc["gamepad"] = {{"buttons", table_changes(b.pad_buttons, defaults.pad_buttons)},
                       {"axes", table_changes(b.pad_axes, defaults.pad_axes)},

@@ -3,7 +3,7 @@
 //
 //   {"audio":   {"master": 1, "music": 0.8, "effects": 1},
 //    "window":  {"width": 1280, "height": 720, "fullscreen": false, "vsync": true,
-//                "pause_when_unfocused": true},
+//                "pause_when_unfocused": true, "frame_cap": 0},
 //    "keys":    {"Up": ["+Vertical", "+Mouse Y"], "Left Ctrl": ["Fire1"], "Q": []},
 //    "gamepad": {"buttons": {"a": ["Fire1"]}, "axes": {"leftx": ["+Horizontal"], "-lefty": ["W"]},
 //                "dead_zone": 0.2, "sensitivity": 1, "curve": 1},
@@ -23,7 +23,8 @@
 // every promo reads instead of its scene's address ("" or absent: the scenes' own); whether
 // it is an address the game fetches is decided where it is used, so a bad one never costs the
 // player the rest of the file. "views" is the camera view each vehicle kind is shown in
-// ("chase", "near" or "cockpit", camera_view.h), as the camera key left it.
+// ("chase", "near" or "cockpit", camera_view.h), as the camera key left it. "frame_cap" is
+// 30, 60 or 120 frames a second at most, or 0 for no cap (vsync still holds to the display).
 // A file that cannot be used (malformed JSON, an unknown entry, a value out of range) is
 // named in one log line and the defaults are used instead; a missing file means defaults.
 #pragma once
@@ -50,7 +51,11 @@ struct WindowSettings {
     bool fullscreen = false;
     bool vsync = true;
     bool pause_when_unfocused = true;
+    int frame_cap = 0;  // frames a second at most (30, 60 or 120); 0 for no cap
 };
+
+// The caps the Settings screen offers, in its order (0: no cap).
+inline constexpr int kFrameCaps[] = {0, 30, 60, 120};
 
 struct PromoSettings {
     std::string feed;

@@ -8,9 +8,12 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <unordered_map>
 #include <set>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "engine/platform/notices.h"
 #include "engine/platform/platform.h"
 #include "engine/render/ad_overlay.h"
+#include "engine/render/picture_hash.h"
 #include "engine/render/sound_output.h"
 #include "engine/render/ui_gl.h"
 #include "engine/render/ui_painter.h"
@@ -33,6 +37,7 @@ namespace engine::render {
 namespace {
 
 constexpr int kMousePointer = -1;
+using Clock = std::chrono::steady_clock;
 
 // The window's own sizes, as SDL has them now (it updates them as the window's events come in).
 class SdlWindowSize : public WindowSizeSource {
@@ -92,8 +97,30 @@ struct WindowRuntime::Impl {
     const Scene* indicator_scene = nullptr;  // where the running activity indicator was first seen
     std::string indicator_scene_name;
 
+    // A frame is drawn and shown only when its picture differs from the one on screen, or
+    // something the picture cannot tell (a key, the window shown again) asks for one.
+    bool draw_every_frame = false;
+    bool keep_ui_layer = true;
+    bool must_draw = true;
+    bool frame_drawn = false;   // the draw phase drew; present() shows it
+    std::uint64_t shown_scene = 0, shown_ui = 0;
+    std::uint64_t presented = 0;
+
+    // The UI's kept layer: what each item drew lately, and the layer as last drawn.
+    struct ItemSeen {
+        std::uint64_t hash = 0, changed = 0, seen = 0;
+    };
+    std::unordered_map<const void*, ItemSeen> items_seen;
+    std::uint64_t ui_frame = 0;
+    std::uint64_t layer_picture = 0;
+    bool layer_drawn = false;
+    std::uint64_t layer_redraws = 0;
+    std::vector<UiMark> marks;
+    void track_ui_items(const ImDrawList* dl);
+    void draw_ui(const ImDrawData* d, const ImDrawList* dl);
+
     Uint64 last_counter = 0;
-    Uint64 frame_start = 0;
+    Clock::time_point next_frame = Clock::now();  // when present() lets the next frame begin
     double refresh = 60;
     bool vsync = false;
 
@@ -138,7 +165,7 @@ struct WindowRuntime::Impl {
     }
 
     void apply_input();
-    void draw();
+    void draw(bool force);
     void settle_activity_indicator();
 };
 
@@ -297,21 +324,51 @@ void WindowRuntime::Impl::settle_activity_indicator() {
     }
 }
 
-void WindowRuntime::Impl::draw() {
+namespace {
+
+// Everything ImGui is about to draw: vertices, indices, clip rectangles, textures.
+std::uint64_t ui_picture(const ImDrawData* d) {
+    PictureHash hash;
+    if (!d) return hash.h;
+    hash.add(&d->DisplaySize, sizeof d->DisplaySize);
+    hash.add(&d->FramebufferScale, sizeof d->FramebufferScale);
+    for (int l = 0; l < d->CmdListsCount; ++l) {
+        const ImDrawList* dl = d->CmdLists[l];
+        hash.add(dl->VtxBuffer.Data, static_cast<size_t>(dl->VtxBuffer.Size) * sizeof(ImDrawVert));
+        hash.add(dl->IdxBuffer.Data, static_cast<size_t>(dl->IdxBuffer.Size) * sizeof(ImDrawIdx));
+        for (const ImDrawCmd& c : dl->CmdBuffer) {
+            hash.add(&c.ClipRect, sizeof c.ClipRect);
+            hash.mix(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(c.TextureId)));
+            hash.mix(static_cast<std::uint64_t>(c.VtxOffset) << 32 | c.IdxOffset);
+            hash.mix(c.ElemCount);
+        }
+    }
+    return hash.h;
+}
+
+}  // namespace
+
+void WindowRuntime::Impl::draw(bool force) {
     // Both sizes once, now: the 3D view, the UI and ImGui's own idea of the screen all follow
     // what the window is this frame.
     const vec2 win = window_size();
     const glm::ivec2 px = drawable_size();
-    if (engine) {
-        scene->draw(px.x, px.y);
-        // The software renderer shades what it holds only when flushed: handed over now, the
-        // 3D view is shaded on its threads while the UI is built and issued here.
-        if (scene->stats().draw_calls > 0) glFlush();
-    } else {
-        glViewport(0, 0, px.x, px.y);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    frame_drawn = false;
+    const std::uint64_t scene_picture = engine ? scene->prepare(px.x, px.y) : 0;
+    bool drawing = force || draw_every_frame || must_draw || scene_picture != shown_scene;
+    auto issue_scene = [&] {
+        if (engine) {
+            scene->issue();
+            // The software renderer shades what it holds only when flushed: handed over now,
+            // the 3D view is shaded on its threads while the UI is built and issued here.
+            if (scene->stats().draw_calls > 0) glFlush();
+        } else {
+            glViewport(0, 0, px.x, px.y);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+    };
+    if (drawing) issue_scene();
 
     ImGui_ImplSDL2_NewFrame();
     if (win.x > 0 && win.y > 0 && px.x > 0 && px.y > 0) {
@@ -322,15 +379,18 @@ void WindowRuntime::Impl::draw() {
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     settle_activity_indicator();
+    marks.clear();
+    marks.push_back({nullptr, dl->IdxBuffer.Size, dl->VtxBuffer.Size});
     if (engine) {
         int mx = 0, my = 0;
         SDL_GetMouseState(&mx, &my);
         const bool mouse_in = (SDL_GetWindowFlags(window) & SDL_WINDOW_MOUSE_FOCUS) != 0;
         // The map sits under the canvases, so panels cover it.
-        painter.paint_mini_map(dl, win);
+        painter.paint_mini_map(dl, win, &marks);
         // Where Enter would press; not over an advert, which takes the keys while up.
         const Component* focused = key_overlay_up() ? nullptr : player_devices().focus().focused();
-        painter.paint(dl, win, player_devices().pointers(), {static_cast<float>(mx), static_cast<float>(my)}, mouse_in, focused);
+        painter.paint(dl, win, player_devices().pointers(), {static_cast<float>(mx), static_cast<float>(my)}, mouse_in, focused,
+                      &marks);
         painter.paint_activity_indicator(dl, win, engine->time().unscaled_now);
         paint_ad_overlay(dl, painter.fonts(), win, engine->time().unscaled_now);
         // Over everything, adverts too: the player sees why nothing moves.
@@ -339,7 +399,175 @@ void WindowRuntime::Impl::draw() {
         if (const Notice* n = notices().showing(engine->time().unscaled_now)) painter.paint_notice(dl, win, n->text);
     }
     ImGui::Render();
-    ui_gl->draw(ImGui::GetDrawData());
+    track_ui_items(dl);
+    PictureHash ui;
+    ui.mix(ui_picture(ImGui::GetDrawData()));
+    ui.mix(painter.pictures_uploaded());
+    ui.mix(static_cast<std::uint64_t>(px.x) << 32 | static_cast<std::uint32_t>(px.y));
+    // The same picture as the one on screen: the window keeps it.
+    if (!drawing && ui.h == shown_ui) return;
+    if (!drawing) issue_scene();
+    draw_ui(ImGui::GetDrawData(), dl);
+    shown_scene = scene_picture;
+    shown_ui = ui.h;
+    must_draw = false;
+    frame_drawn = true;
+}
+
+namespace {
+
+// An item whose drawing stayed the same this many frames goes into the kept layer.
+constexpr std::uint64_t kSettledFrames = 30;
+// The kept layer is pasted back in squares of this many pixels.
+constexpr int kPasteCell = 16;
+
+struct Piece {
+    const void* item;
+    int idx_first, idx_end, vtx_first, vtx_end;
+};
+
+std::vector<Piece> pieces_of(const std::vector<UiMark>& marks, const ImDrawList* dl) {
+    std::vector<Piece> out;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const int idx_end = i + 1 < marks.size() ? marks[i + 1].idx : dl->IdxBuffer.Size;
+        const int vtx_end = i + 1 < marks.size() ? marks[i + 1].vtx : dl->VtxBuffer.Size;
+        if (idx_end > marks[i].idx) out.push_back({marks[i].item, marks[i].idx, idx_end, marks[i].vtx, vtx_end});
+    }
+    return out;
+}
+
+}  // namespace
+
+// What each item drew this frame, against what it drew before: one that changed lately is
+// drawn live, one that has not goes into the kept layer.
+void WindowRuntime::Impl::track_ui_items(const ImDrawList* dl) {
+    ++ui_frame;
+    if (!dl) return;
+    const std::vector<Piece> pieces = pieces_of(marks, dl);
+    int cmd = 0;
+    for (const Piece& p : pieces) {
+        if (!p.item) continue;
+        PictureHash h;
+        h.add(dl->VtxBuffer.Data + p.vtx_first, static_cast<size_t>(p.vtx_end - p.vtx_first) * sizeof(ImDrawVert));
+        h.mix(static_cast<std::uint64_t>(p.idx_end - p.idx_first));
+        // The textures and clips its triangles are drawn with.
+        while (cmd < dl->CmdBuffer.Size &&
+               static_cast<int>(dl->CmdBuffer[cmd].IdxOffset + dl->CmdBuffer[cmd].ElemCount) <= p.idx_first)
+            ++cmd;
+        for (int c = cmd; c < dl->CmdBuffer.Size && static_cast<int>(dl->CmdBuffer[c].IdxOffset) < p.idx_end; ++c) {
+            h.mix(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(dl->CmdBuffer[c].TextureId)));
+            h.add(&dl->CmdBuffer[c].ClipRect, sizeof(ImVec4));
+        }
+        ItemSeen& seen = items_seen[p.item];
+        if (seen.seen == 0 || seen.hash != h.h) {
+            seen.hash = h.h;
+            seen.changed = ui_frame;
+        }
+        seen.seen = ui_frame;
+    }
+    if (ui_frame % 600 == 0)
+        for (auto it = items_seen.begin(); it != items_seen.end();)
+            it = it->second.seen + 600 < ui_frame ? items_seen.erase(it) : std::next(it);
+}
+
+// The UI over the 3D view: items that have settled from the kept layer (drawn into it again
+// only when it changes), the rest live over it, in as few pixels as they cover.
+void WindowRuntime::Impl::draw_ui(const ImDrawData* d, const ImDrawList* dl) {
+    int bg = -1;
+    for (int n = 0; d && n < d->CmdListsCount; ++n)
+        if (d->CmdLists[n] == dl) bg = n;
+    if (!keep_ui_layer || bg < 0) {
+        ui_gl->draw(d);
+        return;
+    }
+    const ImVec2 scale = d->FramebufferScale;
+    const int fb_w = static_cast<int>(d->DisplaySize.x * scale.x), fb_h = static_cast<int>(d->DisplaySize.y * scale.y);
+    std::vector<UiSpan> kept, live;
+    std::vector<ImVec4> kept_boxes, live_boxes;
+    PictureHash layer;
+    layer.mix(static_cast<std::uint64_t>(fb_w) << 32 | static_cast<std::uint32_t>(fb_h));
+    for (const Piece& p : pieces_of(marks, dl)) {
+        // Where it can draw: its triangles' bounds, within the clip of each command.
+        ImVec4 box(1e9f, 1e9f, -1e9f, -1e9f);
+        for (const ImDrawCmd& c : dl->CmdBuffer) {
+            const int lo = std::max(p.idx_first, static_cast<int>(c.IdxOffset));
+            const int hi = std::min(p.idx_end, static_cast<int>(c.IdxOffset + c.ElemCount));
+            if (lo >= hi || c.UserCallback) continue;
+            ImVec4 part(1e9f, 1e9f, -1e9f, -1e9f);
+            for (int i = lo; i < hi; ++i) {
+                const ImVec2 q = dl->VtxBuffer[static_cast<int>(dl->IdxBuffer[i] + c.VtxOffset)].pos;
+                part = ImVec4(std::min(part.x, q.x), std::min(part.y, q.y), std::max(part.z, q.x), std::max(part.w, q.y));
+            }
+            part = ImVec4(std::max(part.x, c.ClipRect.x), std::max(part.y, c.ClipRect.y), std::min(part.z, c.ClipRect.z),
+                          std::min(part.w, c.ClipRect.w));
+            if (part.x >= part.z || part.y >= part.w) continue;
+            box = ImVec4(std::min(box.x, part.x), std::min(box.y, part.y), std::max(box.z, part.z), std::max(box.w, part.w));
+        }
+        if (box.x >= box.z) continue;  // nothing of it shows
+        box = ImVec4(box.x - 1, box.y - 1, box.z + 1, box.w + 1);
+        bool is_live = true;
+        if (p.item) {
+            const ItemSeen& seen = items_seen[p.item];
+            is_live = ui_frame - seen.changed < kSettledFrames;
+            // Under something live drawn before it, it must stay above that: live too.
+            for (const ImVec4& l : live_boxes)
+                if (!is_live && box.x < l.z && l.x < box.z && box.y < l.w && l.y < box.w) is_live = true;
+            if (!is_live) {
+                layer.mix(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p.item)));
+                layer.mix(seen.hash);
+            }
+        }
+        const UiSpan span{bg, static_cast<unsigned>(p.idx_first), static_cast<unsigned>(p.idx_end)};
+        if (is_live) {
+            live.push_back(span);
+            live_boxes.push_back(box);
+        } else {
+            kept.push_back(span);
+            kept_boxes.push_back(box);
+        }
+    }
+    if (kept.empty() || fb_w <= 0 || fb_h <= 0) {
+        ui_gl->draw(d);
+        return;
+    }
+    if (!layer_drawn || layer.h != layer_picture) {
+        ui_gl->begin_layer(fb_w, fb_h);
+        ui_gl->draw(d, &kept);
+        ui_gl->end_layer();
+        layer_picture = layer.h;
+        layer_drawn = true;
+        ++layer_redraws;
+    }
+    // The squares the kept items touch, joined along each row.
+    const int cols = (fb_w + kPasteCell - 1) / kPasteCell, rows = (fb_h + kPasteCell - 1) / kPasteCell;
+    std::vector<unsigned char> cells(static_cast<size_t>(cols) * rows, 0);
+    for (const ImVec4& b : kept_boxes) {
+        const int x0 = std::clamp(static_cast<int>(std::floor(b.x * scale.x)) / kPasteCell, 0, cols - 1);
+        const int x1 = std::clamp(static_cast<int>(std::ceil(b.z * scale.x)) / kPasteCell, 0, cols - 1);
+        const int y0 = std::clamp(static_cast<int>(std::floor(b.y * scale.y)) / kPasteCell, 0, rows - 1);
+        const int y1 = std::clamp(static_cast<int>(std::ceil(b.w * scale.y)) / kPasteCell, 0, rows - 1);
+        if (b.z < 0 || b.w < 0 || b.x * scale.x > fb_w || b.y * scale.y > fb_h) continue;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) cells[static_cast<size_t>(y) * cols + x] = 1;
+    }
+    std::vector<std::array<int, 4>> rects;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols;) {
+            if (!cells[static_cast<size_t>(y) * cols + x]) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < cols && cells[static_cast<size_t>(y) * cols + end]) ++end;
+            rects.push_back({x * kPasteCell, y * kPasteCell, std::min(end * kPasteCell, fb_w), std::min((y + 1) * kPasteCell, fb_h)});
+            x = end;
+        }
+    ui_gl->paste_layer(rects, fb_w, fb_h);
+    // Then what is live, and every other list whole.
+    for (int n = 0; n < d->CmdListsCount; ++n)
+        if (n != bg) live.push_back({n, 0, static_cast<unsigned>(d->CmdLists[n]->IdxBuffer.Size)});
+    std::sort(live.begin(), live.end(), [](const UiSpan& a, const UiSpan& b) { return a.list != b.list ? a.list < b.list : a.first < b.first; });
+    ui_gl->draw(d, &live);
 }
 
 namespace {
@@ -353,7 +581,7 @@ void WindowSubsystem::late_phase() {
 }
 
 void WindowSubsystem::draw_phase() {
-    if (rt) rt->draw();
+    if (rt) rt->draw(false);
 }
 
 }  // namespace
@@ -377,6 +605,8 @@ std::unique_ptr<WindowRuntime> WindowRuntime::open(const RuntimeConfig& config, 
     std::unique_ptr<WindowRuntime> rt(new WindowRuntime());
     Impl& s = *rt->impl_;
     s.settings = settings;
+    s.draw_every_frame = config.draw_every_frame;
+    s.keep_ui_layer = config.keep_ui_layer && !config.draw_every_frame;
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -463,7 +693,7 @@ std::unique_ptr<WindowRuntime> WindowRuntime::open(const RuntimeConfig& config, 
     Impl* impl = &s;
     s.applier = add_settings_applier([impl](const Settings& next) { impl->apply(next); });
     s.last_counter = SDL_GetPerformanceCounter();
-    s.frame_start = s.last_counter;
+    s.next_frame = Clock::now();
     s.focused = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     return rt;
 }
@@ -472,6 +702,7 @@ void WindowRuntime::attach(Engine& e) {
     Impl& s = *impl_;
     s.engine = &e;
     s.devices_ready = false;
+    s.must_draw = true;
     s.subsystem = &e.subsystem<WindowSubsystem>();
     s.subsystem->rt = &s;
 }
@@ -494,6 +725,8 @@ bool WindowRuntime::pump_events() {
         switch (ev.type) {
             case SDL_QUIT: open = false; break;
             case SDL_WINDOWEVENT:
+                // Shown again, uncovered, resized, refocused: what is on screen may be gone.
+                s.must_draw = true;
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     s.focused = false;
                     s.pending.clear();
@@ -508,6 +741,7 @@ bool WindowRuntime::pump_events() {
                 }
                 break;
             case SDL_KEYDOWN:
+                s.must_draw = true;
                 if (ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
                     const bool full = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
                     if (SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
@@ -542,6 +776,7 @@ bool WindowRuntime::pump_events() {
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
             case SDL_FINGERMOTION:
+                if (ev.type != SDL_MOUSEMOTION && ev.type != SDL_FINGERMOTION) s.must_draw = true;
                 // While unfocused (and paused) the game takes no input.
                 if (s.focused || ev.type == SDL_KEYUP || !s.settings.window.pause_when_unfocused) s.pending.push_back(ev);
                 break;
@@ -568,18 +803,36 @@ double WindowRuntime::frame_time() {
 
 void WindowRuntime::present() {
     Impl& s = *impl_;
-    SDL_GL_SwapWindow(s.window);
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    if (s.vsync) {
-        // A virtual display (Xvfb) does not wait for a refresh; pace the frames ourselves.
-        const double target = 1.0 / s.refresh;
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - s.frame_start) / freq;
-        if (spent < target * 0.95) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+    if (s.frame_drawn) {
+        SDL_GL_SwapWindow(s.window);
+        ++s.presented;
+        s.frame_drawn = false;
     }
-    s.frame_start = SDL_GetPerformanceCounter();
+    // One frame in `period` seconds: the display's refresh with vsync, the cap if it is
+    // slower; neither, and frames follow each other as fast as they come.
+    double period = s.vsync ? 1.0 / s.refresh : 0.0;
+    if (s.settings.window.frame_cap > 0) period = std::max(period, 1.0 / s.settings.window.frame_cap);
+    const Clock::time_point now = Clock::now();
+    if (period <= 0) {
+        s.next_frame = now;
+        return;
+    }
+    const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+    // Deadlines a whole period apart, slept to (not whole milliseconds from now), so the
+    // rate is the period's to the microsecond; a driver that waits for the display itself
+    // leaves little or nothing to sleep; a frame late by more than a period does not make
+    // the next ones hurry.
+    s.next_frame += step;
+    if (s.next_frame < now - step || s.next_frame > now + step) s.next_frame = now;
+    if (s.next_frame > now) std::this_thread::sleep_until(s.next_frame);
 }
 
-void WindowRuntime::draw() { impl_->draw(); }
+void WindowRuntime::present_own_frame() {
+    impl_->frame_drawn = true;
+    present();
+}
+
+void WindowRuntime::draw() { impl_->draw(true); }
 
 void WindowRuntime::finish() { glFinish(); }
 
@@ -613,8 +866,12 @@ glm::ivec2 WindowRuntime::drawable_size() const { return impl_->drawable_size();
 void WindowRuntime::set_size_source(std::shared_ptr<const WindowSizeSource> source) {
     Impl& s = *impl_;
     s.sizes = source ? std::move(source) : std::make_shared<SdlWindowSize>(s.window);
+    s.must_draw = true;
     s.size_changed();
 }
+
+std::uint64_t WindowRuntime::frames_presented() const { return impl_->presented; }
+std::uint64_t WindowRuntime::kept_layer_redraws() const { return impl_->layer_redraws; }
 
 void WindowRuntime::set_window_size(int width, int height) { SDL_SetWindowSize(impl_->window, width, height); }
 bool WindowRuntime::focused() const { return impl_->focused; }

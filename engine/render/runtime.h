@@ -18,6 +18,7 @@
 // started in is up. Headers here name no SDL, GL or ImGui types.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,8 @@ struct RuntimeConfig {
     bool hidden = false;        // benchmarks: draw without showing the window
     bool sound = true;          // open a sound device
     std::string sounds_dir;     // where the WAV clips are ("" for none)
+    bool draw_every_frame = false;  // draw and show every frame, changed or not, the UI whole (comparisons)
+    bool keep_ui_layer = true;      // the UI's settled items from a kept layer (see kept_layer_redraws)
 };
 
 class SoundOutput;
@@ -60,11 +63,24 @@ public:
     void set_replaying(bool on);
     // Seconds since the previous call (the first call gives 1/60).
     double frame_time();
-    // Shows the frame drawn in the draw phase; waits out the rest of a display refresh when
-    // vsync is on but the driver does not wait itself (a virtual display).
+    // Shows the frame drawn in the draw phase, if one was: the draw phase draws only when the
+    // picture would differ from the one on screen (the 3D view's parts, the UI's draw lists,
+    // a new picture) or a key, a button, a touch or a window event asks for a frame; else the
+    // window keeps its picture. Then waits for the frame's deadline: one display refresh
+    // after the last with vsync (a virtual display, Xvfb, does not wait itself; nor does a
+    // frame not shown), or 1 / the settings' frame cap if that is longer; deadlines are a
+    // whole period apart, so 60 Hz runs at 60.0 frames a second.
     void present();
+    // Shows what the caller drew into the back buffer itself, paced as present().
+    void present_own_frame();
+    // Frames shown so far.
+    std::uint64_t frames_presented() const;
+    // The UI's kept layer: items whose drawing has not changed for half a second are drawn
+    // into a texture (again only when one of them changes, comes or goes) and pasted back
+    // where they are; what changes is drawn live over it. Times the layer was drawn so far.
+    std::uint64_t kept_layer_redraws() const;
 
-    // Draws the current state of the loaded scenes into the back buffer.
+    // Draws the current state of the loaded scenes into the back buffer, changed or not.
     void draw();
     // Waits until the GPU has done everything asked of it (benchmarks time whole frames).
     void finish();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "engine/physics/wheel_collider.h"
 #include "engine/render/gl.h"
 #include "engine/render/meshes.h"
+#include "engine/render/picture_hash.h"
 
 namespace engine::render {
 
@@ -315,6 +317,15 @@ struct SceneRenderer::Impl {
     vec3 cam_pos{0};
     float fog_end = 0;
 
+    // What prepare() worked out for issue().
+    int width = 0, height = 0;
+    bool no_camera = true;
+    glm::mat4 view{1}, proj{1}, view_proj{1}, cam_world{1};
+    vec4 sky_color{0}, fog{0};
+    float fog_start = 0;
+    vec3 to_light{0, 1, 0}, light_color{1}, ambient{0};
+    std::uint64_t picture = 0;
+
     bool visible(const vec3& c, float radius) const {
         for (const vec4& p : planes)
             if (glm::dot(vec3(p), c) + p.w < -radius) return false;
@@ -485,14 +496,22 @@ bool SceneRenderer::init(std::string& error) {
 }
 
 void SceneRenderer::draw(int width, int height) {
+    prepare(width, height);
+    issue();
+}
+
+std::uint64_t SceneRenderer::prepare(int width, int height) {
     Impl& s = *impl_;
     s.stats = {};
-    glViewport(0, 0, width, height);
+    s.width = width;
+    s.height = height;
     Camera* cam = Camera::main();
-    if (!cam || width <= 0 || height <= 0) {
-        glClearColor(0.06f, 0.08f, 0.12f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        return;
+    s.no_camera = !cam || width <= 0 || height <= 0;
+    PictureHash hash;
+    hash.mix(static_cast<std::uint64_t>(width) << 32 | static_cast<std::uint32_t>(height));
+    if (s.no_camera) {
+        hash.mix(0);
+        return s.picture = hash.h;
     }
     s.stats.had_camera = true;
 
@@ -524,12 +543,16 @@ void SceneRenderer::draw(int width, int height) {
     const vec3 cam_pos = cam->transform().position();
     s.cam_pos = cam_pos;
     s.fog_end = fog_end;
-
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glClearColor(fog.x, fog.y, fog.z, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    s.view = view;
+    s.proj = proj;
+    s.view_proj = view_proj;
+    s.cam_world = glm::inverse(cam->view_matrix());
+    s.sky_color = sky;
+    s.fog = fog;
+    s.fog_start = fog_start;
+    s.to_light = to_light;
+    s.light_color = rgb(lighting.light_color);
+    s.ambient = rgb(lighting.ambient);
 
     // Gather instances.
     for (auto& per_shading : s.batches)
@@ -610,6 +633,59 @@ void SceneRenderer::draw(int width, int height) {
             }
         }
 
+    // Particles: soft round sprites facing the camera, fading out over their lives.
+    s.particle_data.clear();
+    for (ParticleSystem* p : s.particles)
+        for (const Particle& pt : p->particles()) {
+            const float life = pt.lifetime > 0 ? std::clamp(pt.age / pt.lifetime, 0.0f, 1.0f) : 1.0f;
+            const float fade = 1.0f - life;
+            s.particle_data.insert(s.particle_data.end(),
+                                   {pt.position.x, pt.position.y, pt.position.z, pt.size * (0.6f + 0.8f * life),
+                                    pt.color.x, pt.color.y, pt.color.z, pt.color.w * fade});
+        }
+
+    // Everything the picture depends on: the view, the light and fog, each part, each particle.
+    hash.add(glm::value_ptr(view_proj), sizeof(glm::mat4));
+    hash.add(glm::value_ptr(s.cam_world), sizeof(glm::mat4));
+    const float env_values[] = {sky.x, sky.y, sky.z, fog.x, fog.y, fog.z, fog_start, fog_end, to_light.x, to_light.y,
+                                to_light.z, s.light_color.x, s.light_color.y, s.light_color.z, s.ambient.x, s.ambient.y,
+                                s.ambient.z};
+    hash.add(env_values, sizeof env_values);
+    for (auto& per_shading : s.batches)
+        for (auto& b : per_shading) {
+            hash.mix(b.size());
+            if (!b.empty()) hash.add(b.data(), b.size() * sizeof(Instance));
+        }
+    for (const Transparent& t : s.transparent) {
+        hash.mix(t.mesh << 8 | t.shading);
+        hash.add(&t.inst, sizeof(Instance));
+    }
+    hash.mix(s.particle_data.size());
+    if (!s.particle_data.empty()) hash.add(s.particle_data.data(), s.particle_data.size() * sizeof(float));
+    return s.picture = hash.h;
+}
+
+void SceneRenderer::issue() {
+    Impl& s = *impl_;
+    glViewport(0, 0, s.width, s.height);
+    if (s.no_camera) {
+        glClearColor(0.06f, 0.08f, 0.12f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    const glm::mat4& view = s.view;
+    const glm::mat4& proj = s.proj;
+    const glm::mat4& view_proj = s.view_proj;
+    const vec3 cam_pos = s.cam_pos;
+    const vec4 sky = s.sky_color, fog = s.fog;
+    const float fog_start = s.fog_start, fog_end = s.fog_end;
+    const vec3 to_light = s.to_light;
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(fog.x, fog.y, fog.z, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
@@ -623,8 +699,8 @@ void SceneRenderer::draw(int width, int height) {
         glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
         glUniform3fv(u.camera, 1, glm::value_ptr(cam_pos));
         glUniform3fv(u.to_light, 1, glm::value_ptr(to_light));
-        glUniform3fv(u.light, 1, glm::value_ptr(rgb(lighting.light_color)));
-        glUniform3fv(u.ambient, 1, glm::value_ptr(rgb(lighting.ambient)));
+        glUniform3fv(u.light, 1, glm::value_ptr(s.light_color));
+        glUniform3fv(u.ambient, 1, glm::value_ptr(s.ambient));
         glUniform3fv(u.fog, 1, glm::value_ptr(rgb(fog)));
         glUniform2f(u.fog_range, fog_start, fog_end);
     }
@@ -689,7 +765,7 @@ void SceneRenderer::draw(int width, int height) {
         glUniformMatrix4fv(s.s_rot_view_proj, 1, GL_FALSE, glm::value_ptr(rvp));
         glUniform3fv(s.s_sky, 1, glm::value_ptr(rgb(sky)));
         glUniform3fv(s.s_horizon, 1, glm::value_ptr(rgb(fog)));
-        glUniform3fv(s.s_light, 1, glm::value_ptr(rgb(lighting.light_color)));
+        glUniform3fv(s.s_light, 1, glm::value_ptr(s.light_color));
         const glm::mat3 identity(1.0f);
         glUniformMatrix3fv(s.s_basis, 1, GL_FALSE, glm::value_ptr(identity));
         glUniform1f(s.s_sun, 0.0f);
@@ -751,18 +827,8 @@ void SceneRenderer::draw(int width, int height) {
         glDepthMask(GL_TRUE);
     }
 
-    // Particles: soft round sprites facing the camera, fading out over their lives.
-    s.particle_data.clear();
-    for (ParticleSystem* p : s.particles)
-        for (const Particle& pt : p->particles()) {
-            const float life = pt.lifetime > 0 ? std::clamp(pt.age / pt.lifetime, 0.0f, 1.0f) : 1.0f;
-            const float fade = 1.0f - life;
-            s.particle_data.insert(s.particle_data.end(),
-                                   {pt.position.x, pt.position.y, pt.position.z, pt.size * (0.6f + 0.8f * life),
-                                    pt.color.x, pt.color.y, pt.color.z, pt.color.w * fade});
-        }
     if (!s.particle_data.empty()) {
-        const glm::mat4 cam_world = glm::inverse(cam->view_matrix());
+        const glm::mat4& cam_world = s.cam_world;
         const vec3 right = glm::normalize(vec3(cam_world[0]));
         const vec3 up = glm::normalize(vec3(cam_world[1]));
         glUseProgram(s.particle_prog.get());

@@ -12,9 +12,12 @@
 //
 //   SceneRenderer r; r.init(error)    needs a current OpenGL 3.3 core context
 //   r.draw(width, height)             one frame into the bound framebuffer
+//   r.prepare(width, height)          or in two halves: what the frame draws, gathered, and a
+//   r.issue()                         hash of it (the same hash: the same picture); then drawn
 //   r.stats()                         what the last frame drew
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -38,6 +41,8 @@ public:
 
     bool init(std::string& error);
     void draw(int width, int height);
+    std::uint64_t prepare(int width, int height);
+    void issue();
     const SceneStats& stats() const;
 
 private:

@@ -43,6 +43,23 @@ out vec4 o_color;
 void main() { o_color = v_color * texture(u_texture, v_uv); }
 )";
 
+// The kept layer pasted back: its colours are premultiplied already.
+const char* kPasteVS = R"(#version 330 core
+layout(location = 0) in vec4 a_pos_uv;
+out vec2 v_uv;
+void main() {
+    v_uv = a_pos_uv.zw;
+    gl_Position = vec4(a_pos_uv.xy, 0.0, 1.0);
+}
+)";
+
+const char* kPasteFS = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_layer;
+out vec4 o_color;
+void main() { o_color = texture(u_layer, v_uv); }
+)";
+
 void upload(GLenum target, size_t& capacity, const void* data, size_t bytes) {
     if (bytes > capacity) {
         capacity = std::max(bytes + bytes / 2, size_t{64} << 10);
@@ -89,6 +106,17 @@ bool UiGl::init(std::string& error) {
     io.BackendRendererName = "skyrun_ui_gl";
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
 
+    paste_ = build_program(kPasteVS, kPasteFS, error);
+    if (!paste_) return false;
+    paste_layer_ = glGetUniformLocation(paste_.get(), "u_layer");
+    paste_vao_ = make_vertex_array();
+    paste_vbo_ = make_buffer();
+    glBindVertexArray(paste_vao_.get());
+    glBindBuffer(GL_ARRAY_BUFFER, paste_vbo_.get());
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+
     atlas_ = make_texture();
     if (!Fonts::upload_atlas(atlas_.get())) {
         error = "cannot build the UI's font atlas";
@@ -97,7 +125,66 @@ bool UiGl::init(std::string& error) {
     return true;
 }
 
-void UiGl::draw(const ImDrawData* d) {
+UiGl::~UiGl() {
+    if (layer_fbo_) glDeleteFramebuffers(1, &layer_fbo_);
+}
+
+void UiGl::begin_layer(int width, int height) {
+    if (!layer_fbo_) glGenFramebuffers(1, &layer_fbo_);
+    if (!layer_ || width != layer_w_ || height != layer_h_) {
+        layer_ = make_texture();
+        glBindTexture(GL_TEXTURE_2D, layer_.get());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindFramebuffer(GL_FRAMEBUFFER, layer_fbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer_.get(), 0);
+        layer_w_ = width;
+        layer_h_ = height;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, layer_fbo_);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void UiGl::end_layer() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
+
+void UiGl::paste_layer(const std::vector<std::array<int, 4>>& rects, int width, int height) {
+    if (rects.empty() || !layer_ || width != layer_w_ || height != layer_h_) return;
+    paste_quads_.clear();
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    for (const auto& r : rects) {
+        const float u0 = r[0] / w, u1 = r[2] / w;
+        const float v0 = 1 - r[3] / h, v1 = 1 - r[1] / h;  // GL's rows run bottom up
+        const float x0 = 2 * u0 - 1, x1 = 2 * u1 - 1, y0 = 2 * v0 - 1, y1 = 2 * v1 - 1;
+        paste_quads_.insert(paste_quads_.end(), {x0, y0, u0, v0, x1, y0, u1, v0, x1, y1, u1, v1,
+                                                 x0, y0, u0, v0, x1, y1, u1, v1, x0, y1, u0, v1});
+    }
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(paste_.get());
+    glUniform1i(paste_layer_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, layer_.get());
+    glBindVertexArray(paste_vao_.get());
+    glBindBuffer(GL_ARRAY_BUFFER, paste_vbo_.get());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(paste_quads_.size() * sizeof(float)), paste_quads_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(paste_quads_.size() / 4));
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+}
+
+void UiGl::draw(const ImDrawData* d, const std::vector<UiSpan>* only) {
     if (!d || d->CmdListsCount == 0) return;
     const float fb_w = d->DisplaySize.x * d->FramebufferScale.x;
     const float fb_h = d->DisplaySize.y * d->FramebufferScale.y;
@@ -189,10 +276,22 @@ void UiGl::draw(const ImDrawData* d) {
                     first = end;
                 }
             }
-            for (unsigned first = 0; first < tris;) {
+            // The triangles of this command to draw: all, or where the stretches asked for meet it.
+            ranges_.clear();
+            if (!only) {
+                ranges_.push_back({0, tris});
+            } else {
+                for (const UiSpan& sp : *only) {
+                    if (sp.list != n) continue;
+                    const unsigned lo = std::max(sp.first, cmd.IdxOffset), hi = std::min(sp.end, cmd.IdxOffset + cmd.ElemCount);
+                    if (lo < hi) ranges_.push_back({(lo - cmd.IdxOffset) / 3, (hi - cmd.IdxOffset) / 3});
+                }
+            }
+            for (auto [range_first, range_end] : ranges_)
+            for (unsigned first = range_first; first < range_end;) {
                 const unsigned char kind = flat_tris_[first];
                 unsigned end = first + 1;
-                while (end < tris && flat_tris_[end] == kind) ++end;
+                while (end < range_end && flat_tris_[end] == kind) ++end;
                 const GLuint want = kind == kSampled ? textured_.get() : flat_.get();
                 if (want != program) glUseProgram(program = want);
                 if (kind == kSampled && texture != bound) glBindTexture(GL_TEXTURE_2D, bound = texture);

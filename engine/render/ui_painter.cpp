@@ -93,6 +93,7 @@ ImTextureID UiPainter::texture_for(const std::shared_ptr<const Texture>& t) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
     const GLuint name = c.gl.get();
+    ++uploads_;
     textures_.emplace(t.get(), std::move(c));
     return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name));
 }
@@ -100,17 +101,24 @@ ImTextureID UiPainter::texture_for(const std::shared_ptr<const Texture>& t) {
 void UiPainter::release_textures() { textures_.clear(); }
 
 void UiPainter::paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, vec2 mouse, bool mouse_in_window,
-                      const Component* focused) {
+                      const Component* focused, std::vector<UiMark>* marks) {
+    auto mark = [&](const void* item) {
+        if (marks) marks->push_back({item, dl->IdxBuffer.Size, dl->VtxBuffer.Size});
+    };
+    mark(nullptr);
     paint_ghost_label(dl, window);
     const std::vector<UiItem> items = collect_ui_items(window);
     const PointerTarget hover = mouse_in_window && !pointers.any() ? find_pointer_target(items, mouse) : PointerTarget{};
     for (const UiItem& it : items) {
         if (it.alpha <= kFadedOut) continue;
         const GameObject& go = *it.object;
+        mark(&go);
         const UiRect wr = it.layout.to_window(it.rect);
         const ImVec2 a = iv(wr.min), b = iv(wr.max);
         const float scale = it.layout.scale * it.shrink;
         const Button* button = go.get_component<Button>();
+        const Image* face_image = go.get_component<Image>();
+        const bool face = face_image && face_image->enabled();
         for (auto& cp : go.components()) {
             Component* c = cp.get();
             if (c->is_destroyed() || !c->enabled()) continue;
@@ -150,7 +158,8 @@ void UiPainter::paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, v
                 const ImVec2 centre((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
                 const float r = 0.5f * std::min(b.x - a.x, b.y - a.y);
                 const vec4 col = stick->color;
-                dl->AddCircleFilled(centre, r, to_u32({0.05f, 0.08f, 0.12f, col.w * 0.6f}, it.alpha), 48);
+                // An Image on the stick is its face already: the disc is drawn once.
+                if (!face) dl->AddCircleFilled(centre, r, to_u32({0.05f, 0.08f, 0.12f, col.w * 0.6f}, it.alpha), 48);
                 dl->AddCircle(centre, r, to_u32(col, it.alpha), 48, std::max(1.5f, 3 * scale));
                 const vec2 v = stick->value();
                 const float kr = r * std::clamp(stick->knob_size, 0.1f, 1.0f);
@@ -166,7 +175,7 @@ void UiPainter::paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, v
                 const float r = 0.5f * std::min(b.x - a.x, b.y - a.y);
                 vec4 col = ob->color;
                 if (ob->held()) col.w = std::min(1.0f, col.w + 0.35f);
-                dl->AddCircleFilled(centre, r, to_u32({0.05f, 0.08f, 0.12f, col.w * 0.7f}, it.alpha), 40);
+                if (!face) dl->AddCircleFilled(centre, r, to_u32({0.05f, 0.08f, 0.12f, col.w * 0.7f}, it.alpha), 40);
                 dl->AddCircle(centre, r, to_u32(col, it.alpha), 40, std::max(1.5f, 3 * scale));
                 if (!ob->label.empty())
                     draw_text_box(dl, fonts_, ob->label, r * 0.6f, a, b, HAlign::Center, to_u32({1, 1, 1, 1}, it.alpha), false);
@@ -181,9 +190,10 @@ void UiPainter::paint(ImDrawList* dl, vec2 window, const UiPointers& pointers, v
             dl->AddRect(fa, fb, to_u32({1.0f, 0.84f, 0.2f, 1}, it.alpha), 10 * scale, 0, w);
         }
     }
+    mark(nullptr);
 }
 
-void UiPainter::paint_mini_map(ImDrawList* dl, vec2 window) {
+void UiPainter::paint_mini_map(ImDrawList* dl, vec2 window, std::vector<UiMark>* marks) {
     MiniMap* map = nullptr;
     for (MiniMap* m : find_all<MiniMap>())
         if (m->enabled()) {
@@ -208,8 +218,10 @@ void UiPainter::paint_mini_map(ImDrawList* dl, vec2 window) {
     const ImVec2 c((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
     const float half = (b.x - a.x) * 0.5f;
     const float r = 14 * ref.scale;
+    if (marks) marks->push_back({map, dl->IdxBuffer.Size, dl->VtxBuffer.Size});
     dl->AddRectFilled(ImVec2(a.x + 3, a.y + 4), ImVec2(b.x + 3, b.y + 4), IM_COL32(0, 0, 0, 70), r);
     dl->AddRectFilled(a, b, IM_COL32(24, 64, 40, 200), r);
+    if (marks) marks->push_back({nullptr, dl->IdxBuffer.Size, dl->VtxBuffer.Size});
     dl->PushClipRect(a, b, true);
     // A grid in world units, so turning and moving read on the map.
     const float step = 50.0f * map->zoom * px_per_map;

@@ -96,6 +96,7 @@ int run_window(const Options& opts, const char* argv0) {
     if (SDL_Init(SDL_INIT_EVENTS) != 0) return complain(std::string("cannot start SDL: ") + SDL_GetError(), 2);
     engine::render::RuntimeConfig cfg;
     cfg.sounds_dir = engine::render::find_sounds_dir(argv0, game_data(opts).folder);
+    cfg.draw_every_frame = env_set("SKYRUN_DRAW_EVERY_FRAME");
     auto rt = engine::render::WindowRuntime::open(cfg, settings, err);
     if (!rt) {
         SDL_Quit();

@@ -165,7 +165,10 @@ TEST_F(SettingsScreenTest, KeysMoveSlidersAndTogglesAndEveryChangeAppliesAtOnce)
     EXPECT_TRUE(engine::live_settings().window.fullscreen);
     EXPECT_TRUE(heard.back().window.fullscreen);
     EXPECT_EQ(label(kCard + "/Fullscreen/Toggle/Label"), "ON");
-    // From the toggles Right goes across to the keys, not up to a slider.
+    // From the toggles Right goes across to the frame cap beside Vsync and on to the keys,
+    // not up to a slider.
+    tap("Right");
+    EXPECT_EQ(focused(), kCard + "/Vsync/Cap");
     tap("Right");
     EXPECT_EQ(focused().rfind(kCard + "/Actions/", 0), 0u) << focused();
     engine::remove_settings_applier(id);
@@ -363,6 +366,29 @@ TEST_F(SettingsScreenTest, ResetPutsEverySettingBackToTheDefaults) {
     EXPECT_EQ(keys_shown(9), "Left Ctrl, Right Ctrl");
 }
 
+TEST_F(SettingsScreenTest, TheFrameCapBesideVsyncGoesRoundItsChoicesAndIsSaved) {
+    const std::string path = temp_dir() + "/skyrun/settings.json";
+    engine::live_settings_path() = path;
+    open_from_menu();
+    const std::string cap = kCard + "/Vsync/Cap";
+    EXPECT_EQ(label(cap + "/Label"), "No cap");
+    const std::pair<int, const char*> turns[] = {{30, "30 fps"}, {60, "60 fps"}, {120, "120 fps"}, {0, "No cap"}, {30, "30 fps"}};
+    for (auto [want, shown] : turns) {
+        click(cap);
+        EXPECT_EQ(engine::live_settings().window.frame_cap, want);
+        EXPECT_EQ(label(cap + "/Label"), shown);
+    }
+    EXPECT_TRUE(engine::live_settings().window.vsync) << "the cap leaves vsync alone";
+    tap("Escape");
+    ASSERT_TRUE(fs::exists(path));
+    EXPECT_EQ(engine::load_settings(path).window.frame_cap, 30);
+    open_from_menu();
+    EXPECT_EQ(label(cap + "/Label"), "30 fps");
+    click(kCard + "/btnReset");
+    EXPECT_EQ(engine::live_settings().window.frame_cap, 0);
+    EXPECT_EQ(label(cap + "/Label"), "No cap");
+}
+
 TEST_F(SettingsScreenTest, BackWritesTheSettingsFileOnlyWhenSomethingChanged) {
     const std::string path = temp_dir() + "/skyrun/settings.json";
     engine::live_settings_path() = path;
@@ -477,6 +503,8 @@ TEST_F(SettingsScreenTest, StickFeelAndTheAircraftOptionsAreSetHere) {
     // The keys' lines and the options under them are reached by the arrows.
     for (int i = 0; i < 7; ++i) tap("Up");
     EXPECT_EQ(focused(), kCard + "/Fullscreen/Toggle");
+    tap("Right");
+    EXPECT_EQ(focused(), kCard + "/Vsync/Cap");
     tap("Right");
     EXPECT_EQ(focused().rfind(kCard + "/Actions/", 0), 0u) << focused();
     tap("Right");

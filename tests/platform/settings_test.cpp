@@ -116,6 +116,9 @@ TEST(Settings, BadFilesAreRefusedWithWhereAndWhat) {
         {R"({"audio": {"volume": 1}})", "audio: unknown entry \"volume\""},
         {R"({"window": {"width": 10}})", "window.width: expected a whole number from 320"},
         {R"({"window": {"vsync": 1}})", "window.vsync: expected true or false"},
+        {R"({"window": {"frame_cap": 50}})", "window.frame_cap: expected 30, 60, 120 or 0 (no cap)"},
+        {R"({"window": {"frame_cap": "60"}})", "window.frame_cap: expected 30, 60, 120 or 0"},
+        {R"({"window": {"frame_cap": 60.5}})", "window.frame_cap: expected 30, 60, 120 or 0"},
         {R"({"keys": {"Hyper": ["Fire1"]}})", "no key named \"Hyper\""},
         {R"({"keys": {"W": "+Vertical"}})", "keys.W: expected a list of targets"},
         {R"({"keys": {"W": ["+"]}})", "\"+\" is not a target"},
@@ -318,6 +321,7 @@ void expect_same(const Settings& a, const Settings& b, const std::string& what) 
     EXPECT_EQ(a.window.fullscreen, b.window.fullscreen) << what;
     EXPECT_EQ(a.window.vsync, b.window.vsync) << what;
     EXPECT_EQ(a.window.pause_when_unfocused, b.window.pause_when_unfocused) << what;
+    EXPECT_EQ(a.window.frame_cap, b.window.frame_cap) << what;
     EXPECT_EQ(a.bindings.keys, b.bindings.keys) << what;
     EXPECT_EQ(a.bindings.pad_buttons, b.bindings.pad_buttons) << what;
     EXPECT_EQ(a.bindings.pad_axes, b.bindings.pad_axes) << what;
@@ -351,6 +355,7 @@ const std::vector<Change>& changed_settings() {
         // Floats that have no short double form of their own.
         {"volumes", [](Settings& s) { s.audio.master = 0.3f, s.audio.music = 1e-5f, s.audio.effects = 0.7f; }},
         {"window", [](Settings& s) { s.window = {1920, 1080, true, false, false}; }},
+        {"frame cap", [](Settings& s) { s.window.frame_cap = 120; }},
         {"ramp and dead zone", [](Settings& s) { s.bindings.ramp_rise = 0, s.bindings.ramp_fall = 12.34f, s.bindings.pad_dead_zone = 0.15f; }},
         {"keys", [](Settings& s) {
              s.bindings.keys["Space"] = targets({"Fire1"});  // new
@@ -589,6 +594,19 @@ TEST(Settings, ThePromptChoiceRoundTrips) {
     std::string err;
     ASSERT_TRUE(parse_settings(R"({"prompts": "gamepad"})", s, err)) << err;
     EXPECT_EQ(s.prompts, PromptChoice::Gamepad);
+}
+
+TEST(Settings, TheFrameCapIsReadAndWrittenOnlyWhenThereIsOne) {
+    for (int cap : kFrameCaps) {
+        Settings s;
+        std::string err;
+        ASSERT_TRUE(parse_settings(R"({"window": {"frame_cap": )" + std::to_string(cap) + "}}", s, err)) << err;
+        EXPECT_EQ(s.window.frame_cap, cap);
+        const std::string text = settings_to_json_text(s);
+        EXPECT_EQ(text.find("\"frame_cap\"") != std::string::npos, cap != 0) << text;
+    }
+    Settings s;
+    EXPECT_EQ(s.window.frame_cap, 0) << "no cap unless asked";
 }
 
 namespace settings_ghost {

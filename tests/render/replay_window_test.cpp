@@ -2,11 +2,14 @@
 // headless to the same log, panels and poses; a headless recording plays so in a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "picture.h"
 #include "support/process.h"
 
 namespace replay_window {
@@ -147,6 +150,52 @@ TEST(ReplayWindow, AHeadlessRecordingReplaysInAWindowExactly) {
     const json window = json::parse(skyrun_test::read_text(dir.path + "/window.json"));
     EXPECT_EQ(window["replay"]["result"], "as recorded");
     EXPECT_EQ(comparable(window), comparable(headless));
+}
+
+// A window keeps its picture while nothing it shows changes; that changes what reaches the
+// screen only: a replay with every frame drawn reports the same and ends on the same picture.
+TEST(ReplayWindow, AReplayIsTheSameWhetherEveryFrameIsDrawnOrOnlyTheChangedOnes) {
+    if (!std::filesystem::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is needed (Debian: xvfb xauth)";
+    TempDir dir("replay-changed-frames");
+    const std::string plane = "Levels/Level01/Plane";
+    // The briefing closed, the throttle up a while, then the pause panel (a still screen).
+    skyrun_test::write_text(dir.path + "/keys.json", R"({"steps": [
+        {"at": 0.5, "down": "Return"}, {"at": 0.6, "up": "Return"}, {"at": 0.8, "down": "Space"},
+        {"at": 2.5, "up": "Space"}, {"at": 3.0, "down": "Escape"}, {"at": 3.1, "up": "Escape"}]})");
+    const auto h = skyrun_test::run_process({SKYRUN_BINARY, "--headless", "--level", "1", "--seconds", "4.5", "--script",
+                                             dir.path + "/keys.json", "--data-dir", dir.path + "/data", "--record",
+                                             dir.path + "/h.rec", "--watch", plane});
+    ASSERT_EQ(h.status, 0) << h.err;
+    json reports[2];
+    for (int every = 0; every < 2; ++every) {
+        const std::string tag = every ? "every" : "changed";
+        std::vector<std::string> argv = {"/usr/bin/env", "XDG_CONFIG_HOME=" + dir.path + "/config",
+                                         "XDG_DATA_HOME=" + dir.path + "/xdg", "SDL_AUDIODRIVER=dummy"};
+        if (every) argv.push_back("SKYRUN_DRAW_EVERY_FRAME=1");
+        argv.insert(argv.end(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x720x24", SKYRUN_BINARY, "--replay",
+                                 dir.path + "/h.rec", "--watch", plane, "--report", dir.path + "/" + tag + ".json",
+                                 "--screenshot", dir.path + "/" + tag + ".png"});
+        const auto w = skyrun_test::run_process(argv);
+        if (w.err.find("window mode is not built") != std::string::npos) GTEST_SKIP() << "this skyrun has no window mode";
+        ASSERT_EQ(w.status, 0) << w.err;
+        reports[every] = json::parse(skyrun_test::read_text(dir.path + "/" + tag + ".json"));
+        EXPECT_EQ(reports[every]["replay"]["result"], "as recorded");
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    // The same picture; the kept layer's blending rounds a colour by a step or two at most.
+    skyrun_render_test::Picture changed(dir.path + "/changed.png"), every(dir.path + "/every.png");
+    ASSERT_TRUE(changed.ok() && every.ok());
+    ASSERT_EQ(changed.width(), every.width());
+    ASSERT_EQ(changed.height(), every.height());
+    int off = 0, worst = 0;
+    for (int y = 0; y < changed.height(); ++y)
+        for (int x = 0; x < changed.width(); ++x) {
+            const auto a = changed.at(x, y), b = every.at(x, y);
+            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            worst = std::max(worst, d);
+            off += d > 0;
+        }
+    EXPECT_LE(worst, 3) << off << " pixels differ";
 }
 
 // The pitch the aeroplane holds, in degrees, nose down positive.

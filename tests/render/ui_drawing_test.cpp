@@ -12,6 +12,8 @@
 #include "engine/core/engine.h"
 #include "engine/fx/camera.h"
 #include "engine/look/environment.h"
+#include "engine/input/on_screen_controls.h"
+#include "engine/input/player_devices.h"
 #include "engine/ui/ui.h"
 #include "picture.h"
 #include "window_fixture.h"
@@ -145,6 +147,32 @@ TEST_F(UiDrawingTest, ALargeOpaquePanelCoversWhatIsUnderItAndWhatFollowsBlendsOv
     const Rgb over_backdrop = shot_now.at(1040, 360), over_screen = shot_now.at(1140, 360);
     EXPECT_TRUE(near(over_backdrop, {128, 153, 204}, 8)) << "the veil over the backdrop: " << says(over_backdrop);
     EXPECT_TRUE(near(over_screen, {191, 191, 191}, 8)) << "the veil over the grey screen: " << says(over_screen);
+}
+
+// An on-screen stick with an Image is drawn with that face and its ring and knob, not with a
+// second disc of its own over the face; one without an Image draws its own disc.
+TEST_F(UiDrawingTest, AStickWithAFaceDrawsItsDiscOnce) {
+    SKYRUN_NEEDS_XVFB();
+    GameObject* opened = open_on_grey();
+    if (!opened) return;
+    GameObject& canvas = *opened;
+    GameObject& faced = place(canvas, "Faced", {-300, 0}, {280, 280});
+    Image& face = faced.add_component<Image>();
+    face.sprite.name = "circle";
+    face.color = {1, 1, 1, 0.15f};
+    faced.add_component<OnScreenStick>();
+    place(canvas, "Bare", {300, 0}, {280, 280}).add_component<OnScreenStick>();
+    // The controls show for a pointer's press.
+    player_devices().pointer_down(1, {5, 5});
+    player_devices().pointer_up(1, {5, 5});
+    frames(2);
+    Picture p(shot());
+    ASSERT_TRUE(p.ok());
+    // Inside each disc, between the knob (radius 63) and the ring (140).
+    const Rgb in_face = p.at(340 - 100, 360), in_bare = p.at(940 - 100, 360), outside = p.at(640, 600);
+    ASSERT_TRUE(near(outside, {128, 128, 128}, 12));
+    EXPECT_GT(in_face.r, outside.r) << "the face alone lightens the grey: " << in_face.r;
+    EXPECT_LT(in_bare.r, outside.r - 20) << "a stick with no face draws its own dark disc: " << in_bare.r;
 }
 
 }  // namespace

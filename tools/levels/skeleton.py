@@ -314,6 +314,10 @@ def settings_canvas(space_presses, card_y=0, sorting_order=20, hide_on_open=None
     left.append(obj("Ghost", None, [label("Label", "Ghost", (lx, -212), (310, 30)),
                                     btn("Toggle", "My best", (cx, -212), (200, 32), (root, S, "Toggle", len(toggles)))]))
     toggles.append(f"{card}/Ghost/Toggle")
+    # Beside Vsync, last in Toggle's order: the frame-rate cap (no cap, 30, 60, 120 in turn).
+    vsync_row = next(o for o in left if o["name"] == "Vsync")
+    vsync_row["children"].append(btn("Cap", "No cap", (vx, 89), (110, 34), (root, S, "Toggle", len(toggles)), font=22))
+    toggles.append(f"{card}/Vsync/Cap")
 
     body = [label("Title", "SETTINGS", (0, 284), (800, 56), font=44, align="Center", color=GOLD)] + left + [
         obj("Kinds", None, kinds),

@@ -28,6 +28,7 @@
 #include "progress/BestTimes.h"
 #include "support/process.h"
 #include "support/report.h"
+#include "support/sql.h"
 
 namespace best_run_agreement {
 namespace {
@@ -74,12 +75,6 @@ std::vector<std::string> FilesIn(const fs::path& folder) {
     return out;
 }
 
-void ExecSql(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-}
 
 // ---- the start-up check, case by case ----
 
@@ -185,7 +180,7 @@ TEST(BestRunCheckStore, BestTimesThatCannotBeReadLeaveEveryRunAlone) {
         s.flush();
     }
     // Someone else's "bests": the store cannot read the times, so it cannot judge the runs.
-    ExecSql(data + "/prefs.sqlite3", "DROP TABLE bests; CREATE VIEW bests AS SELECT 1 AS level");
+    skyrun_test::ExecSql(data + "/prefs.sqlite3", "DROP TABLE bests; CREATE VIEW bests AS SELECT 1 AS level");
     const std::string run = skyrun::best_run_file(data, 3);
     WriteRun(run, MakeRun(L(kBest)));
     SqlitePrefStore store(data + "/prefs.sqlite3");

@@ -16,6 +16,7 @@
 #include "engine/core/utf8.h"
 #include "support/http_server.h"
 #include "support/process.h"
+#include "support/sql.h"
 
 namespace foreign_text {
 namespace {
@@ -95,14 +96,6 @@ TEST(ForeignText, PromoTitlesFromTheNetworkAreShownAndReportedAsUtf8) {
     }
 }
 
-void run_sql(const std::string& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* msg = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
-    sqlite3_free(msg);
-    sqlite3_close(db);
-}
 
 int rows_keyed(const std::string& file, const std::string& hex_key) {
     sqlite3* db = nullptr;
@@ -123,7 +116,7 @@ TEST(ForeignText, AStoreKeyThatIsNotUtf8IsLoggedAndLeftAlone) {
     auto r = skyrun({"--level", "3", "--seconds", "0.2", "--data-dir", dir.path, "--report", dir.path + "/first.json"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string store = dir.path + "/prefs.sqlite3";
-    run_sql(store, "INSERT INTO prefs(key, value) VALUES(CAST(X'42616420C328' AS TEXT), 5)");
+    skyrun_test::ExecSql(store, "INSERT INTO prefs(key, value) VALUES(CAST(X'42616420C328' AS TEXT), 5)");
     ASSERT_EQ(rows_keyed(store, "42616420C328"), 1);
 
     for (const char* level : {"2", "4"}) {

@@ -13,18 +13,11 @@
 
 #include "app/options.h"
 #include "support/process.h"
+#include "support/sql.h"
 
 namespace player_messages {
 namespace {
 
-void RunSql(const std::string& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* msg = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
-    sqlite3_free(msg);
-    sqlite3_close(db);
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;
@@ -45,7 +38,7 @@ TEST(PlayerMessages, AnOddStoredValueReachesStandardErrorUnlessQuiet) {
     auto first = run({});
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err, "") << "a clean start says nothing";
-    RunSql(data + "/prefs.sqlite3", "INSERT OR REPLACE INTO prefs(key, value) VALUES('score', 'abc')");
+    skyrun_test::ExecSql(data + "/prefs.sqlite3", "INSERT OR REPLACE INTO prefs(key, value) VALUES('score', 'abc')");
     const std::string odd = "skyrun: error: platform: store " + data + "/prefs.sqlite3: \"score\" holds 'abc'";
 
     struct Case {

@@ -19,6 +19,7 @@
 #include "engine/platform/prefs.h"
 #include "store_on_disk.h"
 #include "support/process.h"
+#include "support/sql.h"
 
 namespace {
 
@@ -33,12 +34,6 @@ const Entries kProgress = {{"level", 4},   {"levelUnlock", 5},   {"score", 0},  
                            {"control", 1}, {"swordSelected", 1}, {"sword1Unlock", 0}, {"sword2Unlock", 0},
                            {"PolicyAgreed", 1}};
 
-void exec_sql(const fs::path& p, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db) << ": " << sql;
-    sqlite3_close(db);
-}
 
 using store_test::progress_on_disk;
 
@@ -155,7 +150,7 @@ TEST_P(BadBestRow, ReadsAsNoBestWithALogLineAndDamagesNothing) {
     const BadRow& c = GetParam();
     save_progress();
     // A table as loose as an editor could leave it, holding one sound row and one odd one.
-    exec_sql(path_, "DROP TABLE bests; CREATE TABLE bests(level INTEGER PRIMARY KEY, seconds REAL, points INTEGER);"
+    skyrun_test::ExecSql(path_, "DROP TABLE bests; CREATE TABLE bests(level INTEGER PRIMARY KEY, seconds REAL, points INTEGER);"
                     "INSERT INTO bests VALUES(7, 45.5, 12);"
                     "INSERT INTO bests VALUES" + std::string(c.values) + ";");
     if (HasFatalFailure()) return;
@@ -206,7 +201,7 @@ class ForeignBestsTable : public BestsStoreTest, public testing::WithParamInterf
 
 TEST_P(ForeignBestsTable, KeepsBestsInMemoryOnlyAndLeavesTheFileAndTheProgressAlone) {
     save_progress();
-    exec_sql(path_, std::string("DROP TABLE bests;") + GetParam().sql);
+    skyrun_test::ExecSql(path_, std::string("DROP TABLE bests;") + GetParam().sql);
     if (HasFatalFailure()) return;
     engine::debug_log().clear();
 

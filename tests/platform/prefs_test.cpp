@@ -14,6 +14,7 @@
 #include "engine/platform/notices.h"
 #include "engine/platform/prefs.h"
 #include "support/process.h"
+#include "support/sql.h"
 
 namespace {
 
@@ -48,12 +49,6 @@ Entries read_with_second_connection(const fs::path& p) {
     return out;
 }
 
-void exec_sql(const fs::path& p, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-}
 
 class TempDirTest : public testing::Test {
 protected:
@@ -261,7 +256,7 @@ void broken_page_with_unfolded_log(const fs::path& p) {
 }
 
 void someone_elses_table(const fs::path& p) {
-    exec_sql(p, "CREATE TABLE prefs(name TEXT, blob BLOB); INSERT INTO prefs VALUES('a', x'00ff');");
+    skyrun_test::ExecSql(p, "CREATE TABLE prefs(name TEXT, blob BLOB); INSERT INTO prefs VALUES('a', x'00ff');");
 }
 
 class DamagedPrefsFile : public TempDirTest, public testing::WithParamInterface<DamageCase> {};

@@ -25,6 +25,7 @@
 #include "engine/platform/prefs.h"
 #include "store_on_disk.h"
 #include "support/process.h"
+#include "support/sql.h"
 
 namespace {
 
@@ -33,12 +34,6 @@ using engine::BestTime;
 using engine::SqlitePrefStore;
 using Entries = std::map<std::string, int>;
 
-void exec_sql(const fs::path& p, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db) << ": " << sql;
-    sqlite3_close(db);
-}
 
 // A row exactly as the file holds it: its type and its SQL literal (a blob's bytes too).
 std::string raw_row(const fs::path& p, const std::string& key) {
@@ -132,7 +127,7 @@ TEST_P(WrongStoredValue, IsLoggedOnceReadsAsTheDefaultAndStaysOnDiskUntilTheGame
     const WrongValue& c = GetParam();
     // A table as loose as an older build or an editor could leave it: NULL fits too.
     save({{"score", 5}});
-    exec_sql(path_, "DROP TABLE prefs; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER) WITHOUT ROWID;"
+    skyrun_test::ExecSql(path_, "DROP TABLE prefs; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER) WITHOUT ROWID;"
                     "INSERT INTO prefs VALUES('score', 5), ('level', " + std::string(c.sql) + ");");
     if (HasFatalFailure()) return;
     const std::string before = raw_row(path_, "level");
@@ -177,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Values, WrongStoredValue, testing::ValuesIn(kWrongValue
 
 TEST_F(StoreTrouble, AHeldBackValueGoesWithAResetAndAnUnreadOneIsStillLoggedOnce) {
     save({{"score", 5}});
-    exec_sql(path_, "INSERT INTO prefs VALUES('level', 'abc'), ('rateUs', 2.5);");
+    skyrun_test::ExecSql(path_, "INSERT INTO prefs VALUES('level', 'abc'), ('rateUs', 2.5);");
     if (HasFatalFailure()) return;
     {
         SqlitePrefStore s(path_.string());
@@ -198,7 +193,7 @@ TEST_F(StoreTrouble, AHeldBackValueGoesWithAResetAndAnUnreadOneIsStillLoggedOnce
 
 TEST_F(StoreTrouble, OddBestRowsAreNeverRewrittenByOtherWrites) {
     save({{"level", 2}});
-    exec_sql(path_, "DROP TABLE bests; CREATE TABLE bests(level INTEGER PRIMARY KEY, seconds REAL, points INTEGER);"
+    skyrun_test::ExecSql(path_, "DROP TABLE bests; CREATE TABLE bests(level INTEGER PRIMARY KEY, seconds REAL, points INTEGER);"
                     "INSERT INTO bests VALUES(3, 'fast', 10), (0, 20.0, 1), (5, 30.0, 2);");
     if (HasFatalFailure()) return;
     auto rows = [&] {
@@ -309,7 +304,7 @@ TEST_F(StoreTrouble, ABestTheLockedFileRefusedGoesWithTheNextSave) {
 
 TEST_F(StoreTrouble, ATableThatRefusesTheRowsFailsTheSaveWithSQLitesReasonAndThePath) {
     save({{"level", 1}});
-    exec_sql(path_, "DROP TABLE prefs; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, "
+    skyrun_test::ExecSql(path_, "DROP TABLE prefs; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, "
                     "value INTEGER NOT NULL CHECK(value < 100)) WITHOUT ROWID; INSERT INTO prefs VALUES('level', 1);");
     if (HasFatalFailure()) return;
     SqlitePrefStore s(path_.string());

@@ -49,6 +49,7 @@
 #include "engine/ui/ui.h"
 #include "progress/CourseRun.h"
 #include "progress/BestTimes.h"
+#include "progress/CourseBests.h"
 #include "progress/Medals.h"
 #include "progress/GameManager.h"
 #include "promo/PromoFeed.h"
@@ -495,6 +496,8 @@ int open_device_store(const Options& opts) {
     store->hold_bests(true);
     check_best_runs(data_dir, *store);
     engine::set_prefs(std::move(store));
+    CourseBests::Open(course_times_file(data_dir));
+    check_course_runs(data_dir);
     return 0;
 }
 
@@ -703,6 +706,8 @@ namespace {
 nlohmann::ordered_json course_entry(const CourseRun& run) {
     nlohmann::ordered_json o;
     o["title"] = run.title;
+    // The key of its best and medal in "bests" and "medals" is "course:" and this.
+    o["hash"] = run.hash;
     o["passed"] = run.GatesPassed();
     o["gates"] = run.gates.size();
     const GameManager* gm = GameManager::instance.get();
@@ -942,6 +947,18 @@ void keep_best_run(engine::Engine& e, const Options& opts, const engine::Recordi
     }
     // A best with no run to keep is committed all the same.
     engine::prefs().commit_held_bests();
+    const std::string course = CourseBests::TakeNewBest();
+    if (course.empty()) return;
+    if (!rec.dropped.empty()) engine::log_error("best run of course " + course + " not kept: " + rec.dropped);
+    const std::optional<engine::BestTime> best = CourseBests::Of(course);
+    if (!rec.frames.empty() && rec.dropped.empty() && best) {
+        engine::Recording run = rec;
+        if (!run.frames.back().poses) run.frames.back().poses = pose_checksum(e);
+        keep_course_run_and_best(opts.data_dir ? *opts.data_dir : engine::default_data_dir(), course, std::move(run),
+                                 ghost_run().course_track_of(course, best->seconds));
+    } else {
+        CourseBests::Commit();
+    }
 }
 
 // --ghost, else the player's setting.
@@ -1209,6 +1226,10 @@ int run_check_course(const Options& given, const char* argv0) {
         std::snprintf(line, sizeof line, "the autopilot completed it in %.1f s (countdown %d s)", play.seconds,
                       s.start.countdown);
         std::printf("%s: verified: %s\n", file.c_str(), line);
+        // The autopilot's time is the course's Autopilot medal time, kept under its hash.
+        const std::string data_dir = opts.data_dir ? *opts.data_dir : engine::default_data_dir();
+        CourseBests::Open(course_times_file(data_dir));
+        CourseBests::SetAutopilot(s.start.course_hash, BestTimes::kept_seconds(play.seconds));
         return 0;
     }
     std::string where = run ? run->WhereStuck() : std::string("the course never started");

@@ -367,7 +367,7 @@ TEST(CoursePlay, PlaysLikeALevelAndLeavesTheLevelsProgressAlone) {
     EXPECT_GT(skyrun_test::CountLogged(r, "autopilot: course complete after 59.5 s"), 0);
     EXPECT_EQ(r["objects"]["Canvas/pnLevelComplete"]["active"], true);
     EXPECT_EQ(r["texts"]["Canvas/pnLevelComplete/Card/WinText"], "Course Complete!");
-    EXPECT_FALSE(r["texts"].contains("Canvas/pnLevelComplete/Card/Figures/BestTime")) << "a course keeps no best";
+    EXPECT_EQ(r["texts"]["Canvas/pnLevelComplete/Card/Figures/BestTime"], "New best 0:59") << "the course's own best";
     EXPECT_GT(skyrun_test::LoggedAt(r, "course: ring 3 passed (3 of 3)"), 0);
     EXPECT_LT(skyrun_test::LoggedAt(r, "course: ring 3 passed (3 of 3)"), skyrun_test::LoggedAt(r, "Level Complete Fun"));
     // The briefing is the course's.
@@ -376,8 +376,81 @@ TEST(CoursePlay, PlaysLikeALevelAndLeavesTheLevelsProgressAlone) {
     EXPECT_TRUE(briefed);
     EXPECT_EQ(skyrun_test::StoredInt(dir.path, "level"), 3);
     EXPECT_EQ(skyrun_test::StoredInt(dir.path, "levelUnlock"), 3);
-    EXPECT_TRUE(r["bests"].empty()) << r["bests"].dump();
+    // Its best under its hash, none of a level's.
+    EXPECT_EQ(r["bests"].size(), 1u) << r["bests"].dump();
+    EXPECT_TRUE(r["bests"].contains("course:" + r["course"]["hash"].get<std::string>())) << r["bests"].dump();
     EXPECT_EQ(r["ghost"]["source"], "none");
+}
+
+// The time trial of a course: its best, best run and ghost under its hash, the medal against
+// the verified time, a replay of the best run as it was played; the levels' bests untouched,
+// and an edited course starting with none of it.
+TEST(CoursePlay, BestsRunsAndGhostsAreKeptUnderTheCoursesHash) {
+    skyrun_test::TempDir dir("course-bests");
+    {
+        engine::SqlitePrefStore store(engine::default_prefs_path(dir.path));
+        store.set_best(3, {83.5, 40});
+    }
+    fs::create_directories(skyrun::courses_dir(dir.path));
+    const std::string course = skyrun::courses_dir(dir.path) + "/hop.skyrun-course";
+    fs::copy_file(example("runway_hop"), course);
+    skyrun::Course c;
+    std::string err;
+    ASSERT_TRUE(skyrun::read_course_file(course, c, err)) << err;
+    const std::string key = "course:" + c.hash;
+    auto play = [&](const std::vector<std::string>& more) {
+        std::vector<std::string> args = {SKYRUN_BINARY, "--headless", "--course", "hop", "--autopilot", "--ghost", "best",
+                                         "--data-dir", dir.path, "--report", "-", "--scenes", SKYRUN_SCENES_DIR};
+        args.insert(args.end(), more.begin(), more.end());
+        return skyrun_test::RunAndReadReport(args);
+    };
+
+    const auto first = play({});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.report["ghost"]["source"], "none") << "no best yet, and a course has no shipped autopilot run";
+    const double best = first.report["bests"][key]["time"];
+    EXPECT_NEAR(best, 59.5, 0.5);
+    EXPECT_EQ(first.report["bests"]["3"]["time"], 83.5);
+    EXPECT_EQ(first.report["medals"][key], "bronze") << "no verified time yet";
+    const std::string run_file = dir.path + "/best_runs/course_" + c.hash + ".skyrun-run";
+    EXPECT_TRUE(fs::exists(run_file));
+    EXPECT_TRUE(fs::exists(dir.path + "/best_runs/course_" + c.hash + ".skyrun-ghost"));
+    EXPECT_FALSE(fs::exists(dir.path + "/best_runs/level_01.skyrun-run")) << "a course is kept as no level";
+
+    // The verification's time becomes the Autopilot medal time.
+    const auto check = skyrun_test::run_process({SKYRUN_BINARY, "--check-course", course, "--data-dir", dir.path, "--scenes",
+                                                 SKYRUN_SCENES_DIR});
+    ASSERT_EQ(check.status, 0) << check.out << check.err;
+    const json times = json::parse(skyrun_test::read_text(dir.path + "/course_times.json"));
+    EXPECT_NEAR(times["courses"][c.hash]["autopilot"].get<double>(), 59.5, 0.05);
+    EXPECT_EQ(times["courses"][c.hash]["best"]["time"], best);
+
+    // The second play races the first's ghost, with its splits.
+    const auto second = play({"--seconds", "40"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.report["ghost"]["source"], "best");
+    EXPECT_EQ(second.report["medals"][key], "gold") << "as fast as the autopilot, not faster";
+    ASSERT_GE(second.report["splits"].size(), 2u) << second.report["splits"].dump();
+    EXPECT_EQ(second.report["splits"][0]["event"], "ring 1");
+    EXPECT_EQ(second.report["splits"][0]["gap"], 0) << "the same autopilot, the same split";
+
+    // The kept best run replays as it was played.
+    const auto replay = skyrun_test::RunAndReadReport(
+        {SKYRUN_BINARY, "--headless", "--replay", run_file, "--report", "-", "--scenes", SKYRUN_SCENES_DIR});
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.report["replay"]["result"], "as recorded");
+    EXPECT_EQ(replay.report["course"]["result"], "complete");
+
+    // Edited (a ring moved), it is another course: no best, no ghost, no medal of the old.
+    c.rings[0].position.x += 1;
+    skyrun_test::write_text(course, skyrun::course_text(c));
+    const auto edited = play({"--seconds", "30"});
+    ASSERT_EQ(edited.status, 0) << edited.err;
+    EXPECT_EQ(edited.report["ghost"]["source"], "none");
+    EXPECT_FALSE(edited.report["bests"].contains("course:" + c.hash));
+    EXPECT_FALSE(edited.report["medals"].contains("course:" + c.hash));
+    EXPECT_EQ(edited.report["bests"][key]["time"], best) << "the old course's best stays under its own hash";
+    EXPECT_EQ(edited.report["bests"]["3"]["time"], 83.5);
 }
 
 TEST(CoursePlay, TheFinishWithACheckpointStillToPassSaysSoAndDoesNotEndIt) {

@@ -1,4 +1,5 @@
 #include "app/runner.h"
+
 #include "app/best_runs.h"
 #include "app/data_folder.h"
 #include "app/course_file.h"
@@ -7,6 +8,7 @@
 #include "app/reference.h"
 #include "app/splits.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -50,6 +52,7 @@
 #include "progress/CourseRun.h"
 #include "progress/BestTimes.h"
 #include "progress/CourseBests.h"
+#include "progress/CourseShelf.h"
 #include "progress/Medals.h"
 #include "progress/GameManager.h"
 #include "promo/PromoFeed.h"
@@ -503,48 +506,76 @@ int open_device_store(const Options& opts) {
 
 namespace {
 
-// Once the player leaves the course for the main menu, the game is the game again: its
-// levels play as they always do.
+// What the gameplay scene builds: the staged course while one is, else the levels. Once the
+// player comes back to the main menu from a course, the game is the game again.
+struct CourseStage {
+    std::string text, file;
+    bool on = false;
+};
+
 class CourseMenuWatch : public engine::Subsystem {
 public:
-    std::shared_ptr<bool> left = std::make_shared<bool>(false);
+    std::shared_ptr<CourseStage> stage = std::make_shared<CourseStage>();
+    bool built = false;  // the gameplay scene's build reads the stage
+    std::string last_scene;
     void late_phase() override {
-        if (!*left && engine::Engine::current().active_scene().name() == "MainMenu") *left = true;
+        const std::string now = engine::Engine::current().active_scene().name();
+        // Arriving in the menu, not choosing a course from it.
+        if (stage->on && now == "MainMenu" && last_scene != "MainMenu") stage->on = false;
+        last_scene = now;
     }
 };
+
+// Makes the course in `file` the one the gameplay scene builds next; refused whole (with
+// why) before anything of it runs, as a scene file is.
+bool stage_course(engine::Engine& e, const std::string& file, const std::string& scenes_dir,
+                  const std::string& recorded_hash, Course& course, std::string& err) {
+    std::string text;
+    if (!read_course_file(file, course, err)) return false;
+    if (!recorded_hash.empty() && course.hash != recorded_hash) {
+        err = file + ": this course's content (hash " + course.hash + ") is not the one the run was recorded on (hash " +
+              recorded_hash + "); it cannot be replayed";
+        return false;
+    }
+    if (!course_scene_text(course, file, scenes_dir, text, err)) return false;
+    std::vector<engine::SceneSource> order = e.build_order();
+    int index = -1;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i].name == "GamePlay") index = static_cast<int>(i);
+    if (index < 0) {
+        err = scenes_dir + "/build.json has no \"GamePlay\" scene to play a course in";
+        return false;
+    }
+    {
+        engine::Scene probe("GamePlay", index);
+        if (!engine::SceneLoader::load_text_in(text, file, scenes_dir, probe, err)) return false;
+    }
+    CourseMenuWatch& watch = e.subsystem<CourseMenuWatch>();
+    *watch.stage = {text, file, true};
+    // Chosen in the menu: still in it this frame, which is no arrival.
+    watch.last_scene = e.active_scene().name();
+    if (!watch.built) {
+        watch.built = true;
+        const std::shared_ptr<CourseStage> stage = watch.stage;
+        const std::string levels = order[static_cast<size_t>(index)].file;
+        order[static_cast<size_t>(index)].build = [stage, scenes_dir, levels](engine::Scene& scene) {
+            std::string why;
+            if (!(stage->on ? engine::SceneLoader::load_text_in(stage->text, stage->file, scenes_dir, scene, why)
+                            : engine::SceneLoader::load_file(levels, scene, why)))
+                engine::log_error(why);
+        };
+        e.set_build_order(std::move(order));
+    }
+    return true;
+}
 
 // The gameplay scene, built with the course in place of the levels.
 int use_course(engine::Engine& e, const Options& opts, const std::string& scenes_dir, RunStart& out) {
     const std::string data_dir = opts.data_dir ? *opts.data_dir : engine::default_data_dir();
     const std::string file = find_course(out.course_file, data_dir, scenes_dir);
     Course course;
-    std::string err, text;
-    if (!read_course_file(file, course, err)) return complain(err, 2);
-    if (!out.course_hash.empty() && course.hash != out.course_hash)
-        return complain(file + ": this course's content (hash " + course.hash + ") is not the one the run was recorded on (hash " +
-                            out.course_hash + "); it cannot be replayed",
-                        2);
-    if (!course_scene_text(course, file, scenes_dir, text, err)) return complain(err, 2);
-    std::vector<engine::SceneSource> order = e.build_order();
-    int index = -1;
-    for (size_t i = 0; i < order.size(); ++i)
-        if (order[i].name == "GamePlay") index = static_cast<int>(i);
-    if (index < 0) return complain(scenes_dir + "/build.json has no \"GamePlay\" scene to play a course in", 2);
-    {
-        // Refused whole before anything runs, as a scene file is.
-        engine::Scene probe("GamePlay", index);
-        if (!engine::SceneLoader::load_text_in(text, file, scenes_dir, probe, err)) return complain(err, 2);
-    }
-    const std::shared_ptr<bool> left = e.subsystem<CourseMenuWatch>().left;
-    const std::string levels = order[static_cast<size_t>(index)].file;
-    order[static_cast<size_t>(index)].build = [text, file, scenes_dir, left, levels](engine::Scene& scene) {
-        std::string why;
-        const bool course = !*left;
-        if (!(course ? engine::SceneLoader::load_text_in(text, file, scenes_dir, scene, why)
-                     : engine::SceneLoader::load_file(levels, scene, why)))
-            engine::log_error(why);
-    };
-    e.set_build_order(std::move(order));
+    std::string err;
+    if (!stage_course(e, file, scenes_dir, out.course_hash, course, err)) return complain(err, 2);
     std::error_code ec;
     const fs::path absolute = fs::absolute(file, ec);
     out.course_file = ec ? file : absolute.lexically_normal().string();
@@ -552,6 +583,104 @@ int use_course(engine::Engine& e, const Options& opts, const std::string& scenes
     out.countdown = course.countdown;
     out.first_scene = "GamePlay";
     return 0;
+}
+
+// The Courses page's shelf: the data folder's courses/, then the game's own.
+std::vector<CourseShelfEntry> list_courses(const std::string& data_dir, const std::string& scenes_dir) {
+    std::vector<CourseShelfEntry> out;
+    fs::path scenes = fs::path(scenes_dir).lexically_normal();
+    if (scenes.filename().empty()) scenes = scenes.parent_path();
+    for (const fs::path& dir : {fs::path(courses_dir(data_dir)), scenes.parent_path() / "courses"}) {
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".skyrun-course") files.push_back(it->path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& f : files) {
+            CourseShelfEntry entry;
+            entry.file = f.string();
+            entry.name = f.stem().string();
+            Course c;
+            std::string err;
+            nlohmann::json root;
+            if (!read_course_file(entry.file, c, err) || !course_level(c, entry.file, scenes_dir, root, err)) {
+                entry.fault = CourseShelf::Reason(err, entry.file);
+            } else {
+                entry.title = c.title;
+                entry.vehicle = c.vehicle;
+                entry.hash = c.hash;
+            }
+            out.push_back(std::move(entry));
+        }
+    }
+    return out;
+}
+
+// The shelf as a recording keeps it, and back.
+std::string shelf_text(const std::vector<CourseShelfEntry>& shelf) {
+    std::string text;
+    for (const CourseShelfEntry& entry : shelf) text += (entry.fault.empty() ? "" : "!") + entry.file + "\n";
+    return text;
+}
+
+std::vector<CourseShelfEntry> shelf_from_text(const std::string& text) {
+    std::vector<CourseShelfEntry> out;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        CourseShelfEntry entry;
+        entry.file = text.substr(from, end - from);
+        if (!entry.file.empty() && entry.file[0] == '!') {
+            entry.file.erase(0, 1);
+            entry.fault = "it could not be read when this run was recorded";
+        }
+        entry.name = engine::valid_utf8(fs::path(entry.file).stem().string());
+        entry.title = entry.name;
+        out.push_back(std::move(entry));
+        from = end + 1;
+    }
+    return out;
+}
+
+// Courses chosen on the page play as --course plays them. The run's recording names the
+// course it played and the rows the page listed (a run that plays a second course keeps no
+// recording: one course a run); a replay lists those rows and plays the recorded course.
+void open_course_shelf(const Options& opts, RunSession& s) {
+    const std::string data_dir = opts.data_dir ? *opts.data_dir : engine::default_data_dir();
+    const std::string scenes_dir = s.start.scenes_dir;
+    const bool replay = opts.replay.has_value();
+    engine::Recording* rec = replay ? nullptr : &s.rec;
+    const std::string replay_file = s.replay.course_file, replay_hash = s.replay.course_hash;
+    const std::string replay_shelf = s.replay.course_shelf;
+    CourseShelf::Set(
+        [=] {
+            if (replay) return shelf_from_text(replay_shelf);
+            std::vector<CourseShelfEntry> shelf = list_courses(data_dir, scenes_dir);
+            if (rec) rec->course_shelf = shelf_text(shelf);
+            return shelf;
+        },
+        [=](const std::string& file, std::string& error) {
+            engine::Engine& e = engine::Engine::current();
+            Course course;
+            if (replay && replay_hash.empty()) {
+                error = "the recording names no course";
+                return false;
+            }
+            const std::string chosen = replay ? replay_file : file;
+            if (!stage_course(e, chosen, scenes_dir, replay ? replay_hash : std::string(), course, error)) return false;
+            if (rec && rec->course_hash.empty()) {
+                std::error_code ec;
+                const fs::path absolute = fs::absolute(chosen, ec);
+                rec->course_file = ec ? chosen : absolute.lexically_normal().string();
+                rec->course_hash = course.hash;
+            } else if (rec && rec->course_hash != course.hash && rec->dropped.empty()) {
+                rec->dropped = "the run played a second course";
+                std::vector<engine::RecordedFrame>().swap(rec->frames);
+            }
+            engine::log("courses: playing " + chosen + " (hash " + course.hash + ")");
+            return e.load_scene("GamePlay");
+        });
 }
 
 }  // namespace
@@ -575,6 +704,7 @@ int prepare_run(engine::Engine& e, const Options& opts, const char* /*argv0*/, R
     if (opts.course) out.course_file = *opts.course;
     if (!out.course_file.empty())
         if (int status = use_course(e, opts, scenes_dir, out)) return status;
+    out.scenes_dir = scenes_dir;
 
     // Every scene and the whole script are checked before a single frame runs; the first
     // scene, built for the check, is the one the run starts with.
@@ -1138,6 +1268,7 @@ int prepare_session(engine::Engine& e, const Options& opts, const char* argv0, c
         engine::live_settings().bindings = s.replay_settings.bindings;
         engine::live_settings_path().clear();
         engine::player_devices().set_prompt_choice(s.replay_settings.prompts);
+        open_course_shelf(opts, s);
         return 0;
     }
     if (player_settings) {
@@ -1148,6 +1279,7 @@ int prepare_session(engine::Engine& e, const Options& opts, const char* argv0, c
     // Recorded for --record, and always for a level's best run.
     start_recording(e, opts, s.start, player_settings ? *player_settings : engine::Settings{}, s.rec);
     s.recorder.emplace(s.rec, opts.record ? engine::kMaxRecordingFrames : engine::kMaxBestRunFrames);
+    open_course_shelf(opts, s);
     return 0;
 }
 

@@ -117,6 +117,7 @@ struct RunStart {
     std::string course_file;
     std::string course_hash;
     int countdown = 0;
+    std::string scenes_dir;  // where the scenes were found
 };
 // Reads the build order, checks every scene and the whole script, applies --level, and puts
 // a course (--course, or `out.course_file`) in the gameplay scene.

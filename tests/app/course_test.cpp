@@ -515,4 +515,54 @@ TEST(CoursePlay, ARecordedPlayReplaysExactlyAndNotOnOtherContent) {
     EXPECT_NE(refused.err.find("is not the one the run was recorded on"), std::string::npos) << refused.err;
 }
 
+// The Courses page lists the data folder's courses and the game's own, a broken file among
+// them as "cannot be read", and a row chosen plays that course; its run replays exactly.
+TEST(CoursesPage, ListsTheFoldersCoursesAndTheChosenOnePlaysAndReplays) {
+    skyrun_test::TempDir dir("course-page");
+    fs::create_directories(skyrun::courses_dir(dir.path));
+    fs::copy_file(example("reef_rings"), skyrun::courses_dir(dir.path) + "/a_reef.skyrun-course");
+    json bad = base_course();
+    bad["world"] = 0;
+    skyrun_test::write_text(skyrun::courses_dir(dir.path) + "/b_bad.skyrun-course", sealed(bad));
+    const std::string script = dir.path + "/page.json";
+    skyrun_test::write_text(script, R"({"steps": [{"at": 1, "call": "MainMenuUI.btn_Play"},
+                                                  {"at": 2, "click": "Canvas/LevelSelection/btnCourses"},
+                                                  {"at": 3, "click": "Canvas/LevelSelection/Courses/Row1"}]})");
+    const std::string rec = dir.path + "/page.skyrun-replay";
+    auto play = [&](const char* seconds) {
+        return skyrun_test::RunAndReadReport({SKYRUN_BINARY, "--headless", "--scene", "MainMenu", "--script", script,
+                                              "--seconds", seconds, "--record", rec, "--data-dir", dir.path, "--report",
+                                              "-", "--scenes", SKYRUN_SCENES_DIR});
+    };
+    // The page as it stands before the choice.
+    const auto listing = play("2.5");
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    const json& r = listing.report;
+    const std::string page = "Canvas/LevelSelection/Courses/";
+    EXPECT_EQ(r["texts"][page + "Row1/Text"], "Reef rings \u00b7 diver \u00b7 no best yet");
+    const std::string broken = r["texts"][page + "Row2/Text"];
+    EXPECT_EQ(broken.rfind("b_bad: cannot be read: line ", 0), 0u) << broken;
+    EXPECT_NE(broken.find(": world: world 0 does not exist"), std::string::npos) << broken;
+    // Then the game's own, none hidden by the broken one.
+    EXPECT_EQ(r["texts"][page + "Row3/Text"], "City loop \u00b7 car \u00b7 no best yet");
+
+    const auto run = play("8");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.report["scene"], "GamePlay");
+    EXPECT_EQ(run.report["course"]["title"], "Reef rings");
+    skyrun::Course reef;
+    std::string err;
+    ASSERT_TRUE(skyrun::read_course_file(example("reef_rings"), reef, err)) << err;
+    EXPECT_GT(skyrun_test::LoggedAt(run.report, "courses: playing " + skyrun::courses_dir(dir.path) +
+                                                    "/a_reef.skyrun-course (hash " + reef.hash + ")"),
+              2);
+
+    // Replayed elsewhere (no --data-dir): the rows and the course are the recorded ones.
+    const auto again = skyrun_test::RunAndReadReport(
+        {SKYRUN_BINARY, "--headless", "--replay", rec, "--report", "-", "--scenes", SKYRUN_SCENES_DIR});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.report["replay"]["result"], "as recorded");
+    EXPECT_EQ(again.report["course"]["title"], "Reef rings");
+}
+
 }  // namespace

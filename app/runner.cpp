@@ -616,6 +616,12 @@ std::vector<CourseShelfEntry> list_courses(const std::string& data_dir, const st
     return out;
 }
 
+}  // namespace
+
+RunSession::~RunSession() { CourseShelf::Set({}, {}); }
+
+namespace {
+
 // The shelf as a recording keeps it, and back.
 std::string shelf_text(const std::vector<CourseShelfEntry>& shelf) {
     std::string text;

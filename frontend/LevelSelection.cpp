@@ -1,5 +1,7 @@
 #include "frontend/LevelSelection.h"
 
+#include <algorithm>
+
 #include "ads/KorvexSdk.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
@@ -111,9 +113,9 @@ void LevelSelection::btnSelectLevel(int levelNum) {
     engine::load_scene("LoadingScene");
 }
 
-std::string LevelSelection::CourseRowText(const CourseShelfEntry& entry) {
+std::string LevelSelection::CourseRowText(const CourseShelfEntry& entry, bool named) {
     if (!entry.fault.empty()) return entry.name + ": cannot be read: " + entry.fault;
-    std::string text = entry.title + " \u00b7 " + entry.vehicle;
+    std::string text = entry.title + (named ? " (" + entry.name + ")" : "") + " \u00b7 " + entry.vehicle;
     const Medal medal = CourseBests::MedalOf(entry.hash);
     if (medal != Medal::None) text += std::string(" \u00b7 ") + Medals::Title(medal);
     const std::optional<engine::BestTime> best = CourseBests::Of(entry.hash);
@@ -132,7 +134,13 @@ void LevelSelection::ShowCourseRows() {
         button->interactable = shelf_[i].fault.empty();
         engine::GameObject* holder = button->game_object().find_child("Text");
         if (engine::Text* label = holder ? holder->get_component<engine::Text>() : nullptr)
-            label->text = CourseRowText(shelf_[i]);
+        {
+            // Two files of one title tell themselves apart by their names.
+            const bool named = std::count_if(shelf_.begin(), shelf_.end(), [&](const CourseShelfEntry& other) {
+                                   return other.fault.empty() && other.title == shelf_[i].title;
+                               }) > 1;
+            label->text = CourseRowText(shelf_[i], named);
+        }
     }
     if (moreCourses) moreCourses->set_active(shelf_.size() > rows);
     if (engine::Text* note = courseNote.get()) {

@@ -9,7 +9,8 @@
 //   Left() / Right()    show the first / second page of buttons
 //   Courses()           the Courses page in place of the level pages, or back from it: each
 //                       course found, read afresh, on a row of its own ("Runway hop ·
-//                       aeroplane · Gold · Best 0:59"); one that cannot be read says so
+//                       aeroplane · Gold · Best 0:59", the file's name after a title two
+//                       share); one that cannot be read says so
 //                       ("broken: cannot be read: line 3: world: ...") and cannot be chosen
 //   btnSelectCourse(r)  plays the course on row r (from 1), as --course plays it
 //   MoreCourses()       the next rows of courses, round to the first
@@ -70,7 +71,8 @@ public:
 
     // What the Courses page lists now (tests read it).
     const std::vector<CourseShelfEntry>& Shelf() const { return shelf_; }
-    static std::string CourseRowText(const CourseShelfEntry& entry);
+    // `named`: another course has the same title, so the file's name follows the title.
+    static std::string CourseRowText(const CourseShelfEntry& entry, bool named = false);
 
 private:
     void ShowCourseRows();

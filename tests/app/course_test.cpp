@@ -539,7 +539,8 @@ TEST(CoursesPage, ListsTheFoldersCoursesAndTheChosenOnePlaysAndReplays) {
     ASSERT_EQ(listing.status, 0) << listing.err;
     const json& r = listing.report;
     const std::string page = "Canvas/LevelSelection/Courses/";
-    EXPECT_EQ(r["texts"][page + "Row1/Text"], "Reef rings \u00b7 diver \u00b7 no best yet");
+    // A copy of the game's own: the file's name tells the two apart.
+    EXPECT_EQ(r["texts"][page + "Row1/Text"], "Reef rings (a_reef) \u00b7 diver \u00b7 no best yet");
     const std::string broken = r["texts"][page + "Row2/Text"];
     EXPECT_EQ(broken.rfind("b_bad: cannot be read: line ", 0), 0u) << broken;
     EXPECT_NE(broken.find(": world: world 0 does not exist"), std::string::npos) << broken;

@@ -146,6 +146,14 @@ TEST_F(CoursesPageTest, KeysAloneOpenThePageAndChooseACourse) {
     EXPECT_EQ(played, std::vector<std::string>{"/courses/hop.skyrun-course"});
 }
 
+TEST_F(CoursesPageTest, TwoCoursesOfOneTitleShowTheirFileNames) {
+    shelf.push_back(course("hop_copy", "Runway hop", "aeroplane", "00000000000000a5"));
+    open_page();
+    EXPECT_EQ(row(1), "Runway hop (hop) \u00b7 aeroplane \u00b7 no best yet");
+    EXPECT_EQ(row(3), "City loop \u00b7 car \u00b7 no best yet");
+    EXPECT_EQ(row(4), "Runway hop (hop_copy) \u00b7 aeroplane \u00b7 no best yet");
+}
+
 TEST_F(CoursesPageTest, ACourseThatCannotBePlayedNowSaysWhyOnItsRow) {
     shelf = {course("gone", "Gone", "car", "00000000000000a4")};
     open_page();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -622,69 +623,85 @@ RunSession::~RunSession() { CourseShelf::Set({}, {}); }
 
 namespace {
 
-// The shelf as a recording keeps it, and back.
-std::string shelf_text(const std::vector<CourseShelfEntry>& shelf) {
-    std::string text;
-    for (const CourseShelfEntry& entry : shelf) text += (entry.fault.empty() ? "" : "!") + entry.file + "\n";
-    return text;
+// The page's listings as a recording keeps them, one row a line: the listing's number (from
+// 0, each time the page opened), the course's hash ("!" for one that could not be read) and
+// its file, tab-separated.
+void add_listing(std::string& text, std::size_t listing, const std::vector<CourseShelfEntry>& shelf) {
+    for (const CourseShelfEntry& entry : shelf)
+        text += std::to_string(listing) + "\t" + (entry.fault.empty() ? entry.hash : "!") + "\t" + entry.file + "\n";
 }
 
-std::vector<CourseShelfEntry> shelf_from_text(const std::string& text) {
-    std::vector<CourseShelfEntry> out;
+std::vector<std::vector<CourseShelfEntry>> listings_from_text(const std::string& text) {
+    std::vector<std::vector<CourseShelfEntry>> out;
     std::size_t from = 0;
     while (from < text.size()) {
         std::size_t end = text.find('\n', from);
         if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(from, end - from);
+        from = end + 1;
+        const std::size_t a = line.find('\t'), b = a == std::string::npos ? a : line.find('\t', a + 1);
+        if (b == std::string::npos) continue;
+        std::size_t listing = 0;
+        try {
+            listing = std::stoul(line.substr(0, a));
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (listing > 100000) continue;
+        if (out.size() <= listing) out.resize(listing + 1);
         CourseShelfEntry entry;
-        entry.file = text.substr(from, end - from);
-        if (!entry.file.empty() && entry.file[0] == '!') {
-            entry.file.erase(0, 1);
+        entry.hash = line.substr(a + 1, b - a - 1);
+        entry.file = line.substr(b + 1);
+        if (entry.hash == "!") {
+            entry.hash.clear();
             entry.fault = "it could not be read when this run was recorded";
         }
         entry.name = engine::valid_utf8(fs::path(entry.file).stem().string());
         entry.title = entry.name;
-        out.push_back(std::move(entry));
-        from = end + 1;
+        out[listing].push_back(std::move(entry));
     }
     return out;
 }
 
 // Courses chosen on the page play as --course plays them. The run's recording names the
-// course it played and the rows the page listed (a run that plays a second course keeps no
-// recording: one course a run); a replay lists those rows and plays the recorded course.
+// first course it played, and keeps every listing of the page with each row's hash; a
+// replay lists the page as it was listed then, and plays the same row's course, refused when
+// its content is no longer what was recorded.
 void open_course_shelf(const Options& opts, RunSession& s) {
     const std::string data_dir = opts.data_dir ? *opts.data_dir : engine::default_data_dir();
     const std::string scenes_dir = s.start.scenes_dir;
     const bool replay = opts.replay.has_value();
     engine::Recording* rec = replay ? nullptr : &s.rec;
-    const std::string replay_file = s.replay.course_file, replay_hash = s.replay.course_hash;
-    const std::string replay_shelf = s.replay.course_shelf;
+    auto listings = std::make_shared<std::vector<std::vector<CourseShelfEntry>>>(
+        replay ? listings_from_text(s.replay.course_shelf) : std::vector<std::vector<CourseShelfEntry>>{});
+    auto listed = std::make_shared<std::size_t>(0);
+    // The hash each file showed with when last listed (a replay's, as recorded).
+    auto shown = std::make_shared<std::map<std::string, std::string>>();
     CourseShelf::Set(
         [=] {
-            if (replay) return shelf_from_text(replay_shelf);
-            std::vector<CourseShelfEntry> shelf = list_courses(data_dir, scenes_dir);
-            if (rec) rec->course_shelf = shelf_text(shelf);
+            const std::size_t n = (*listed)++;
+            std::vector<CourseShelfEntry> shelf;
+            if (replay)
+                shelf = n < listings->size() ? (*listings)[n] : std::vector<CourseShelfEntry>{};
+            else
+                shelf = list_courses(data_dir, scenes_dir);
+            if (rec) add_listing(rec->course_shelf, n, shelf);
+            for (const CourseShelfEntry& entry : shelf) (*shown)[entry.file] = entry.hash;
             return shelf;
         },
         [=](const std::string& file, std::string& error) {
             engine::Engine& e = engine::Engine::current();
             Course course;
-            if (replay && replay_hash.empty()) {
-                error = "the recording names no course";
-                return false;
-            }
-            const std::string chosen = replay ? replay_file : file;
-            if (!stage_course(e, chosen, scenes_dir, replay ? replay_hash : std::string(), course, error)) return false;
+            const auto it = shown->find(file);
+            const std::string expected = replay && it != shown->end() ? it->second : std::string();
+            if (!stage_course(e, file, scenes_dir, expected, course, error)) return false;
             if (rec && rec->course_hash.empty()) {
                 std::error_code ec;
-                const fs::path absolute = fs::absolute(chosen, ec);
-                rec->course_file = ec ? chosen : absolute.lexically_normal().string();
+                const fs::path absolute = fs::absolute(file, ec);
+                rec->course_file = ec ? file : absolute.lexically_normal().string();
                 rec->course_hash = course.hash;
-            } else if (rec && rec->course_hash != course.hash && rec->dropped.empty()) {
-                rec->dropped = "the run played a second course";
-                std::vector<engine::RecordedFrame>().swap(rec->frames);
             }
-            engine::log("courses: playing " + chosen + " (hash " + course.hash + ")");
+            engine::log("courses: playing " + file + " (hash " + course.hash + ")");
             return e.load_scene("GamePlay");
         });
 }

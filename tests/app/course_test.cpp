@@ -527,7 +527,11 @@ TEST(CoursesPage, ListsTheFoldersCoursesAndTheChosenOnePlaysAndReplays) {
     const std::string script = dir.path + "/page.json";
     skyrun_test::write_text(script, R"({"steps": [{"at": 1, "call": "MainMenuUI.btn_Play"},
                                                   {"at": 2, "click": "Canvas/LevelSelection/btnCourses"},
-                                                  {"at": 3, "click": "Canvas/LevelSelection/Courses/Row1"}]})");
+                                                  {"at": 3, "click": "Canvas/LevelSelection/Courses/Row1"},
+                                                  {"at": 6, "call": "GameManager.btn_MainMenu"},
+                                                  {"at": 9, "click": "Canvas/Mainmenu/btnPlay"},
+                                                  {"at": 10, "click": "Canvas/LevelSelection/btnCourses"},
+                                                  {"at": 11, "click": "Canvas/LevelSelection/Courses/Row3"}]})");
     const std::string rec = dir.path + "/page.skyrun-replay";
     auto play = [&](const char* seconds) {
         return skyrun_test::RunAndReadReport({SKYRUN_BINARY, "--headless", "--scene", "MainMenu", "--script", script,
@@ -547,10 +551,11 @@ TEST(CoursesPage, ListsTheFoldersCoursesAndTheChosenOnePlaysAndReplays) {
     // Then the game's own, none hidden by the broken one.
     EXPECT_EQ(r["texts"][page + "Row3/Text"], "City loop \u00b7 car \u00b7 no best yet");
 
-    const auto run = play("8");
+    const auto run = play("14");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.report["scene"], "GamePlay");
-    EXPECT_EQ(run.report["course"]["title"], "Reef rings");
+    // Back in the menu, a second course from the page: the game's own city loop.
+    EXPECT_EQ(run.report["course"]["title"], "City loop");
     skyrun::Course reef;
     std::string err;
     ASSERT_TRUE(skyrun::read_course_file(example("reef_rings"), reef, err)) << err;
@@ -563,7 +568,18 @@ TEST(CoursesPage, ListsTheFoldersCoursesAndTheChosenOnePlaysAndReplays) {
         {SKYRUN_BINARY, "--headless", "--replay", rec, "--report", "-", "--scenes", SKYRUN_SCENES_DIR});
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.report["replay"]["result"], "as recorded");
-    EXPECT_EQ(again.report["course"]["title"], "Reef rings");
+    EXPECT_EQ(again.report["course"]["title"], "City loop");
+    EXPECT_GT(skyrun_test::CountLogged(again.report, "courses: playing " + skyrun::courses_dir(dir.path) +
+                                                         "/a_reef.skyrun-course (hash " + reef.hash + ")"),
+              0);
+
+    // The first course edited since: its row no longer plays what was recorded.
+    reef.rings[0].position.x += 1;
+    skyrun_test::write_text(skyrun::courses_dir(dir.path) + "/a_reef.skyrun-course", skyrun::course_text(reef));
+    const auto edited = skyrun_test::run_process(
+        {SKYRUN_BINARY, "--headless", "--replay", rec, "--scenes", SKYRUN_SCENES_DIR});
+    EXPECT_NE(edited.status, 0);
+    EXPECT_NE(edited.err.find("is not the one the run was recorded on"), std::string::npos) << edited.err;
 }
 
 }  // namespace

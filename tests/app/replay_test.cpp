@@ -339,9 +339,10 @@ TEST(RecordingFile, TheCourseAndTheCoursesPageRowsRoundTrip) {
     };
     const Case cases[] = {{"", "", ""},
                           {"3ed5073a3ca3c7c7", "/c/hop.skyrun-course", ""},
-                          {"3ed5073a3ca3c7c7", "/c/hop.skyrun-course", "/c/hop.skyrun-course\n!/c/bad.skyrun-course\n"},
+                          {"3ed5073a3ca3c7c7", "/c/hop.skyrun-course",
+                           "0\t3ed5073a3ca3c7c7\t/c/hop.skyrun-course\n0\t!\t/c/bad.skyrun-course\n"},
                           // The page was opened, no course chosen.
-                          {"", "", "/c/hop.skyrun-course\n"}};
+                          {"", "", "0\t3ed5073a3ca3c7c7\t/c/hop.skyrun-course\n"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shelf);
         engine::Recording rec;

@@ -5,12 +5,12 @@
 #include "ads/KorvexSdk.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "frontend/MainMenuUI.h"
-#include "engine/core/log.h"
 #include "progress/BestTimes.h"
 #include "progress/CourseBests.h"
 #include "progress/GameManager.h"
@@ -133,14 +133,13 @@ void LevelSelection::ShowCourseRows() {
         if (i >= shelf_.size()) continue;
         button->interactable = shelf_[i].fault.empty();
         engine::GameObject* holder = button->game_object().find_child("Text");
-        if (engine::Text* label = holder ? holder->get_component<engine::Text>() : nullptr)
-        {
-            // Two files of one title tell themselves apart by their names.
-            const bool named = std::count_if(shelf_.begin(), shelf_.end(), [&](const CourseShelfEntry& other) {
-                                   return other.fault.empty() && other.title == shelf_[i].title;
-                               }) > 1;
-            label->text = CourseRowText(shelf_[i], named);
-        }
+        engine::Text* label = holder ? holder->get_component<engine::Text>() : nullptr;
+        if (!label) continue;
+        // Two files of one title tell themselves apart by their names.
+        const bool named = std::count_if(shelf_.begin(), shelf_.end(), [&](const CourseShelfEntry& other) {
+                               return other.fault.empty() && other.title == shelf_[i].title;
+                           }) > 1;
+        label->text = CourseRowText(shelf_[i], named);
     }
     if (moreCourses) moreCourses->set_active(shelf_.size() > rows);
     if (engine::Text* note = courseNote.get()) {

@@ -314,6 +314,27 @@ bool keep_course_run_and_best(const std::string& data_dir, const std::string& ha
                        std::move(run), ghost, CourseBests::Commit);
 }
 
+std::string course_autopilot_file(const std::string& data_dir, const std::string& hash) {
+    return data_dir + "/best_runs/course_" + hash + ".autopilot.skyrun-ghost";
+}
+
+bool keep_course_autopilot_track(const std::string& data_dir, const std::string& hash, const std::string& track) {
+    const std::string path = course_autopilot_file(data_dir, hash);
+    const std::string fresh = path + kNewSuffix;
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    int err = ec ? ec.value() : write_synced(fresh, track);
+    if (!err && ::rename(fresh.c_str(), path.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(fresh.c_str());
+        engine::log_error("best runs: the autopilot's track of course " + hash + " not kept: " + path + ": " +
+                          std::strerror(err));
+        return false;
+    }
+    sync_folder(fs::path(path).parent_path().string());
+    return true;
+}
+
 void check_course_runs(const std::string& data_dir) {
     const fs::path folder = fs::path(data_dir) / "best_runs";
     std::error_code ec;

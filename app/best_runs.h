@@ -57,6 +57,11 @@ std::string course_ghost_file(const std::string& data_dir, const std::string& ha
 std::string course_run_label(const std::string& hash, const engine::BestTime& best);
 bool keep_course_run_and_best(const std::string& data_dir, const std::string& hash, engine::Recording run,
                               const std::string& ghost = {});
+// The autopilot's track of a course from its verification (--check-course), the course's
+// "Autopilot" ghost: dir + "/best_runs/course_<hash>.autopilot.skyrun-ghost", written beside
+// and renamed over the old. False, logged, when it could not be written.
+std::string course_autopilot_file(const std::string& data_dir, const std::string& hash);
+bool keep_course_autopilot_track(const std::string& data_dir, const std::string& hash, const std::string& track);
 // After CourseBests::Open: each course_<hash>.*.new that holds the course's kept best takes the
 // old one's place; any other is removed (its best was never kept).
 void check_course_runs(const std::string& data_dir);

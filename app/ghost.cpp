@@ -245,12 +245,25 @@ void GhostRun::show(engine::Engine& e, const std::string& data_dir, GhostChoice 
             have_best = read_course_track(path, course, best);
         else if (level > 0 && choice != GhostChoice::Autopilot && fs::exists(path, ec))
             have_best = read_level_track(e, path, level, "ghost: ", "; no ghost", best);
-        // A course has no reference run shipped with the game.
-        const engine::GhostTrack* autopilot = course.empty() ? reference_track(level) : nullptr;
+        // A course's autopilot run is its verification's, of the time kept as its medal time.
+        std::optional<engine::GhostTrack> course_autopilot;
+        if (!course.empty() && choice != GhostChoice::Off) {
+            engine::GhostTrack t;
+            std::string err;
+            const std::optional<double> verified = CourseBests::Autopilot(course);
+            const std::string file = course_autopilot_file(data_dir, course);
+            if (verified && fs::exists(file, ec) && engine::read_ghost_track(file, t, err) &&
+                t.level_key == course_key(course) && t.game_version == kGameVersion && !t.poses.empty() &&
+                std::llround(t.final_time * 1000) == std::llround(*verified * 1000))
+                course_autopilot = std::move(t);
+        }
+        const engine::GhostTrack* autopilot =
+            course.empty() ? reference_track(level) : course_autopilot ? &*course_autopilot : nullptr;
         // "My best" falls back on the autopilot's run only where the player has no best.
         const bool use_autopilot =
             autopilot && (choice == GhostChoice::Autopilot ||
-                          (choice == GhostChoice::Best && !BestTimes::of(level)) ||
+                          (choice == GhostChoice::Best && !(course.empty() ? BestTimes::of(level).has_value()
+                                                                            : CourseBests::Of(course).has_value())) ||
                           (choice == GhostChoice::Faster && (!have_best || autopilot->final_time < best.final_time)));
         if (use_autopilot) {
             shown_ = *autopilot;

@@ -1367,6 +1367,8 @@ int run_check_course(const Options& given, const char* argv0) {
     std::string stopped_by = "seconds";
     while (e.time().unscaled_now + 1e-9 < limit) {
         e.step(dt);
+        // Its track becomes the course's Autopilot ghost.
+        ghost_run().after_frame(e);
         if (s.pilot && s.pilot->level_over()) {
             stopped_by = "autopilot";
             break;
@@ -1384,7 +1386,10 @@ int run_check_course(const Options& given, const char* argv0) {
         // The autopilot's time is the course's Autopilot medal time, kept under its hash.
         const std::string data_dir = opts.data_dir ? *opts.data_dir : engine::default_data_dir();
         CourseBests::Open(course_times_file(data_dir));
-        CourseBests::SetAutopilot(s.start.course_hash, BestTimes::kept_seconds(play.seconds));
+        const double verified = BestTimes::kept_seconds(play.seconds);
+        const std::string track = ghost_run().course_track_of(s.start.course_hash, verified);
+        if (!track.empty()) keep_course_autopilot_track(data_dir, s.start.course_hash, track);
+        CourseBests::SetAutopilot(s.start.course_hash, verified);
         return 0;
     }
     std::string where = run ? run->WhereStuck() : std::string("the course never started");

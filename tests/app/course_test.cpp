@@ -398,8 +398,8 @@ TEST(CoursePlay, BestsRunsAndGhostsAreKeptUnderTheCoursesHash) {
     std::string err;
     ASSERT_TRUE(skyrun::read_course_file(course, c, err)) << err;
     const std::string key = "course:" + c.hash;
-    auto play = [&](const std::vector<std::string>& more) {
-        std::vector<std::string> args = {SKYRUN_BINARY, "--headless", "--course", "hop", "--autopilot", "--ghost", "best",
+    auto play = [&](const std::vector<std::string>& more, const char* ghost = "best") {
+        std::vector<std::string> args = {SKYRUN_BINARY, "--headless", "--course", "hop", "--autopilot", "--ghost", ghost,
                                          "--data-dir", dir.path, "--report", "-", "--scenes", SKYRUN_SCENES_DIR};
         args.insert(args.end(), more.begin(), more.end());
         return skyrun_test::RunAndReadReport(args);
@@ -433,6 +433,12 @@ TEST(CoursePlay, BestsRunsAndGhostsAreKeptUnderTheCoursesHash) {
     ASSERT_GE(second.report["splits"].size(), 2u) << second.report["splits"].dump();
     EXPECT_EQ(second.report["splits"][0]["event"], "ring 1");
     EXPECT_EQ(second.report["splits"][0]["gap"], 0) << "the same autopilot, the same split";
+
+    // The verification's own run is the course's Autopilot ghost.
+    const auto against_autopilot = play({"--seconds", "20"}, "autopilot");
+    ASSERT_EQ(against_autopilot.status, 0) << against_autopilot.err;
+    EXPECT_EQ(against_autopilot.report["ghost"]["source"], "autopilot");
+    EXPECT_TRUE(fs::exists(dir.path + "/best_runs/course_" + c.hash + ".autopilot.skyrun-ghost"));
 
     // The kept best run replays as it was played.
     const auto replay = skyrun_test::RunAndReadReport(

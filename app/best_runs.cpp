@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/ghost_track.h"
 #include "engine/core/log.h"
 #include "engine/platform/notices.h"
+#include "progress/CourseBests.h"
 
 namespace skyrun {
 
@@ -229,19 +231,18 @@ std::string best_run_label(int level, const engine::BestTime& best) {
     return text;
 }
 
-bool keep_run_and_best(const std::string& data_dir, int level, engine::Recording run, const std::string& ghost) {
-    const std::string what = "best run of level " + std::to_string(level);
-    const std::optional<engine::BestTime> best = engine::prefs().best(level);
-    if (!best) return engine::prefs().commit_held_bests();
-    const std::string path = best_run_file(data_dir, level);
+namespace {
+
+// The run (and its ghost) beside the old as .new, synced; then `commit` keeps the best; then
+// the .new files are renamed over the old. See keep_run_and_best.
+bool keep_beside(const std::string& what, const std::string& path, const std::string& ghost_path,
+                 engine::Recording run, const std::string& ghost, bool (*commit)()) {
     const std::string fresh = path + kNewSuffix;
-    run.stopped_by = best_run_label(level, *best);
 
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
     FolderLock lock(fs::path(path).parent_path().string());
     int err = ec ? ec.value() : write_synced(fresh, engine::encode_recording(run));
-    const std::string ghost_path = best_ghost_file(data_dir, level);
     const std::string ghost_fresh = ghost_path + kNewSuffix;
     if (!err && !ghost.empty()) {
         err = write_synced(ghost_fresh, ghost);
@@ -251,7 +252,7 @@ bool keep_run_and_best(const std::string& data_dir, int level, engine::Recording
     if (!err) sync_folder(fs::path(path).parent_path().string());
     // Only now, with the run safe, the best: a kill before this leaves the old best and its
     // old run; after it, a .new that the next start puts in place.
-    const bool committed = engine::prefs().commit_held_bests();
+    const bool committed = commit();
     if (err) {
         engine::log_error(what + " not kept: " + fresh + ": " + std::strerror(err));
         engine::notify("Best run could not be kept: " + plain_write_error(err) + " (" + path + ")");
@@ -274,6 +275,99 @@ bool keep_run_and_best(const std::string& data_dir, int level, engine::Recording
     }
     sync_folder(fs::path(path).parent_path().string());
     return true;
+}
+
+bool commit_level_bests() { return engine::prefs().commit_held_bests(); }
+
+}  // namespace
+
+bool keep_run_and_best(const std::string& data_dir, int level, engine::Recording run, const std::string& ghost) {
+    const std::optional<engine::BestTime> best = engine::prefs().best(level);
+    if (!best) return engine::prefs().commit_held_bests();
+    run.stopped_by = best_run_label(level, *best);
+    return keep_beside("best run of level " + std::to_string(level), best_run_file(data_dir, level),
+                       best_ghost_file(data_dir, level), std::move(run), ghost, commit_level_bests);
+}
+
+std::string course_times_file(const std::string& data_dir) { return data_dir + "/course_times.json"; }
+
+std::string course_run_file(const std::string& data_dir, const std::string& hash) {
+    return data_dir + "/best_runs/course_" + hash + ".skyrun-run";
+}
+
+std::string course_ghost_file(const std::string& data_dir, const std::string& hash) {
+    return data_dir + "/best_runs/course_" + hash + ".skyrun-ghost";
+}
+
+std::string course_run_label(const std::string& hash, const engine::BestTime& best) {
+    char text[96];
+    std::snprintf(text, sizeof text, ": %.3f s, %d points", best.seconds, best.points);
+    return "best of course " + hash + text;
+}
+
+bool keep_course_run_and_best(const std::string& data_dir, const std::string& hash, engine::Recording run,
+                              const std::string& ghost) {
+    const std::optional<engine::BestTime> best = CourseBests::Of(hash);
+    if (!best || !CourseBests::PlausibleHash(hash)) return CourseBests::Commit();
+    run.stopped_by = course_run_label(hash, *best);
+    return keep_beside("best run of course " + hash, course_run_file(data_dir, hash), course_ghost_file(data_dir, hash),
+                       std::move(run), ghost, CourseBests::Commit);
+}
+
+std::string course_autopilot_file(const std::string& data_dir, const std::string& hash) {
+    return data_dir + "/best_runs/course_" + hash + ".autopilot.skyrun-ghost";
+}
+
+bool keep_course_autopilot_track(const std::string& data_dir, const std::string& hash, const std::string& track) {
+    const std::string path = course_autopilot_file(data_dir, hash);
+    const std::string fresh = path + kNewSuffix;
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    int err = ec ? ec.value() : write_synced(fresh, track);
+    if (!err && ::rename(fresh.c_str(), path.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(fresh.c_str());
+        engine::log_error("best runs: the autopilot's track of course " + hash + " not kept: " + path + ": " +
+                          std::strerror(err));
+        return false;
+    }
+    sync_folder(fs::path(path).parent_path().string());
+    return true;
+}
+
+void check_course_runs(const std::string& data_dir) {
+    const fs::path folder = fs::path(data_dir) / "best_runs";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return;
+    FolderLock lock(folder.string());
+    std::vector<std::string> fresh;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("course_", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, kNewSuffix) == 0)
+            fresh.push_back(it->path().string());
+    }
+    for (const std::string& f : fresh) {
+        const std::string name = fs::path(f).filename().string();
+        const std::string hash = name.substr(7, 16);
+        const std::optional<engine::BestTime> best = CourseBests::Of(hash);
+        bool theirs = false;
+        if (best && name == "course_" + hash + ".skyrun-run.new") {
+            engine::Recording rec;
+            std::string err;
+            theirs = engine::read_recording(f, rec, err) && rec.stopped_by == course_run_label(hash, *best);
+        } else if (best && name == "course_" + hash + ".skyrun-ghost.new") {
+            engine::GhostTrack t;
+            std::string err;
+            theirs = engine::read_ghost_track(f, t, err) && std::llround(t.final_time * 1000) == std::llround(best->seconds * 1000);
+        }
+        const std::string kept = f.substr(0, f.size() - 4);
+        if (theirs && ::rename(f.c_str(), kept.c_str()) == 0) {
+            engine::log("best runs: " + f + " holds its course's best; it is now in place");
+        } else if (::unlink(f.c_str()) == 0) {
+            engine::log_error("best runs: removed " + f + ": it is not its course's kept best");
+        }
+    }
+    sync_folder(folder.string());
 }
 
 void check_best_runs(const std::string& data_dir, engine::PrefStore& store) {

@@ -6,6 +6,10 @@
 //   keep_run_and_best(dir, level, r)  keeps `r` as the level's best run, then commits the
 //                                     store's held best (see below)
 //   check_best_runs(dir, store)       at start: makes best_runs/ agree with the store
+//   course_run_file(dir, hash)        dir + "/best_runs/course_<hash>.skyrun-run", a course's
+//   course_ghost_file(dir, hash)      ... and its ghost track (".skyrun-ghost")
+//   keep_course_run_and_best(...)     as keep_run_and_best, committing CourseBests
+//   check_course_runs(dir)            at start: a course's finished .new taken in, others removed
 //
 // A ghost track given with the run goes the same way beside it (<ghost>.new, synced, renamed
 // after the best is committed); it names the best's time, and a start judges it by that.
@@ -43,5 +47,23 @@ bool keep_run_and_best(const std::string& data_dir, int level, engine::Recording
 // tracks are judged the same way: one that is not of the stored best (its level and time),
 // or cannot be read, is set aside or (an unfinished .new) removed, with a log line.
 void check_best_runs(const std::string& data_dir, engine::PrefStore& store);
+
+// dir + "/course_times.json": the courses' bests and verified times (CourseBests).
+std::string course_times_file(const std::string& data_dir);
+// A course's best run and ghost, keyed by its hash (no level's name can be one of these).
+std::string course_run_file(const std::string& data_dir, const std::string& hash);
+std::string course_ghost_file(const std::string& data_dir, const std::string& hash);
+// "best of course 7b1e03c9a4d25f60: 61.234 s, 0 points"
+std::string course_run_label(const std::string& hash, const engine::BestTime& best);
+bool keep_course_run_and_best(const std::string& data_dir, const std::string& hash, engine::Recording run,
+                              const std::string& ghost = {});
+// The autopilot's track of a course from its verification (--check-course), the course's
+// "Autopilot" ghost: dir + "/best_runs/course_<hash>.autopilot.skyrun-ghost", written beside
+// and renamed over the old. False, logged, when it could not be written.
+std::string course_autopilot_file(const std::string& data_dir, const std::string& hash);
+bool keep_course_autopilot_track(const std::string& data_dir, const std::string& hash, const std::string& track);
+// After CourseBests::Open: each course_<hash>.*.new that holds the course's kept best takes the
+// old one's place; any other is removed (its best was never kept).
+void check_course_runs(const std::string& data_dir);
 
 }  // namespace skyrun

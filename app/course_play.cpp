@@ -399,7 +399,8 @@ bool course_level(const Course& c, const std::string& label, const std::string& 
                 {"finishName", finish_name(c.vehicle)},
                 {"missed", std::string(kRoot) + "/Controls/Missed"},
                 {"missedText", std::string(kRoot) + "/Controls/Missed/Text"},
-                {"title", c.title}};
+                {"title", c.title},
+                {"hash", c.hash}};
     root = {{"name", "Course"},
             {"active", false},
             {"components", json::array({{{"type", "CourseRun"}, {"fields", run}},

@@ -16,6 +16,8 @@
 #include "engine/core/log.h"
 #include "engine/look/ghost_look.h"
 #include "progress/BestTimes.h"
+#include "progress/CourseBests.h"
+#include "progress/CourseRun.h"
 #include "progress/GameManager.h"
 #include "progress/GoalOrder.h"
 #include "progress/LevelManager.h"
@@ -31,6 +33,32 @@ int level_of(const GameManager& gm) {
     const LevelManager* roster = gm.levelManager.get();
     // A course has no level's ghost (nor leaves one).
     return roster && !roster->course ? roster->curLevel : 0;
+}
+
+// The course being played ("" on a level of the game's).
+std::string course_of(const GameManager& gm) {
+    if (!gm.PlaysCourse()) return {};
+    const CourseRun* run = engine::find_first<CourseRun>();
+    return run ? run->hash : std::string();
+}
+
+// A course's content key in a ghost track: no level's key looks like it.
+std::string course_key(const std::string& hash) { return "course:" + hash; }
+
+// The course's kept ghost: of this course, this game version and its kept best time.
+bool read_course_track(const std::string& path, const std::string& hash, engine::GhostTrack& t) {
+    std::string err;
+    if (!engine::read_ghost_track(path, t, err)) {
+        engine::log_error("ghost: " + err + "; no ghost");
+        return false;
+    }
+    const std::optional<engine::BestTime> best = CourseBests::Of(hash);
+    if (t.level_key != course_key(hash) || t.game_version != kGameVersion || !best ||
+        std::llround(t.final_time * 1000) != std::llround(best->seconds * 1000)) {
+        engine::log("ghost: " + path + " is not the kept best of this course in this game version; no ghost");
+        return false;
+    }
+    return true;
 }
 
 // The current level's goals in their order, or null.
@@ -132,7 +160,8 @@ void GhostRun::after_frame(engine::Engine& e) {
         track_ = engine::GhostTrack{};
         track_.game_version = kGameVersion;
         track_.level = level_of(*gm);
-        track_.level_key = level_key(e, track_.level);
+        const std::string course = course_of(*gm);
+        track_.level_key = course.empty() ? level_key(e, track_.level) : course_key(course);
     }
     clock_started_ = clock;
     if (finished_ || gm->isOver) return;
@@ -177,6 +206,13 @@ std::string GhostRun::track_of(int level, double best_seconds) {
     return engine::encode_ghost_track(t);
 }
 
+std::string GhostRun::course_track_of(const std::string& hash, double best_seconds) {
+    if (!finished_ || track_.level_key != course_key(hash) || track_.poses.empty()) return {};
+    engine::GhostTrack t = track_;
+    t.final_time = best_seconds;
+    return engine::encode_ghost_track(t);
+}
+
 void GhostRun::show(engine::Engine& e, const std::string& data_dir, GhostChoice choice, float opacity) {
     engine::GhostLook& look = engine::ghost_look();
     look = engine::GhostLook{};
@@ -202,15 +238,32 @@ void GhostRun::show(engine::Engine& e, const std::string& data_dir, GhostChoice 
         shown_is_reference_ = false;
         engine::GhostTrack best;
         bool have_best = false;
-        const std::string path = ghost_track_file(data_dir, level);
+        const std::string course = course_of(*gm);
+        const std::string path = course.empty() ? ghost_track_file(data_dir, level) : course_ghost_file(data_dir, course);
         std::error_code ec;
-        if (level > 0 && choice != GhostChoice::Autopilot && fs::exists(path, ec))
+        if (!course.empty() && choice != GhostChoice::Autopilot && fs::exists(path, ec))
+            have_best = read_course_track(path, course, best);
+        else if (level > 0 && choice != GhostChoice::Autopilot && fs::exists(path, ec))
             have_best = read_level_track(e, path, level, "ghost: ", "; no ghost", best);
-        const engine::GhostTrack* autopilot = reference_track(level);
+        // A course's autopilot run is its verification's, of the time kept as its medal time.
+        std::optional<engine::GhostTrack> course_autopilot;
+        if (!course.empty() && choice != GhostChoice::Off) {
+            engine::GhostTrack t;
+            std::string err;
+            const std::optional<double> verified = CourseBests::Autopilot(course);
+            const std::string file = course_autopilot_file(data_dir, course);
+            if (verified && fs::exists(file, ec) && engine::read_ghost_track(file, t, err) &&
+                t.level_key == course_key(course) && t.game_version == kGameVersion && !t.poses.empty() &&
+                std::llround(t.final_time * 1000) == std::llround(*verified * 1000))
+                course_autopilot = std::move(t);
+        }
+        const engine::GhostTrack* autopilot =
+            course.empty() ? reference_track(level) : course_autopilot ? &*course_autopilot : nullptr;
         // "My best" falls back on the autopilot's run only where the player has no best.
         const bool use_autopilot =
             autopilot && (choice == GhostChoice::Autopilot ||
-                          (choice == GhostChoice::Best && !BestTimes::of(level)) ||
+                          (choice == GhostChoice::Best && !(course.empty() ? BestTimes::of(level).has_value()
+                                                                            : CourseBests::Of(course).has_value())) ||
                           (choice == GhostChoice::Faster && (!have_best || autopilot->final_time < best.final_time)));
         if (use_autopilot) {
             shown_ = *autopilot;

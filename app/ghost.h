@@ -6,6 +6,7 @@
 //                                  hand-overs, rings, the finish); call after each frame
 //                                  (of a replay too: its splits show as they were played)
 //   ghost_run().track_of(level)    the encoded track of the play that just completed level
+//                                  (course_track_of(hash): of a course, kept under its hash)
 //   ghost_run().show(e, dir, c)    places this frame's ghost for the renderer (engine::ghost_look)
 //   ghost_run().report()           {"source", "time", "position"} of the ghost now
 //   ghost_run().shown_track()      the shown ghost's track, or null
@@ -50,6 +51,8 @@ public:
     // The track of the play that completed `level` in the frame just run, with its final time
     // set to `best_seconds` (as the best time keeps it); "" when there is none.
     std::string track_of(int level, double best_seconds);
+    // The same for the course of that hash (its track's key is "course:<hash>").
+    std::string course_track_of(const std::string& hash, double best_seconds);
     void show(engine::Engine& e, const std::string& data_dir, GhostChoice choice, float opacity);
     nlohmann::ordered_json report() const;
     // The track of the ghost shown now (null when none is shown).

@@ -1,4 +1,5 @@
 #include "app/runner.h"
+
 #include "app/best_runs.h"
 #include "app/data_folder.h"
 #include "app/course_file.h"
@@ -7,7 +8,9 @@
 #include "app/reference.h"
 #include "app/splits.h"
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -49,6 +52,8 @@
 #include "engine/ui/ui.h"
 #include "progress/CourseRun.h"
 #include "progress/BestTimes.h"
+#include "progress/CourseBests.h"
+#include "progress/CourseShelf.h"
 #include "progress/Medals.h"
 #include "progress/GameManager.h"
 #include "promo/PromoFeed.h"
@@ -495,53 +500,83 @@ int open_device_store(const Options& opts) {
     store->hold_bests(true);
     check_best_runs(data_dir, *store);
     engine::set_prefs(std::move(store));
+    CourseBests::Open(course_times_file(data_dir));
+    check_course_runs(data_dir);
     return 0;
 }
 
 namespace {
 
-// Once the player leaves the course for the main menu, the game is the game again: its
-// levels play as they always do.
+// What the gameplay scene builds: the staged course while one is, else the levels. Once the
+// player comes back to the main menu from a course, the game is the game again.
+struct CourseStage {
+    std::string text, file;
+    bool on = false;
+};
+
 class CourseMenuWatch : public engine::Subsystem {
 public:
-    std::shared_ptr<bool> left = std::make_shared<bool>(false);
+    std::shared_ptr<CourseStage> stage = std::make_shared<CourseStage>();
+    bool built = false;  // the gameplay scene's build reads the stage
+    std::string last_scene;
     void late_phase() override {
-        if (!*left && engine::Engine::current().active_scene().name() == "MainMenu") *left = true;
+        const std::string now = engine::Engine::current().active_scene().name();
+        // Arriving in the menu, not choosing a course from it.
+        if (stage->on && now == "MainMenu" && last_scene != "MainMenu") stage->on = false;
+        last_scene = now;
     }
 };
+
+// Makes the course in `file` the one the gameplay scene builds next; refused whole (with
+// why) before anything of it runs, as a scene file is.
+bool stage_course(engine::Engine& e, const std::string& file, const std::string& scenes_dir,
+                  const std::string& recorded_hash, Course& course, std::string& err) {
+    std::string text;
+    if (!read_course_file(file, course, err)) return false;
+    if (!recorded_hash.empty() && course.hash != recorded_hash) {
+        err = file + ": this course's content (hash " + course.hash + ") is not the one the run was recorded on (hash " +
+              recorded_hash + "); it cannot be replayed";
+        return false;
+    }
+    if (!course_scene_text(course, file, scenes_dir, text, err)) return false;
+    std::vector<engine::SceneSource> order = e.build_order();
+    int index = -1;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i].name == "GamePlay") index = static_cast<int>(i);
+    if (index < 0) {
+        err = scenes_dir + "/build.json has no \"GamePlay\" scene to play a course in";
+        return false;
+    }
+    {
+        engine::Scene probe("GamePlay", index);
+        if (!engine::SceneLoader::load_text_in(text, file, scenes_dir, probe, err)) return false;
+    }
+    CourseMenuWatch& watch = e.subsystem<CourseMenuWatch>();
+    *watch.stage = {text, file, true};
+    // Chosen in the menu: still in it this frame, which is no arrival.
+    watch.last_scene = e.active_scene().name();
+    if (!watch.built) {
+        watch.built = true;
+        const std::shared_ptr<CourseStage> stage = watch.stage;
+        const std::string levels = order[static_cast<size_t>(index)].file;
+        order[static_cast<size_t>(index)].build = [stage, scenes_dir, levels](engine::Scene& scene) {
+            std::string why;
+            if (!(stage->on ? engine::SceneLoader::load_text_in(stage->text, stage->file, scenes_dir, scene, why)
+                            : engine::SceneLoader::load_file(levels, scene, why)))
+                engine::log_error(why);
+        };
+        e.set_build_order(std::move(order));
+    }
+    return true;
+}
 
 // The gameplay scene, built with the course in place of the levels.
 int use_course(engine::Engine& e, const Options& opts, const std::string& scenes_dir, RunStart& out) {
     const std::string data_dir = opts.data_dir ? *opts.data_dir : engine::default_data_dir();
     const std::string file = find_course(out.course_file, data_dir, scenes_dir);
     Course course;
-    std::string err, text;
-    if (!read_course_file(file, course, err)) return complain(err, 2);
-    if (!out.course_hash.empty() && course.hash != out.course_hash)
-        return complain(file + ": this course's content (hash " + course.hash + ") is not the one the run was recorded on (hash " +
-                            out.course_hash + "); it cannot be replayed",
-                        2);
-    if (!course_scene_text(course, file, scenes_dir, text, err)) return complain(err, 2);
-    std::vector<engine::SceneSource> order = e.build_order();
-    int index = -1;
-    for (size_t i = 0; i < order.size(); ++i)
-        if (order[i].name == "GamePlay") index = static_cast<int>(i);
-    if (index < 0) return complain(scenes_dir + "/build.json has no \"GamePlay\" scene to play a course in", 2);
-    {
-        // Refused whole before anything runs, as a scene file is.
-        engine::Scene probe("GamePlay", index);
-        if (!engine::SceneLoader::load_text_in(text, file, scenes_dir, probe, err)) return complain(err, 2);
-    }
-    const std::shared_ptr<bool> left = e.subsystem<CourseMenuWatch>().left;
-    const std::string levels = order[static_cast<size_t>(index)].file;
-    order[static_cast<size_t>(index)].build = [text, file, scenes_dir, left, levels](engine::Scene& scene) {
-        std::string why;
-        const bool course = !*left;
-        if (!(course ? engine::SceneLoader::load_text_in(text, file, scenes_dir, scene, why)
-                     : engine::SceneLoader::load_file(levels, scene, why)))
-            engine::log_error(why);
-    };
-    e.set_build_order(std::move(order));
+    std::string err;
+    if (!stage_course(e, file, scenes_dir, out.course_hash, course, err)) return complain(err, 2);
     std::error_code ec;
     const fs::path absolute = fs::absolute(file, ec);
     out.course_file = ec ? file : absolute.lexically_normal().string();
@@ -549,6 +584,126 @@ int use_course(engine::Engine& e, const Options& opts, const std::string& scenes
     out.countdown = course.countdown;
     out.first_scene = "GamePlay";
     return 0;
+}
+
+// The Courses page's shelf: the data folder's courses/, then the game's own.
+std::vector<CourseShelfEntry> list_courses(const std::string& data_dir, const std::string& scenes_dir) {
+    std::vector<CourseShelfEntry> out;
+    fs::path scenes = fs::path(scenes_dir).lexically_normal();
+    if (scenes.filename().empty()) scenes = scenes.parent_path();
+    for (const fs::path& dir : {fs::path(courses_dir(data_dir)), scenes.parent_path() / "courses"}) {
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".skyrun-course") files.push_back(it->path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& f : files) {
+            CourseShelfEntry entry;
+            entry.file = f.string();
+            entry.name = f.stem().string();
+            Course c;
+            std::string err;
+            nlohmann::json root;
+            if (!read_course_file(entry.file, c, err) || !course_level(c, entry.file, scenes_dir, root, err)) {
+                entry.fault = CourseShelf::Reason(err, entry.file);
+            } else {
+                entry.title = c.title;
+                entry.vehicle = c.vehicle;
+                entry.hash = c.hash;
+            }
+            out.push_back(std::move(entry));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+RunSession::~RunSession() { CourseShelf::Set({}, {}); }
+
+namespace {
+
+// The page's listings as a recording keeps them, one row a line: the listing's number (from
+// 0, each time the page opened), the course's hash ("!" for one that could not be read) and
+// its file, tab-separated.
+void add_listing(std::string& text, std::size_t listing, const std::vector<CourseShelfEntry>& shelf) {
+    for (const CourseShelfEntry& entry : shelf)
+        text += std::to_string(listing) + "\t" + (entry.fault.empty() ? entry.hash : "!") + "\t" + entry.file + "\n";
+}
+
+std::vector<std::vector<CourseShelfEntry>> listings_from_text(const std::string& text) {
+    std::vector<std::vector<CourseShelfEntry>> out;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(from, end - from);
+        from = end + 1;
+        const std::size_t a = line.find('\t'), b = a == std::string::npos ? a : line.find('\t', a + 1);
+        if (b == std::string::npos) continue;
+        std::size_t listing = 0;
+        try {
+            listing = std::stoul(line.substr(0, a));
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (listing > 100000) continue;
+        if (out.size() <= listing) out.resize(listing + 1);
+        CourseShelfEntry entry;
+        entry.hash = line.substr(a + 1, b - a - 1);
+        entry.file = line.substr(b + 1);
+        if (entry.hash == "!") {
+            entry.hash.clear();
+            entry.fault = "it could not be read when this run was recorded";
+        }
+        entry.name = engine::valid_utf8(fs::path(entry.file).stem().string());
+        entry.title = entry.name;
+        out[listing].push_back(std::move(entry));
+    }
+    return out;
+}
+
+// Courses chosen on the page play as --course plays them. The run's recording names the
+// first course it played, and keeps every listing of the page with each row's hash; a
+// replay lists the page as it was listed then, and plays the same row's course, refused when
+// its content is no longer what was recorded.
+void open_course_shelf(const Options& opts, RunSession& s) {
+    const std::string data_dir = opts.data_dir ? *opts.data_dir : engine::default_data_dir();
+    const std::string scenes_dir = s.start.scenes_dir;
+    const bool replay = opts.replay.has_value();
+    engine::Recording* rec = replay ? nullptr : &s.rec;
+    auto listings = std::make_shared<std::vector<std::vector<CourseShelfEntry>>>(
+        replay ? listings_from_text(s.replay.course_shelf) : std::vector<std::vector<CourseShelfEntry>>{});
+    auto listed = std::make_shared<std::size_t>(0);
+    // The hash each file showed with when last listed (a replay's, as recorded).
+    auto shown = std::make_shared<std::map<std::string, std::string>>();
+    CourseShelf::Set(
+        [=] {
+            const std::size_t n = (*listed)++;
+            std::vector<CourseShelfEntry> shelf;
+            if (replay)
+                shelf = n < listings->size() ? (*listings)[n] : std::vector<CourseShelfEntry>{};
+            else
+                shelf = list_courses(data_dir, scenes_dir);
+            if (rec) add_listing(rec->course_shelf, n, shelf);
+            for (const CourseShelfEntry& entry : shelf) (*shown)[entry.file] = entry.hash;
+            return shelf;
+        },
+        [=](const std::string& file, std::string& error) {
+            engine::Engine& e = engine::Engine::current();
+            Course course;
+            const auto it = shown->find(file);
+            const std::string expected = replay && it != shown->end() ? it->second : std::string();
+            if (!stage_course(e, file, scenes_dir, expected, course, error)) return false;
+            if (rec && rec->course_hash.empty()) {
+                std::error_code ec;
+                const fs::path absolute = fs::absolute(file, ec);
+                rec->course_file = ec ? file : absolute.lexically_normal().string();
+                rec->course_hash = course.hash;
+            }
+            engine::log("courses: playing " + file + " (hash " + course.hash + ")");
+            return e.load_scene("GamePlay");
+        });
 }
 
 }  // namespace
@@ -572,6 +727,7 @@ int prepare_run(engine::Engine& e, const Options& opts, const char* /*argv0*/, R
     if (opts.course) out.course_file = *opts.course;
     if (!out.course_file.empty())
         if (int status = use_course(e, opts, scenes_dir, out)) return status;
+    out.scenes_dir = scenes_dir;
 
     // Every scene and the whole script are checked before a single frame runs; the first
     // scene, built for the check, is the one the run starts with.
@@ -703,6 +859,8 @@ namespace {
 nlohmann::ordered_json course_entry(const CourseRun& run) {
     nlohmann::ordered_json o;
     o["title"] = run.title;
+    // The key of its best and medal in "bests" and "medals" is "course:" and this.
+    o["hash"] = run.hash;
     o["passed"] = run.GatesPassed();
     o["gates"] = run.gates.size();
     const GameManager* gm = GameManager::instance.get();
@@ -942,6 +1100,18 @@ void keep_best_run(engine::Engine& e, const Options& opts, const engine::Recordi
     }
     // A best with no run to keep is committed all the same.
     engine::prefs().commit_held_bests();
+    const std::string course = CourseBests::TakeNewBest();
+    if (course.empty()) return;
+    if (!rec.dropped.empty()) engine::log_error("best run of course " + course + " not kept: " + rec.dropped);
+    const std::optional<engine::BestTime> best = CourseBests::Of(course);
+    if (!rec.frames.empty() && rec.dropped.empty() && best) {
+        engine::Recording run = rec;
+        if (!run.frames.back().poses) run.frames.back().poses = pose_checksum(e);
+        keep_course_run_and_best(opts.data_dir ? *opts.data_dir : engine::default_data_dir(), course, std::move(run),
+                                 ghost_run().course_track_of(course, best->seconds));
+    } else {
+        CourseBests::Commit();
+    }
 }
 
 // --ghost, else the player's setting.
@@ -1121,6 +1291,7 @@ int prepare_session(engine::Engine& e, const Options& opts, const char* argv0, c
         engine::live_settings().bindings = s.replay_settings.bindings;
         engine::live_settings_path().clear();
         engine::player_devices().set_prompt_choice(s.replay_settings.prompts);
+        open_course_shelf(opts, s);
         return 0;
     }
     if (player_settings) {
@@ -1131,6 +1302,7 @@ int prepare_session(engine::Engine& e, const Options& opts, const char* argv0, c
     // Recorded for --record, and always for a level's best run.
     start_recording(e, opts, s.start, player_settings ? *player_settings : engine::Settings{}, s.rec);
     s.recorder.emplace(s.rec, opts.record ? engine::kMaxRecordingFrames : engine::kMaxBestRunFrames);
+    open_course_shelf(opts, s);
     return 0;
 }
 
@@ -1195,6 +1367,8 @@ int run_check_course(const Options& given, const char* argv0) {
     std::string stopped_by = "seconds";
     while (e.time().unscaled_now + 1e-9 < limit) {
         e.step(dt);
+        // Its track becomes the course's Autopilot ghost.
+        ghost_run().after_frame(e);
         if (s.pilot && s.pilot->level_over()) {
             stopped_by = "autopilot";
             break;
@@ -1209,6 +1383,13 @@ int run_check_course(const Options& given, const char* argv0) {
         std::snprintf(line, sizeof line, "the autopilot completed it in %.1f s (countdown %d s)", play.seconds,
                       s.start.countdown);
         std::printf("%s: verified: %s\n", file.c_str(), line);
+        // The autopilot's time is the course's Autopilot medal time, kept under its hash.
+        const std::string data_dir = opts.data_dir ? *opts.data_dir : engine::default_data_dir();
+        CourseBests::Open(course_times_file(data_dir));
+        const double verified = BestTimes::kept_seconds(play.seconds);
+        const std::string track = ghost_run().course_track_of(s.start.course_hash, verified);
+        if (!track.empty()) keep_course_autopilot_track(data_dir, s.start.course_hash, track);
+        CourseBests::SetAutopilot(s.start.course_hash, verified);
         return 0;
     }
     std::string where = run ? run->WhereStuck() : std::string("the course never started");

@@ -117,6 +117,7 @@ struct RunStart {
     std::string course_file;
     std::string course_hash;
     int countdown = 0;
+    std::string scenes_dir;  // where the scenes were found
 };
 // Reads the build order, checks every scene and the whole script, applies --level, and puts
 // a course (--course, or `out.course_file`) in the gameplay scene.
@@ -132,6 +133,11 @@ struct RunSession {
     Autopilot* pilot = nullptr;  // under --autopilot, or replaying an autopilot run
     engine::Recording rec;       // what a run that is not a replay records as it goes
     std::optional<engine::RunRecorder> recorder;
+    // The Courses page's shelf, which plays into this session's recording, goes with it.
+    RunSession() = default;
+    RunSession(const RunSession&) = delete;
+    RunSession& operator=(const RunSession&) = delete;
+    ~RunSession();
 };
 // The store: under --replay a temporary one seeded from the file, checked whole first; else
 // the device's, with --offline applied. 0, or 2 with the message printed.

@@ -138,8 +138,12 @@ void SplitBoard::after_frame(engine::Engine& e, const std::string& data_dir, boo
         best_.reset();
         engine::GhostTrack t;
         std::string err;
-        if (!replay && run.level > 0 && engine::read_ghost_track(best_ghost_file(data_dir, run.level), t, err) &&
-            t.level == run.level && t.level_key == run.level_key && t.game_version == kGameVersion)
+        // A course's track is keyed "course:<hash>" and kept under that hash.
+        const bool course = run.level_key.rfind("course:", 0) == 0;
+        const std::string file = course ? course_ghost_file(data_dir, run.level_key.substr(7))
+                                        : run.level > 0 ? best_ghost_file(data_dir, run.level) : std::string();
+        if (!replay && !file.empty() && engine::read_ghost_track(file, t, err) && t.level == run.level &&
+            t.level_key == run.level_key && t.game_version == kGameVersion)
             best_ = std::move(t);
     }
     clock_started_ = clock;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "progress/CourseBests.h"
 
 double BestTimes::kept_seconds(double seconds) {
     // Down, never up: a best reads as the same whole seconds as the panel's Time figure.
@@ -59,5 +60,8 @@ nlohmann::ordered_json bests_report() {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     for (const auto& [level, best] : engine::prefs().bests())
         out[std::to_string(level)] = {{"time", best.seconds}, {"points", best.points}};
+    // A course under "course:<hash>", after the levels.
+    for (const auto& [hash, e] : CourseBests::All())
+        if (e.best) out[CourseBests::Key(hash)] = {{"time", e.best->seconds}, {"points", e.best->points}};
     return out;
 }

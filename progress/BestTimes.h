@@ -40,5 +40,6 @@ public:
 };
 
 // Every best kept in the current store, by level number in level order:
-// {"N": {"time": seconds, "points": n}}. Empty object when there are none.
+// {"N": {"time": seconds, "points": n}}, then each course's best as "course:<hash>". Empty
+// object when there are none.
 nlohmann::ordered_json bests_report();

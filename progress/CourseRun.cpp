@@ -149,6 +149,7 @@ SKYRUN_COMPONENT(CourseRun) {
     t.field("finishSize", &CourseRun::finishSize);
     t.field("finishName", &CourseRun::finishName);
     t.field("title", &CourseRun::title);
+    t.field("hash", &CourseRun::hash);
     t.field("missed", &CourseRun::missed);
     t.field("missedText", &CourseRun::missedText);
     t.op("LateStart", &CourseRun::LateStart);

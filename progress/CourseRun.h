@@ -35,6 +35,7 @@ public:
     engine::vec3 finishSize{20, 10, 20};                 // width, height, length
     std::string finishName = "finish";
     std::string title;
+    std::string hash;  // the course file's: its bests, best run and ghost are kept under it
     // Shown (in the controls' tip band) when the vehicle reaches the finish with rings or
     // checkpoints still to pass; its label says how many.
     engine::Ref<engine::GameObject> missed;

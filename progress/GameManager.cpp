@@ -12,6 +12,8 @@
 #include "engine/ui/tip_band.h"
 #include "engine/ui/ui_focus.h"
 #include "progress/BestTimes.h"
+#include "progress/CourseBests.h"
+#include "progress/CourseRun.h"
 #include "progress/LevelManager.h"
 #include "progress/Medals.h"
 #include "progress/MissionUI.h"
@@ -167,19 +169,23 @@ void GameManager::ShowFigures() {
 }
 
 void GameManager::KeepBestTime() {
-    // A course keeps no level's best.
-    if (PlaysCourse()) {
+    // A course keeps its own best under its hash, never a level's.
+    const CourseRun* course = PlaysCourse() ? engine::find_first<CourseRun>() : nullptr;
+    if (PlaysCourse() && !course) {
         SetLabelShown(bestTimeText, false);
         return;
     }
     // The level on screen: the roster's, or the saved one where the scene has no roster.
     const int level = levelManager ? levelManager->curLevel : Preferences::Instance()->Level();
-    const BestTimes::Offered offered = BestTimes::offer(level, PlaySeconds(), PointsThisLevel());
+    const BestTimes::Offered offered = course ? CourseBests::Offer(course->hash, PlaySeconds(), PointsThisLevel())
+                                              : BestTimes::offer(level, PlaySeconds(), PointsThisLevel());
+    const std::optional<double> reference =
+        course ? CourseBests::Autopilot(course->hash) : Medals::ReferenceTime(level);
     SetLabelShown(bestTimeText, offered.best.has_value());
     if (offered.best)
         SetLabel(bestTimeText, (offered.newBest ? "New best " : "Best ") + ClockText(offered.best->seconds));
     SetLabelShown(medalText, offered.best.has_value());
-    if (offered.best) SetLabel(medalText, Medals::Line(offered.best->seconds, Medals::ReferenceTime(level)));
+    if (offered.best) SetLabel(medalText, Medals::Line(offered.best->seconds, reference));
 }
 
 void GameManager::LevelComplete() {

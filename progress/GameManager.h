@@ -134,7 +134,7 @@ public:
 
     // The number of levels (length of the roster's list), or 0 with no roster.
     int LevelCount() const;
-    // A player's course, not one of the game's levels: no unlock, no best, no next level.
+    // A player's course, not one of the game's levels: no unlock, no next level, its own best.
     bool PlaysCourse() const;
 
     // --- timed routines --------------------------------------------------------------

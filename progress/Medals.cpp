@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "progress/BestTimes.h"
+#include "progress/CourseBests.h"
 
 namespace {
 
@@ -108,5 +109,7 @@ nlohmann::ordered_json medals_report() {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     for (const auto& [level, best] : engine::prefs().bests())
         out[std::to_string(level)] = Medals::Name(Medals::Earned(best.seconds, Medals::ReferenceTime(level)));
+    for (const auto& [hash, e] : CourseBests::All())
+        if (e.best) out[CourseBests::Key(hash)] = Medals::Name(CourseBests::MedalOf(hash));
     return out;
 }

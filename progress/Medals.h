@@ -14,7 +14,8 @@
 //   Medals::Of(level)                    the medal of the level's kept best
 //   Medals::Count() / Medals::Most()     medal steps earned over all levels (Bronze 1 ..
 //                                        Autopilot 4) and the most there are (4 a level)
-//   medals_report()                      {"3": "gold", ...} for every level with a best
+//   medals_report()                      {"3": "gold", ...} for every level with a best, then
+//                                        "course:<hash>" for each course with one
 // Times compare to the millisecond, as bests are kept. Main thread only.
 #pragma once
 

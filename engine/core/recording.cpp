@@ -180,9 +180,10 @@ std::string encode_recording(const Recording& r) {
     }
     h.str(r.settings);
     // Last, so a header without them reads as a run of the levels.
-    if (!r.course_hash.empty() || !r.course_file.empty()) {
+    if (!r.course_hash.empty() || !r.course_file.empty() || !r.course_shelf.empty()) {
         h.str(r.course_hash);
         h.str(r.course_file);
+        if (!r.course_shelf.empty()) h.str(r.course_shelf);
     }
     chunk(file, 'H', h.s);
 
@@ -331,6 +332,7 @@ void read_chunks(Source& src, Recording& out) {
             if (in.pos < in.end) {
                 out.course_hash = in.text();
                 out.course_file = in.text();
+                if (in.pos < in.end) out.course_shelf = in.str();
             }
         } else if (tag == 'F') {
             const std::size_t first_at = in.at();

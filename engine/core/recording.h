@@ -86,6 +86,10 @@ struct Recording {
     std::string settings;              // what else shapes play (JSON text)
     std::string course_hash;           // the course played (its content's hash), "" for the levels
     std::string course_file;           // where that course was read from
+    // The Courses page's rows each time the run listed them, one row a line ("N\tHASH\tFILE",
+    // N the listing, "!" for a file that could not be read): a replay lists these, so the
+    // same row plays the same course.
+    std::string course_shelf;
     std::vector<RecordedFrame> frames;
     std::string stopped_by;
     std::string dropped;  // why the recorder let the frames go (a run past its caps), else ""

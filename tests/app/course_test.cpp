@@ -367,7 +367,7 @@ TEST(CoursePlay, PlaysLikeALevelAndLeavesTheLevelsProgressAlone) {
     EXPECT_GT(skyrun_test::CountLogged(r, "autopilot: course complete after 59.5 s"), 0);
     EXPECT_EQ(r["objects"]["Canvas/pnLevelComplete"]["active"], true);
     EXPECT_EQ(r["texts"]["Canvas/pnLevelComplete/Card/WinText"], "Course Complete!");
-    EXPECT_FALSE(r["texts"].contains("Canvas/pnLevelComplete/Card/Figures/BestTime")) << "a course keeps no best";
+    EXPECT_EQ(r["texts"]["Canvas/pnLevelComplete/Card/Figures/BestTime"], "New best 0:59") << "the course's own best";
     EXPECT_GT(skyrun_test::LoggedAt(r, "course: ring 3 passed (3 of 3)"), 0);
     EXPECT_LT(skyrun_test::LoggedAt(r, "course: ring 3 passed (3 of 3)"), skyrun_test::LoggedAt(r, "Level Complete Fun"));
     // The briefing is the course's.
@@ -376,8 +376,87 @@ TEST(CoursePlay, PlaysLikeALevelAndLeavesTheLevelsProgressAlone) {
     EXPECT_TRUE(briefed);
     EXPECT_EQ(skyrun_test::StoredInt(dir.path, "level"), 3);
     EXPECT_EQ(skyrun_test::StoredInt(dir.path, "levelUnlock"), 3);
-    EXPECT_TRUE(r["bests"].empty()) << r["bests"].dump();
+    // Its best under its hash, none of a level's.
+    EXPECT_EQ(r["bests"].size(), 1u) << r["bests"].dump();
+    EXPECT_TRUE(r["bests"].contains("course:" + r["course"]["hash"].get<std::string>())) << r["bests"].dump();
     EXPECT_EQ(r["ghost"]["source"], "none");
+}
+
+// The time trial of a course: its best, best run and ghost under its hash, the medal against
+// the verified time, a replay of the best run as it was played; the levels' bests untouched,
+// and an edited course starting with none of it.
+TEST(CoursePlay, BestsRunsAndGhostsAreKeptUnderTheCoursesHash) {
+    skyrun_test::TempDir dir("course-bests");
+    {
+        engine::SqlitePrefStore store(engine::default_prefs_path(dir.path));
+        store.set_best(3, {83.5, 40});
+    }
+    fs::create_directories(skyrun::courses_dir(dir.path));
+    const std::string course = skyrun::courses_dir(dir.path) + "/hop.skyrun-course";
+    fs::copy_file(example("runway_hop"), course);
+    skyrun::Course c;
+    std::string err;
+    ASSERT_TRUE(skyrun::read_course_file(course, c, err)) << err;
+    const std::string key = "course:" + c.hash;
+    auto play = [&](const std::vector<std::string>& more, const char* ghost = "best") {
+        std::vector<std::string> args = {SKYRUN_BINARY, "--headless", "--course", "hop", "--autopilot", "--ghost", ghost,
+                                         "--data-dir", dir.path, "--report", "-", "--scenes", SKYRUN_SCENES_DIR};
+        args.insert(args.end(), more.begin(), more.end());
+        return skyrun_test::RunAndReadReport(args);
+    };
+
+    const auto first = play({});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.report["ghost"]["source"], "none") << "no best yet, and a course has no shipped autopilot run";
+    const double best = first.report["bests"][key]["time"];
+    EXPECT_NEAR(best, 59.5, 0.5);
+    EXPECT_EQ(first.report["bests"]["3"]["time"], 83.5);
+    EXPECT_EQ(first.report["medals"][key], "bronze") << "no verified time yet";
+    const std::string run_file = dir.path + "/best_runs/course_" + c.hash + ".skyrun-run";
+    EXPECT_TRUE(fs::exists(run_file));
+    EXPECT_TRUE(fs::exists(dir.path + "/best_runs/course_" + c.hash + ".skyrun-ghost"));
+    EXPECT_FALSE(fs::exists(dir.path + "/best_runs/level_01.skyrun-run")) << "a course is kept as no level";
+
+    // The verification's time becomes the Autopilot medal time.
+    const auto check = skyrun_test::run_process({SKYRUN_BINARY, "--check-course", course, "--data-dir", dir.path, "--scenes",
+                                                 SKYRUN_SCENES_DIR});
+    ASSERT_EQ(check.status, 0) << check.out << check.err;
+    const json times = json::parse(skyrun_test::read_text(dir.path + "/course_times.json"));
+    EXPECT_NEAR(times["courses"][c.hash]["autopilot"].get<double>(), 59.5, 0.05);
+    EXPECT_EQ(times["courses"][c.hash]["best"]["time"], best);
+
+    // The second play races the first's ghost, with its splits.
+    const auto second = play({"--seconds", "40"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.report["ghost"]["source"], "best");
+    EXPECT_EQ(second.report["medals"][key], "gold") << "as fast as the autopilot, not faster";
+    ASSERT_GE(second.report["splits"].size(), 2u) << second.report["splits"].dump();
+    EXPECT_EQ(second.report["splits"][0]["event"], "ring 1");
+    EXPECT_EQ(second.report["splits"][0]["gap"], 0) << "the same autopilot, the same split";
+
+    // The verification's own run is the course's Autopilot ghost.
+    const auto against_autopilot = play({"--seconds", "20"}, "autopilot");
+    ASSERT_EQ(against_autopilot.status, 0) << against_autopilot.err;
+    EXPECT_EQ(against_autopilot.report["ghost"]["source"], "autopilot");
+    EXPECT_TRUE(fs::exists(dir.path + "/best_runs/course_" + c.hash + ".autopilot.skyrun-ghost"));
+
+    // The kept best run replays as it was played.
+    const auto replay = skyrun_test::RunAndReadReport(
+        {SKYRUN_BINARY, "--headless", "--replay", run_file, "--report", "-", "--scenes", SKYRUN_SCENES_DIR});
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.report["replay"]["result"], "as recorded");
+    EXPECT_EQ(replay.report["course"]["result"], "complete");
+
+    // Edited (a ring moved), it is another course: no best, no ghost, no medal of the old.
+    c.rings[0].position.x += 1;
+    skyrun_test::write_text(course, skyrun::course_text(c));
+    const auto edited = play({"--seconds", "30"});
+    ASSERT_EQ(edited.status, 0) << edited.err;
+    EXPECT_EQ(edited.report["ghost"]["source"], "none");
+    EXPECT_FALSE(edited.report["bests"].contains("course:" + c.hash));
+    EXPECT_FALSE(edited.report["medals"].contains("course:" + c.hash));
+    EXPECT_EQ(edited.report["bests"][key]["time"], best) << "the old course's best stays under its own hash";
+    EXPECT_EQ(edited.report["bests"]["3"]["time"], 83.5);
 }
 
 TEST(CoursePlay, TheFinishWithACheckpointStillToPassSaysSoAndDoesNotEndIt) {
@@ -440,6 +519,73 @@ TEST(CoursePlay, ARecordedPlayReplaysExactlyAndNotOnOtherContent) {
     const auto refused = skyrun_test::run_process({SKYRUN_BINARY, "--headless", "--replay", rec, "--scenes", SKYRUN_SCENES_DIR});
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("is not the one the run was recorded on"), std::string::npos) << refused.err;
+}
+
+// The Courses page lists the data folder's courses and the game's own, a broken file among
+// them as "cannot be read", and a row chosen plays that course; its run replays exactly.
+TEST(CoursesPage, ListsTheFoldersCoursesAndTheChosenOnePlaysAndReplays) {
+    skyrun_test::TempDir dir("course-page");
+    fs::create_directories(skyrun::courses_dir(dir.path));
+    fs::copy_file(example("reef_rings"), skyrun::courses_dir(dir.path) + "/a_reef.skyrun-course");
+    json bad = base_course();
+    bad["world"] = 0;
+    skyrun_test::write_text(skyrun::courses_dir(dir.path) + "/b_bad.skyrun-course", sealed(bad));
+    const std::string script = dir.path + "/page.json";
+    skyrun_test::write_text(script, R"({"steps": [{"at": 1, "call": "MainMenuUI.btn_Play"},
+                                                  {"at": 2, "click": "Canvas/LevelSelection/btnCourses"},
+                                                  {"at": 3, "click": "Canvas/LevelSelection/Courses/Row1"},
+                                                  {"at": 6, "call": "GameManager.btn_MainMenu"},
+                                                  {"at": 9, "click": "Canvas/Mainmenu/btnPlay"},
+                                                  {"at": 10, "click": "Canvas/LevelSelection/btnCourses"},
+                                                  {"at": 11, "click": "Canvas/LevelSelection/Courses/Row3"}]})");
+    const std::string rec = dir.path + "/page.skyrun-replay";
+    auto play = [&](const char* seconds) {
+        return skyrun_test::RunAndReadReport({SKYRUN_BINARY, "--headless", "--scene", "MainMenu", "--script", script,
+                                              "--seconds", seconds, "--record", rec, "--data-dir", dir.path, "--report",
+                                              "-", "--scenes", SKYRUN_SCENES_DIR});
+    };
+    // The page as it stands before the choice.
+    const auto listing = play("2.5");
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    const json& r = listing.report;
+    const std::string page = "Canvas/LevelSelection/Courses/";
+    // A copy of the game's own: the file's name tells the two apart.
+    EXPECT_EQ(r["texts"][page + "Row1/Text"], "Reef rings (a_reef) \u00b7 diver \u00b7 no best yet");
+    const std::string broken = r["texts"][page + "Row2/Text"];
+    EXPECT_EQ(broken.rfind("b_bad: cannot be read: line ", 0), 0u) << broken;
+    EXPECT_NE(broken.find(": world: world 0 does not exist"), std::string::npos) << broken;
+    // Then the game's own, none hidden by the broken one.
+    EXPECT_EQ(r["texts"][page + "Row3/Text"], "City loop \u00b7 car \u00b7 no best yet");
+
+    const auto run = play("14");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.report["scene"], "GamePlay");
+    // Back in the menu, a second course from the page: the game's own city loop.
+    EXPECT_EQ(run.report["course"]["title"], "City loop");
+    skyrun::Course reef;
+    std::string err;
+    ASSERT_TRUE(skyrun::read_course_file(example("reef_rings"), reef, err)) << err;
+    EXPECT_GT(skyrun_test::LoggedAt(run.report, "courses: playing " + skyrun::courses_dir(dir.path) +
+                                                    "/a_reef.skyrun-course (hash " + reef.hash + ")"),
+              2);
+
+    // Replayed elsewhere (no --data-dir): the rows and the course are the recorded ones.
+    const auto again = skyrun_test::RunAndReadReport(
+        {SKYRUN_BINARY, "--headless", "--replay", rec, "--report", "-", "--scenes", SKYRUN_SCENES_DIR});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.report["replay"]["result"], "as recorded");
+    EXPECT_EQ(again.report["course"]["title"], "City loop");
+    EXPECT_GT(skyrun_test::CountLogged(again.report, "courses: playing " + skyrun::courses_dir(dir.path) +
+                                                         "/a_reef.skyrun-course (hash " + reef.hash + ")"),
+              0);
+
+    // The first course edited since: its row no longer plays what was recorded.
+    reef.rings[0].position.x += 1;
+    skyrun_test::write_text(skyrun::courses_dir(dir.path) + "/a_reef.skyrun-course", skyrun::course_text(reef));
+    const auto edited = skyrun_test::run_process(
+        {SKYRUN_BINARY, "--headless", "--replay", rec, "--scenes", SKYRUN_SCENES_DIR});
+    EXPECT_NE(edited.status, 0);
+    EXPECT_NE(edited.err.find("is not the one the run was recorded on"), std::string::npos) << edited.err;
 }
 
 }  // namespace

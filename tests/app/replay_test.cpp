@@ -331,6 +331,37 @@ TEST(RecordingFile, EveryEventKindRoundTripsAndEveryCutIsRefused) {
     }
 }
 
+TEST(RecordingFile, TheCourseAndTheCoursesPageRowsRoundTrip) {
+    struct Case {
+        const char* hash;
+        const char* file;
+        const char* shelf;
+    };
+    const Case cases[] = {{"", "", ""},
+                          {"3ed5073a3ca3c7c7", "/c/hop.skyrun-course", ""},
+                          {"3ed5073a3ca3c7c7", "/c/hop.skyrun-course",
+                           "0\t3ed5073a3ca3c7c7\t/c/hop.skyrun-course\n0\t!\t/c/bad.skyrun-course\n"},
+                          // The page was opened, no course chosen.
+                          {"", "", "0\t3ed5073a3ca3c7c7\t/c/hop.skyrun-course\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shelf);
+        engine::Recording rec;
+        rec.game_version = "v";
+        rec.start_scene = "MainMenu";
+        rec.course_hash = c.hash;
+        rec.course_file = c.file;
+        rec.course_shelf = c.shelf;
+        rec.frames.resize(engine::kPoseCheckFrames, engine::RecordedFrame{1.0 / 60, {}, {}});
+        rec.frames.back().poses = 1;
+        engine::Recording back;
+        std::string err;
+        ASSERT_TRUE(engine::parse_recording(engine::encode_recording(rec), "r", back, err)) << err;
+        EXPECT_EQ(back.course_hash, c.hash);
+        EXPECT_EQ(back.course_file, c.file);
+        EXPECT_EQ(back.course_shelf, c.shelf);
+    }
+}
+
 TEST(ReplayOptions, AReplayTakesNoOtherStart) {
     for (const char* flag : {"--level", "--scene", "--script", "--seconds", "--until-log", "--record"}) {
         skyrun::Options o;

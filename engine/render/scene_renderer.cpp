@@ -225,6 +225,21 @@ constexpr int kMaxTileDepth = 16;
 // per vertex: at that size both look the same.
 constexpr float kSmallPixels = 80;
 
+// Plane tiles sorted by their plane's distance from the camera (to the centimetre, so the
+// tiles of one plane share it), then by their own.
+void plane_order(std::vector<Instance>& batch, vec3 cam, std::vector<std::pair<std::pair<std::int64_t, float>, Instance>>& keys) {
+    keys.clear();
+    keys.reserve(batch.size());
+    for (const Instance& in : batch) {
+        const vec3 normal{in.m[4], in.m[5], in.m[6]}, at{in.m[12], in.m[13], in.m[14]};
+        const float len = glm::length(normal);
+        const float gap = len > 0 ? std::abs(glm::dot(normal, cam - at)) / len : 0.0f;
+        keys.push_back({{std::llround(static_cast<double>(gap) * 100.0), glm::dot(at - cam, at - cam)}, in});
+    }
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keys.size(); ++i) batch[i] = keys[i].second;
+}
+
 struct SkyMesh {
     GlVertexArray vao;
     GlBuffer vbo, ibo;
@@ -256,15 +271,14 @@ void make_sky(std::vector<SkyVertex>& v, std::vector<uint32_t>& idx, GLsizei& do
                 idx.insert(idx.end(), {a, c, b, b, c, d});
             }
     };
-    // The dome from the zenith down: sqrt(height) in equal steps above the horizon, then
-    // the horizon's colour below it.
+    // The dome from the zenith down to the horizon: sqrt(height) in equal steps. Below the
+    // horizon the sky is the horizon's colour, which the frame is cleared to: no dome there,
+    // so the pixels under the horizon are not rasterised a second time.
     std::vector<std::pair<float, float>> dome;
     for (int k = 10; k >= 0; --k) {
         const float y = static_cast<float>(k * k) / 100.0f;
         dome.push_back({std::acos(y), 0.0f});
     }
-    dome.push_back({kPi * 0.6f, 0.0f});
-    dome.push_back({kPi, 0.0f});
     rings(dome, 32, false);
     dome_count = static_cast<GLsizei>(idx.size());
     sun_first = dome_count;
@@ -300,6 +314,7 @@ struct SceneRenderer::Impl {
     std::array<std::array<std::vector<Instance>, kMeshCount>, kShadingCount> batches;
     std::vector<Transparent> transparent;
     std::vector<Instance> run;  // see-through neighbours drawn in one call
+    std::vector<std::pair<std::pair<std::int64_t, float>, Instance>> plane_keys;  // see plane_order
     std::vector<float> particle_data;
     std::vector<MeshRenderer*> renderers;
     std::vector<ParticleSystem*> particles;
@@ -731,10 +746,17 @@ void SceneRenderer::issue() {
             const size_t mesh = mesh_index(prim, i % 2 == 1);
             auto& batch = s.batches[sh][mesh];
             if (batch.empty()) continue;
-            std::sort(batch.begin(), batch.end(), [&](const Instance& a, const Instance& b) {
-                const vec3 pa{a.m[12], a.m[13], a.m[14]}, pb{b.m[12], b.m[13], b.m[14]};
-                return glm::dot(pa - cam_pos, pa - cam_pos) < glm::dot(pb - cam_pos, pb - cam_pos);
-            });
+            if (prim == Primitive::Plane) {
+                // Planes lie in stacks (markings on a road on the ground): the layer nearest
+                // the camera's own first, so the ones under it fail the depth test instead of
+                // being shaded and covered; within a layer, near tiles first.
+                plane_order(batch, cam_pos, s.plane_keys);
+            } else {
+                std::sort(batch.begin(), batch.end(), [&](const Instance& a, const Instance& b) {
+                    const vec3 pa{a.m[12], a.m[13], a.m[14]}, pb{b.m[12], b.m[13], b.m[14]};
+                    return glm::dot(pa - cam_pos, pa - cam_pos) < glm::dot(pb - cam_pos, pb - cam_pos);
+                });
+            }
             if (!program_set) {
                 s.use_mesh_program(static_cast<Shading>(sh));
                 program_set = true;

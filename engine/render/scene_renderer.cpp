@@ -17,6 +17,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/fx/camera.h"
 #include "engine/fx/particle_system.h"
 #include "engine/look/environment.h"
@@ -399,6 +400,59 @@ struct SceneRenderer::Impl {
     }
 
     void use_mesh_program(Shading sh) { glUseProgram(mesh_prog[sh].get()); }
+
+    // The programs are built when first drawn with, not before the first frame: a screen
+    // with no 3D view (the first ones) never waits for them. A program that will not build
+    // is said once, and what needs it is not drawn.
+    enum class Built { NotYet, Yes, Failed };
+    Built meshes_built = Built::NotYet, particles_built = Built::NotYet;
+
+    static GLint loc(const GlProgram& p, const char* n) { return glGetUniformLocation(p.get(), n); }
+
+    bool mesh_programs() {
+        if (meshes_built == Built::NotYet) {
+            std::string error;
+            mesh_prog[kPerPixel] = build_program(kMeshVS.c_str(), kMeshFS, error);
+            if (mesh_prog[kPerPixel]) mesh_prog[kPerVertex] = build_program(kVertexLitVS.c_str(), kVertexLitFS, error);
+            if (mesh_prog[kPerVertex]) sky_prog = build_program(kSkyVS, kSkyFS, error);
+            meshes_built = sky_prog ? Built::Yes : Built::Failed;
+            if (meshes_built == Built::Failed) {
+                log_error("render: cannot build the 3D view's shaders (" + error + "); the view stays blank");
+                return false;
+            }
+            for (size_t i = 0; i < kShadingCount; ++i) {
+                const GlProgram& p = mesh_prog[i];
+                mu[i] = {loc(p, "u_view_proj"), loc(p, "u_camera"), loc(p, "u_to_light"), loc(p, "u_light"),
+                         loc(p, "u_ambient"), loc(p, "u_fog"), loc(p, "u_fog_range")};
+            }
+            s_rot_view_proj = loc(sky_prog, "u_rot_view_proj");
+            s_basis = loc(sky_prog, "u_basis");
+            s_sun = loc(sky_prog, "u_sun");
+            s_sky = loc(sky_prog, "u_sky");
+            s_horizon = loc(sky_prog, "u_horizon");
+            s_light = loc(sky_prog, "u_light");
+        }
+        return meshes_built == Built::Yes;
+    }
+
+    bool particle_program() {
+        if (particles_built == Built::NotYet) {
+            std::string error;
+            particle_prog = build_program(kParticleVS, kParticleFS, error);
+            particles_built = particle_prog ? Built::Yes : Built::Failed;
+            if (!particle_prog) {
+                log_error("render: cannot build the particles' shaders (" + error + "); particles are not drawn");
+                return false;
+            }
+            p_view_proj = loc(particle_prog, "u_view_proj");
+            p_right = loc(particle_prog, "u_right");
+            p_up = loc(particle_prog, "u_up");
+            p_camera = loc(particle_prog, "u_camera");
+            p_fog = loc(particle_prog, "u_fog");
+            p_fog_range = loc(particle_prog, "u_fog_range");
+        }
+        return particles_built == Built::Yes;
+    }
 };
 
 SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -420,34 +474,8 @@ bool is_flat(Primitive prim, const glm::mat4& m) {
 }  // namespace
 
 bool SceneRenderer::init(std::string& error) {
+    (void)error;
     Impl& s = *impl_;
-    s.mesh_prog[kPerPixel] = build_program(kMeshVS.c_str(), kMeshFS, error);
-    if (!s.mesh_prog[kPerPixel]) return false;
-    s.mesh_prog[kPerVertex] = build_program(kVertexLitVS.c_str(), kVertexLitFS, error);
-    if (!s.mesh_prog[kPerVertex]) return false;
-    s.sky_prog = build_program(kSkyVS, kSkyFS, error);
-    if (!s.sky_prog) return false;
-    s.particle_prog = build_program(kParticleVS, kParticleFS, error);
-    if (!s.particle_prog) return false;
-    auto loc = [](const GlProgram& p, const char* n) { return glGetUniformLocation(p.get(), n); };
-    for (size_t i = 0; i < kShadingCount; ++i) {
-        const GlProgram& p = s.mesh_prog[i];
-        s.mu[i] = {loc(p, "u_view_proj"), loc(p, "u_camera"), loc(p, "u_to_light"), loc(p, "u_light"),
-                   loc(p, "u_ambient"), loc(p, "u_fog"), loc(p, "u_fog_range")};
-    }
-    s.s_rot_view_proj = loc(s.sky_prog, "u_rot_view_proj");
-    s.s_basis = loc(s.sky_prog, "u_basis");
-    s.s_sun = loc(s.sky_prog, "u_sun");
-    s.s_sky = loc(s.sky_prog, "u_sky");
-    s.s_horizon = loc(s.sky_prog, "u_horizon");
-    s.s_light = loc(s.sky_prog, "u_light");
-    s.p_view_proj = loc(s.particle_prog, "u_view_proj");
-    s.p_right = loc(s.particle_prog, "u_right");
-    s.p_up = loc(s.particle_prog, "u_up");
-    s.p_camera = loc(s.particle_prog, "u_camera");
-    s.p_fog = loc(s.particle_prog, "u_fog");
-    s.p_fog_range = loc(s.particle_prog, "u_fog_range");
-
     s.instance_buf = make_buffer();
     for (size_t i = 0; i < s.meshes.size(); ++i) {
         const auto prim = static_cast<Primitive>(i / 2);
@@ -683,7 +711,7 @@ std::uint64_t SceneRenderer::prepare(int width, int height) {
 void SceneRenderer::issue() {
     Impl& s = *impl_;
     glViewport(0, 0, s.width, s.height);
-    if (s.no_camera) {
+    if (s.no_camera || !s.mesh_programs()) {
         glClearColor(0.06f, 0.08f, 0.12f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
@@ -849,7 +877,7 @@ void SceneRenderer::issue() {
         glDepthMask(GL_TRUE);
     }
 
-    if (!s.particle_data.empty()) {
+    if (!s.particle_data.empty() && s.particle_program()) {
         const glm::mat4& cam_world = s.cam_world;
         const vec3 right = glm::normalize(vec3(cam_world[0]));
         const vec3 up = glm::normalize(vec3(cam_world[1]));

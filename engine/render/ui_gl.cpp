@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/log.h"
 #include "engine/render/draw2d.h"
 
 namespace engine::render {
@@ -106,9 +107,6 @@ bool UiGl::init(std::string& error) {
     io.BackendRendererName = "skyrun_ui_gl";
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
 
-    paste_ = build_program(kPasteVS, kPasteFS, error);
-    if (!paste_) return false;
-    paste_layer_ = glGetUniformLocation(paste_.get(), "u_layer");
     paste_vao_ = make_vertex_array();
     paste_vbo_ = make_buffer();
     glBindVertexArray(paste_vao_.get());
@@ -153,8 +151,21 @@ void UiGl::begin_layer(int width, int height) {
 
 void UiGl::end_layer() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
 
+bool UiGl::can_paste() {
+    if (!paste_tried_) {
+        // Only play keeps a layer: the screens before it do not wait for this program.
+        paste_tried_ = true;
+        std::string error;
+        paste_ = build_program(kPasteVS, kPasteFS, error);
+        if (!paste_) log_error("render: cannot build the UI layer's shaders (" + error + "); the UI is drawn whole");
+        else paste_layer_ = glGetUniformLocation(paste_.get(), "u_layer");
+    }
+    return static_cast<bool>(paste_);
+}
+
 void UiGl::paste_layer(const std::vector<std::array<int, 4>>& rects, int width, int height) {
     if (rects.empty() || !layer_ || width != layer_w_ || height != layer_h_) return;
+    if (!paste_) return;
     paste_quads_.clear();
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     for (const auto& r : rects) {

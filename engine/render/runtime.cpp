@@ -529,7 +529,7 @@ void WindowRuntime::Impl::draw_ui(const ImDrawData* d, const ImDrawList* dl) {
             kept_boxes.push_back(box);
         }
     }
-    if (kept.empty() || fb_w <= 0 || fb_h <= 0 || !ui_gl->can_paste()) {
+    if (kept.empty() || fb_w <= 0 || fb_h <= 0) {
         ui_gl->draw(d);
         return;
     }

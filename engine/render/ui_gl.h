@@ -39,8 +39,6 @@ public:
     void begin_layer(int width, int height);
     void end_layer();
     void paste_layer(const std::vector<std::array<int, 4>>& rects, int width, int height);
-    // Whether the layer can be pasted (its program is built on the first call).
-    bool can_paste();
 
 private:
     GlProgram flat_, textured_;
@@ -50,9 +48,6 @@ private:
     size_t vbo_size_ = 0, ibo_size_ = 0;  // the storage each has
     GlTexture atlas_;
     std::vector<unsigned char> flat_tris_;  // per triangle of a command: what it needs (see ui_gl.cpp)
-    GlProgram paste_;  // built when the layer is first pasted
-    bool paste_tried_ = false;
-    GLint paste_layer_ = -1;
     GlVertexArray paste_vao_;
     GlBuffer paste_vbo_;
     GlTexture layer_;

@@ -1,12 +1,16 @@
 // The memory benchmark's anchor: the least a desktop OpenGL window costs here. SDL, an
-// OpenGL 3.3 core context with a depth buffer, one lit program and 120 frames of a triangle;
-// linked with SDL and libepoxy only.
+// OpenGL 3.3 core context with a depth buffer, one lit program and 120 frames of a triangle
+// (or as many as its one argument says: the start-up benchmark shows one); linked with SDL and
+// libepoxy only.
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
-int main() {
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 120;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -40,7 +44,7 @@ int main() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     glEnable(GL_DEPTH_TEST);
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < frames; ++i) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
         }
@@ -48,6 +52,11 @@ int main() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         SDL_GL_SwapWindow(w);
+        // As the game says it with $SKYRUN_SAY_FIRST_FRAME, for the start-up benchmark.
+        if (i == 0 && std::getenv("SKYRUN_SAY_FIRST_FRAME")) {
+            std::fputs("first frame shown\n", stderr);
+            std::fflush(stderr);
+        }
     }
     glFinish();
     SDL_GL_DeleteContext(gl);

@@ -1,5 +1,6 @@
 #include "engine/render/draw2d.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <unordered_map>
@@ -90,8 +91,27 @@ bool Fonts::upload_atlas(unsigned int texture) {
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The mipmaps are averaged here rather than by glGenerateMipmap: the software renderer
+    // does that through a blit it first has to compile, the slowest step of start-up.
+    std::vector<unsigned char> level(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h)), next;
+    for (int lw = w, lh = h, n = 0;; ++n) {
+        glTexImage2D(GL_TEXTURE_2D, n, GL_R8, lw, lh, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
+        if (lw == 1 && lh == 1) break;
+        const int nw = std::max(1, lw / 2), nh = std::max(1, lh / 2);
+        next.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh));
+        for (int y = 0; y < nh; ++y) {
+            const unsigned char* r0 = level.data() + static_cast<size_t>(std::min(2 * y, lh - 1)) * static_cast<size_t>(lw);
+            const unsigned char* r1 = level.data() + static_cast<size_t>(std::min(2 * y + 1, lh - 1)) * static_cast<size_t>(lw);
+            for (int x = 0; x < nw; ++x) {
+                const int x0 = std::min(2 * x, lw - 1), x1 = std::min(2 * x + 1, lw - 1);
+                next[static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)] =
+                    static_cast<unsigned char>((r0[x0] + r0[x1] + r1[x0] + r1[x1] + 2) / 4);
+            }
+        }
+        level.swap(next);
+        lw = nw;
+        lh = nh;
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last));
     atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)));

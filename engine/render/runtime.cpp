@@ -11,6 +11,8 @@
 #include <chrono>
 #include <thread>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <unordered_map>
@@ -105,6 +107,7 @@ struct WindowRuntime::Impl {
     bool frame_drawn = false;   // the draw phase drew; present() shows it
     std::uint64_t shown_scene = 0, shown_ui = 0;
     std::uint64_t presented = 0;
+    bool say_first_frame = false;  // $SKYRUN_SAY_FIRST_FRAME
 
     // The UI's kept layer: what each item drew lately, and the layer as last drawn.
     struct ItemSeen {
@@ -607,6 +610,7 @@ std::unique_ptr<WindowRuntime> WindowRuntime::open(const RuntimeConfig& config, 
     s.settings = settings;
     s.draw_every_frame = config.draw_every_frame;
     s.keep_ui_layer = config.keep_ui_layer && !config.draw_every_frame;
+    if (const char* say = std::getenv("SKYRUN_SAY_FIRST_FRAME")) s.say_first_frame = *say != 0;
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -807,6 +811,11 @@ void WindowRuntime::present() {
         SDL_GL_SwapWindow(s.window);
         ++s.presented;
         s.frame_drawn = false;
+        // For the start-up benchmark, which times the game from its start to this line.
+        if (s.presented == 1 && s.say_first_frame) {
+            std::fputs("first frame shown\n", stderr);
+            std::fflush(stderr);
+        }
     }
     // One frame in `period` seconds: the display's refresh with vsync, the cap if it is
     // slower; neither, and frames follow each other as fast as they come.

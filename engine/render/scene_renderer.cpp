@@ -17,6 +17,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/fx/camera.h"
 #include "engine/fx/particle_system.h"
 #include "engine/look/environment.h"
@@ -225,6 +226,21 @@ constexpr int kMaxTileDepth = 16;
 // per vertex: at that size both look the same.
 constexpr float kSmallPixels = 80;
 
+// Plane tiles sorted by their plane's distance from the camera (to the centimetre, so the
+// tiles of one plane share it), then by their own.
+void plane_order(std::vector<Instance>& batch, vec3 cam, std::vector<std::pair<std::pair<std::int64_t, float>, Instance>>& keys) {
+    keys.clear();
+    keys.reserve(batch.size());
+    for (const Instance& in : batch) {
+        const vec3 normal{in.m[4], in.m[5], in.m[6]}, at{in.m[12], in.m[13], in.m[14]};
+        const float len = glm::length(normal);
+        const float gap = len > 0 ? std::abs(glm::dot(normal, cam - at)) / len : 0.0f;
+        keys.push_back({{std::llround(static_cast<double>(gap) * 100.0), glm::dot(at - cam, at - cam)}, in});
+    }
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keys.size(); ++i) batch[i] = keys[i].second;
+}
+
 struct SkyMesh {
     GlVertexArray vao;
     GlBuffer vbo, ibo;
@@ -256,15 +272,14 @@ void make_sky(std::vector<SkyVertex>& v, std::vector<uint32_t>& idx, GLsizei& do
                 idx.insert(idx.end(), {a, c, b, b, c, d});
             }
     };
-    // The dome from the zenith down: sqrt(height) in equal steps above the horizon, then
-    // the horizon's colour below it.
+    // The dome from the zenith down to the horizon: sqrt(height) in equal steps. Below the
+    // horizon the sky is the horizon's colour, which the frame is cleared to: no dome there,
+    // so the pixels under the horizon are not rasterised a second time.
     std::vector<std::pair<float, float>> dome;
     for (int k = 10; k >= 0; --k) {
         const float y = static_cast<float>(k * k) / 100.0f;
         dome.push_back({std::acos(y), 0.0f});
     }
-    dome.push_back({kPi * 0.6f, 0.0f});
-    dome.push_back({kPi, 0.0f});
     rings(dome, 32, false);
     dome_count = static_cast<GLsizei>(idx.size());
     sun_first = dome_count;
@@ -300,6 +315,7 @@ struct SceneRenderer::Impl {
     std::array<std::array<std::vector<Instance>, kMeshCount>, kShadingCount> batches;
     std::vector<Transparent> transparent;
     std::vector<Instance> run;  // see-through neighbours drawn in one call
+    std::vector<std::pair<std::pair<std::int64_t, float>, Instance>> plane_keys;  // see plane_order
     std::vector<float> particle_data;
     std::vector<MeshRenderer*> renderers;
     std::vector<ParticleSystem*> particles;
@@ -384,6 +400,59 @@ struct SceneRenderer::Impl {
     }
 
     void use_mesh_program(Shading sh) { glUseProgram(mesh_prog[sh].get()); }
+
+    // The programs are built when first drawn with, not before the first frame: a screen
+    // with no 3D view (the first ones) never waits for them. A program that will not build
+    // is said once, and what needs it is not drawn.
+    enum class Built { NotYet, Yes, Failed };
+    Built meshes_built = Built::NotYet, particles_built = Built::NotYet;
+
+    static GLint loc(const GlProgram& p, const char* n) { return glGetUniformLocation(p.get(), n); }
+
+    bool mesh_programs() {
+        if (meshes_built == Built::NotYet) {
+            std::string error;
+            mesh_prog[kPerPixel] = build_program(kMeshVS.c_str(), kMeshFS, error);
+            if (mesh_prog[kPerPixel]) mesh_prog[kPerVertex] = build_program(kVertexLitVS.c_str(), kVertexLitFS, error);
+            if (mesh_prog[kPerVertex]) sky_prog = build_program(kSkyVS, kSkyFS, error);
+            meshes_built = sky_prog ? Built::Yes : Built::Failed;
+            if (meshes_built == Built::Failed) {
+                log_error("render: cannot build the 3D view's shaders (" + error + "); the view stays blank");
+                return false;
+            }
+            for (size_t i = 0; i < kShadingCount; ++i) {
+                const GlProgram& p = mesh_prog[i];
+                mu[i] = {loc(p, "u_view_proj"), loc(p, "u_camera"), loc(p, "u_to_light"), loc(p, "u_light"),
+                         loc(p, "u_ambient"), loc(p, "u_fog"), loc(p, "u_fog_range")};
+            }
+            s_rot_view_proj = loc(sky_prog, "u_rot_view_proj");
+            s_basis = loc(sky_prog, "u_basis");
+            s_sun = loc(sky_prog, "u_sun");
+            s_sky = loc(sky_prog, "u_sky");
+            s_horizon = loc(sky_prog, "u_horizon");
+            s_light = loc(sky_prog, "u_light");
+        }
+        return meshes_built == Built::Yes;
+    }
+
+    bool particle_program() {
+        if (particles_built == Built::NotYet) {
+            std::string error;
+            particle_prog = build_program(kParticleVS, kParticleFS, error);
+            particles_built = particle_prog ? Built::Yes : Built::Failed;
+            if (!particle_prog) {
+                log_error("render: cannot build the particles' shaders (" + error + "); particles are not drawn");
+                return false;
+            }
+            p_view_proj = loc(particle_prog, "u_view_proj");
+            p_right = loc(particle_prog, "u_right");
+            p_up = loc(particle_prog, "u_up");
+            p_camera = loc(particle_prog, "u_camera");
+            p_fog = loc(particle_prog, "u_fog");
+            p_fog_range = loc(particle_prog, "u_fog_range");
+        }
+        return particles_built == Built::Yes;
+    }
 };
 
 SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -405,34 +474,8 @@ bool is_flat(Primitive prim, const glm::mat4& m) {
 }  // namespace
 
 bool SceneRenderer::init(std::string& error) {
+    (void)error;
     Impl& s = *impl_;
-    s.mesh_prog[kPerPixel] = build_program(kMeshVS.c_str(), kMeshFS, error);
-    if (!s.mesh_prog[kPerPixel]) return false;
-    s.mesh_prog[kPerVertex] = build_program(kVertexLitVS.c_str(), kVertexLitFS, error);
-    if (!s.mesh_prog[kPerVertex]) return false;
-    s.sky_prog = build_program(kSkyVS, kSkyFS, error);
-    if (!s.sky_prog) return false;
-    s.particle_prog = build_program(kParticleVS, kParticleFS, error);
-    if (!s.particle_prog) return false;
-    auto loc = [](const GlProgram& p, const char* n) { return glGetUniformLocation(p.get(), n); };
-    for (size_t i = 0; i < kShadingCount; ++i) {
-        const GlProgram& p = s.mesh_prog[i];
-        s.mu[i] = {loc(p, "u_view_proj"), loc(p, "u_camera"), loc(p, "u_to_light"), loc(p, "u_light"),
-                   loc(p, "u_ambient"), loc(p, "u_fog"), loc(p, "u_fog_range")};
-    }
-    s.s_rot_view_proj = loc(s.sky_prog, "u_rot_view_proj");
-    s.s_basis = loc(s.sky_prog, "u_basis");
-    s.s_sun = loc(s.sky_prog, "u_sun");
-    s.s_sky = loc(s.sky_prog, "u_sky");
-    s.s_horizon = loc(s.sky_prog, "u_horizon");
-    s.s_light = loc(s.sky_prog, "u_light");
-    s.p_view_proj = loc(s.particle_prog, "u_view_proj");
-    s.p_right = loc(s.particle_prog, "u_right");
-    s.p_up = loc(s.particle_prog, "u_up");
-    s.p_camera = loc(s.particle_prog, "u_camera");
-    s.p_fog = loc(s.particle_prog, "u_fog");
-    s.p_fog_range = loc(s.particle_prog, "u_fog_range");
-
     s.instance_buf = make_buffer();
     for (size_t i = 0; i < s.meshes.size(); ++i) {
         const auto prim = static_cast<Primitive>(i / 2);
@@ -668,7 +711,7 @@ std::uint64_t SceneRenderer::prepare(int width, int height) {
 void SceneRenderer::issue() {
     Impl& s = *impl_;
     glViewport(0, 0, s.width, s.height);
-    if (s.no_camera) {
+    if (s.no_camera || !s.mesh_programs()) {
         glClearColor(0.06f, 0.08f, 0.12f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
@@ -731,10 +774,17 @@ void SceneRenderer::issue() {
             const size_t mesh = mesh_index(prim, i % 2 == 1);
             auto& batch = s.batches[sh][mesh];
             if (batch.empty()) continue;
-            std::sort(batch.begin(), batch.end(), [&](const Instance& a, const Instance& b) {
-                const vec3 pa{a.m[12], a.m[13], a.m[14]}, pb{b.m[12], b.m[13], b.m[14]};
-                return glm::dot(pa - cam_pos, pa - cam_pos) < glm::dot(pb - cam_pos, pb - cam_pos);
-            });
+            if (prim == Primitive::Plane) {
+                // Planes lie in stacks (markings on a road on the ground): the layer nearest
+                // the camera's own first, so the ones under it fail the depth test instead of
+                // being shaded and covered; within a layer, near tiles first.
+                plane_order(batch, cam_pos, s.plane_keys);
+            } else {
+                std::sort(batch.begin(), batch.end(), [&](const Instance& a, const Instance& b) {
+                    const vec3 pa{a.m[12], a.m[13], a.m[14]}, pb{b.m[12], b.m[13], b.m[14]};
+                    return glm::dot(pa - cam_pos, pa - cam_pos) < glm::dot(pb - cam_pos, pb - cam_pos);
+                });
+            }
             if (!program_set) {
                 s.use_mesh_program(static_cast<Shading>(sh));
                 program_set = true;
@@ -827,7 +877,7 @@ void SceneRenderer::issue() {
         glDepthMask(GL_TRUE);
     }
 
-    if (!s.particle_data.empty()) {
+    if (!s.particle_data.empty() && s.particle_program()) {
         const glm::mat4& cam_world = s.cam_world;
         const vec3 right = glm::normalize(vec3(cam_world[0]));
         const vec3 up = glm::normalize(vec3(cam_world[1]));

@@ -4,7 +4,8 @@
 // The software renderer pays per pixel shaded, so only what is near and large on screen is
 // lit per pixel. Ground, water, roads and other large flat parts are cut into tiles that
 // shrink towards the camera and are lit and fogged per vertex; so are parts small on screen.
-// The sky is a dome with its colours at the vertices. Parts sharing a mesh and a program
+// The sky is a dome above the horizon with its colours at the vertices; below it the frame is
+// cleared to the horizon's colour. Parts sharing a mesh and a program
 // are drawn in one instanced call; whatever lies out of view or wholly in the fog is left out.
 //
 // Our frame (x right, y up, z forward, left-handed) becomes OpenGL's here and only here: the

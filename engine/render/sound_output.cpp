@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -63,6 +64,9 @@ struct SoundOutput::Impl {
         int channels = 1;
         size_t frames = 0;
         bool music = false;
+        // Music is read again when it is played and let go when nothing plays it: a screen
+        // holds its own tune, not every screen's.
+        std::string path;
     };
     struct Voice {
         const AudioSource* source = nullptr;
@@ -172,6 +176,10 @@ int SoundOutput::load_clips(const std::string& dir) {
         const std::string name = e.path().stem().string();
         c.music = is_music_clip(name);
         const double seconds = static_cast<double>(c.frames) / kRate;
+        if (c.music) {
+            c.path = e.path().string();
+            std::vector<int16_t>().swap(c.samples);
+        }
         SDL_LockAudio();
         impl_->clips[name] = std::move(c);
         SDL_UnlockAudio();
@@ -195,12 +203,33 @@ int SoundOutput::voices() const {
     return n;
 }
 
+std::size_t SoundOutput::clip_bytes() const {
+    SDL_LockAudio();
+    std::size_t n = 0;
+    for (const auto& [name, clip] : impl_->clips) n += clip.samples.size() * sizeof(int16_t);
+    SDL_UnlockAudio();
+    return n;
+}
+
 void SoundOutput::play(const AudioSource& source, double from_seconds) {
     auto it = impl_->clips.find(source.clip.name);
     if (it == impl_->clips.end()) {
         if (impl_->missing.insert(source.clip.name).second)
             log_error("audio: no sound clip \"" + source.clip.name + "\"; that source stays silent");
         return;
+    }
+    Impl::Clip& clip = it->second;
+    if (clip.samples.empty() && !clip.path.empty()) {
+        std::vector<int16_t> samples;
+        int channels = 1;
+        std::string error;
+        if (!read_clip(clip.path, samples, channels, error) || samples.size() != clip.frames * static_cast<size_t>(clip.channels)) {
+            log_error("audio: cannot read " + clip.path + " again" + (error.empty() ? "" : ": " + error) + "; that source stays silent");
+            return;
+        }
+        SDL_LockAudio();
+        clip.samples = std::move(samples);
+        SDL_UnlockAudio();
     }
     SDL_LockAudio();
     Impl::Voice* v = impl_->find(&source);
@@ -218,8 +247,13 @@ void SoundOutput::play(const AudioSource& source, double from_seconds) {
 }
 
 void SoundOutput::stop(const AudioSource& source) {
+    std::vector<std::vector<int16_t>> unplayed;  // freed once the mix is free to run
     SDL_LockAudio();
     std::erase_if(impl_->voices, [&](const Impl::Voice& v) { return v.source == &source; });
+    for (auto& [name, clip] : impl_->clips)
+        if (!clip.path.empty() && !clip.samples.empty() &&
+            std::none_of(impl_->voices.begin(), impl_->voices.end(), [&](const Impl::Voice& v) { return v.clip == &clip; }))
+            unplayed.push_back(std::exchange(clip.samples, {}));
     SDL_UnlockAudio();
 }
 

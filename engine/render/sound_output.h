@@ -7,13 +7,16 @@
 //   SoundOutput::open(dir, settings)   null, with a log line, when there is no sound
 //                                      device: the game then plays silently
 //   load_clips(dir)                    every *.wav in dir, by file stem ("theme.wav" is
-//                                      clip "theme"); registers each clip's length
+//                                      clip "theme"); registers each clip's length. Music
+//                                      is read again when played and let go when stopped
+//   clip_bytes()                       the samples held now, of every clip
 //   update()                           once a frame: picks up pitch and loop changes
 //   set_volumes(settings)              master, music and effects (music: clips named
 //                                      "theme..." or "music..."; every other clip is an effect)
 // Main thread only, apart from the mixing itself.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -31,6 +34,7 @@ public:
     void update();
     void set_volumes(const AudioSettings& volumes);
     int voices() const;
+    std::size_t clip_bytes() const;
 
     void play(const AudioSource& source, double from_seconds) override;
     void stop(const AudioSource& source) override;

@@ -43,23 +43,6 @@ out vec4 o_color;
 void main() { o_color = v_color * texture(u_texture, v_uv); }
 )";
 
-// The kept layer pasted back: its colours are premultiplied already.
-const char* kPasteVS = R"(#version 330 core
-layout(location = 0) in vec4 a_pos_uv;
-out vec2 v_uv;
-void main() {
-    v_uv = a_pos_uv.zw;
-    gl_Position = vec4(a_pos_uv.xy, 0.0, 1.0);
-}
-)";
-
-const char* kPasteFS = R"(#version 330 core
-in vec2 v_uv;
-uniform sampler2D u_layer;
-out vec4 o_color;
-void main() { o_color = texture(u_layer, v_uv); }
-)";
-
 void upload(GLenum target, size_t& capacity, const void* data, size_t bytes) {
     if (bytes > capacity) {
         capacity = std::max(bytes + bytes / 2, size_t{64} << 10);
@@ -106,15 +89,16 @@ bool UiGl::init(std::string& error) {
     io.BackendRendererName = "skyrun_ui_gl";
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
 
-    paste_ = build_program(kPasteVS, kPasteFS, error);
-    if (!paste_) return false;
-    paste_layer_ = glGetUniformLocation(paste_.get(), "u_layer");
     paste_vao_ = make_vertex_array();
     paste_vbo_ = make_buffer();
+    // The kept layer is pasted back through the textured program: places already in
+    // clip space, and no colour array, so every vertex is white (set when pasting).
     glBindVertexArray(paste_vao_.get());
     glBindBuffer(GL_ARRAY_BUFFER, paste_vbo_.get());
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<const void*>(2 * sizeof(float)));
     glBindVertexArray(0);
 
     atlas_ = make_texture();
@@ -171,8 +155,12 @@ void UiGl::paste_layer(const std::vector<std::array<int, 4>>& rects, int width, 
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(paste_.get());
-    glUniform1i(paste_layer_, 0);
+    // Its colours are premultiplied already; white times a texel is that texel exactly.
+    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    glUseProgram(textured_.get());
+    glUniformMatrix4fv(textured_proj_, 1, GL_FALSE, identity);
+    glUniform1i(textured_sampler_, 0);
+    glVertexAttrib4f(2, 1, 1, 1, 1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, layer_.get());
     glBindVertexArray(paste_vao_.get());

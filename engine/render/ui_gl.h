@@ -48,8 +48,6 @@ private:
     size_t vbo_size_ = 0, ibo_size_ = 0;  // the storage each has
     GlTexture atlas_;
     std::vector<unsigned char> flat_tris_;  // per triangle of a command: what it needs (see ui_gl.cpp)
-    GlProgram paste_;
-    GLint paste_layer_ = -1;
     GlVertexArray paste_vao_;
     GlBuffer paste_vbo_;
     GlTexture layer_;

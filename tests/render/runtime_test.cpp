@@ -384,6 +384,31 @@ TEST_F(SoundTest, SourcesSoundUntilStoppedPausedOrDone) {
     EXPECT_EQ(out->voices(), 0);
 }
 
+// Music is held only while it plays: the menu's tune is not kept through a level's.
+TEST_F(SoundTest, MusicIsHeldWhilePlayedAndLetGoWhenStopped) {
+    const std::size_t effects = out->clip_bytes();
+    GameObject& go = engine->active_scene().create_object("Speaker");
+    auto& music = go.add_component<AudioSource>();
+    music.clip.name = "theme";
+    music.loop = true;
+    auto& click = go.add_component<AudioSource>();
+    click.clip.name = "button_click";
+    music.play();
+    const std::size_t theme = out->clip_bytes() - effects;
+    // Eight seconds of mono at the mix rate.
+    EXPECT_EQ(theme, static_cast<std::size_t>(8 * 44100) * sizeof(std::int16_t));
+    click.play();
+    click.stop();
+    EXPECT_EQ(out->clip_bytes(), effects + theme) << "stopping another source keeps the music playing";
+    EXPECT_EQ(out->voices(), 1);
+    music.stop();
+    EXPECT_EQ(out->clip_bytes(), effects);
+    music.play();
+    EXPECT_EQ(out->clip_bytes(), effects + theme) << "played again, read again";
+    EXPECT_EQ(out->voices(), 1);
+    EXPECT_NEAR(find_clip("theme")->seconds, 8.0, 1e-3);
+}
+
 TEST_F(SoundTest, AMissingClipIsNamedOnceAndStaysSilent) {
     debug_log().clear();
     GameObject& go = engine->active_scene().create_object("Speaker");

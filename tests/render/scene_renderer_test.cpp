@@ -186,7 +186,8 @@ TEST_F(SceneRendererTest, TheSkyRunsFromTheHorizonsColourToTheSkysOverhead) {
     SKYRUN_NEEDS_XVFB();
     open_window();
     const vec3 sky(0, 0, 1), horizon(0, 1, 0);
-    for (float pitch : {0.0f, -10.0f, -30.0f, -60.0f, -89.0f}) {
+    // Looking down, nothing but the horizon's colour: the frame is cleared to it there.
+    for (float pitch : {0.0f, -10.0f, -30.0f, -60.0f, -89.0f, 30.0f, 89.0f}) {
         camera->transform().set_euler_angles({pitch, 0, 0});
         draw();
         Picture p(shot());

@@ -5,7 +5,12 @@
 // Only where the window runtime is built (SDL2, libepoxy and Dear ImGui found).
 #ifdef SKYRUN_HAVE_WINDOW
 
+#include <epoxy/gl.h>
+#include <imgui.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 #include <cstdlib>
 #include <memory>
 
@@ -173,6 +178,52 @@ TEST_F(UiDrawingTest, AStickWithAFaceDrawsItsDiscOnce) {
     ASSERT_TRUE(near(outside, {128, 128, 128}, 12));
     EXPECT_GT(in_face.r, outside.r) << "the face alone lightens the grey: " << in_face.r;
     EXPECT_LT(in_bare.r, outside.r - 20) << "a stick with no face draws its own dark disc: " << in_bare.r;
+}
+
+// The font atlas carries every level down to one texel, each the average of the four under it:
+// text drawn small reads them, and a level missing would leave it blank.
+TEST_F(UiDrawingTest, TheFontAtlasHasEveryLevelEachTheAverageOfTheOneAbove) {
+    SKYRUN_NEEDS_XVFB();
+    if (!open_on_grey()) return;
+    frames(1);
+    const auto atlas = static_cast<GLuint>(reinterpret_cast<intptr_t>(ImGui::GetIO().Fonts->TexID));
+    ASSERT_NE(atlas, 0u);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    std::vector<unsigned char> above;
+    int aw = 0, ah = 0, levels = 0;
+    for (int n = 0;; ++n) {
+        GLint w = 0, h = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, n, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, n, GL_TEXTURE_HEIGHT, &h);
+        if (w == 0 || h == 0) break;
+        ++levels;
+        ASSERT_EQ(w, n ? std::max(1, aw / 2) : w);
+        ASSERT_EQ(h, n ? std::max(1, ah / 2) : h);
+        std::vector<unsigned char> level(static_cast<size_t>(w) * static_cast<size_t>(h));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, n, GL_RED, GL_UNSIGNED_BYTE, level.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        if (n == 0) {
+            EXPECT_GT(*std::max_element(level.begin(), level.end()), 200) << "the glyphs are in the atlas";
+        } else {
+            int off = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    auto at = [&](int ax, int ay) { return int{above[static_cast<size_t>(std::min(ay, ah - 1) * aw + std::min(ax, aw - 1))]}; };
+                    const int want = (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4;
+                    off += std::abs(level[static_cast<size_t>(y * w + x)] - want) > 1;
+                }
+            EXPECT_EQ(off, 0) << "texels of level " << n << " that are not the average of the four above";
+        }
+        above.swap(level);
+        aw = w;
+        ah = h;
+        if (w == 1 && h == 1) break;
+    }
+    EXPECT_EQ(aw, 1);
+    EXPECT_EQ(ah, 1);
+    EXPECT_GT(levels, 8);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 }  // namespace

@@ -217,19 +217,20 @@ TEST(ReplayWindow, InvertPitchAndSelfLevellingTravelInTheRecording) {
     std::filesystem::create_directories(dir.path + "/config/skyrun");
     skyrun_test::write_text(settings, R"({"vehicles": {"aeroplane": {"invert_pitch": true, "self_level": true}}})");
     // The briefing closed, the throttle up, a touch of bank, the stick forward; then paused,
-    // K made Pitch up's second key, and K held.
+    // K made Pitch up's second key, and K held. The steps through the panels are half a
+    // second apart, so that a slow window frame cannot run two of them before a panel shows.
     skyrun_test::write_text(dir.path + "/keys.json", R"({"steps": [
         {"at": 0.5, "down": "Return"}, {"at": 0.6, "up": "Return"}, {"at": 0.8, "down": "Space"},
         {"at": 3.0, "up": "Space"}, {"at": 3.2, "down": "A"}, {"at": 3.6, "up": "A"},
         {"at": 4.0, "down": "W"}, {"at": 5.0, "up": "W"},
         {"at": 5.2, "down": "Escape"}, {"at": 5.3, "up": "Escape"},
-        {"at": 5.5, "click": "Canvas/pnPause/Card/btnSettings"},
-        {"at": 5.7, "click": "SettingsCanvas/pnSettings/Card/Actions/Action2/Key2"},
-        {"at": 5.8, "down": "K"}, {"at": 5.9, "up": "K"},
-        {"at": 6.1, "down": "Escape"}, {"at": 6.2, "up": "Escape"},
-        {"at": 6.4, "down": "Escape"}, {"at": 6.5, "up": "Escape"},
-        {"at": 6.7, "down": "K"}, {"at": 7.7, "up": "K"}]})");
-    const std::vector<std::string> run = {"--level", "4", "--seconds", "8", "--script", dir.path + "/keys.json",
+        {"at": 5.8, "click": "Canvas/pnPause/Card/btnSettings"},
+        {"at": 6.3, "click": "SettingsCanvas/pnSettings/Card/Actions/Action2/Key2"},
+        {"at": 6.8, "down": "K"}, {"at": 6.9, "up": "K"},
+        {"at": 7.4, "down": "Escape"}, {"at": 7.5, "up": "Escape"},
+        {"at": 8.0, "down": "Escape"}, {"at": 8.1, "up": "Escape"},
+        {"at": 8.4, "down": "K"}, {"at": 9.4, "up": "K"}]})");
+    const std::vector<std::string> run = {"--level", "4", "--seconds", "9.7", "--script", dir.path + "/keys.json",
                                           "--watch", plane};
     auto args = run;
     args.insert(args.end(), {"--data-dir", dir.path + "/data", "--record", dir.path + "/w.rec", "--report",

@@ -17,6 +17,7 @@
 #include "engine/core/ghost_track.h"
 #include "engine/core/log.h"
 #include "engine/platform/notices.h"
+#include "engine/platform/synced_file.h"
 #include "progress/CourseBests.h"
 
 namespace skyrun {
@@ -36,37 +37,6 @@ std::string plain_write_error(int err) {
         case EPERM: return "no permission to write the file";
         default: return std::strerror(err);
     }
-}
-
-// The whole of `bytes` in a fresh file at `path`, on the disk before this returns. 0 or errno.
-int write_synced(const std::string& path, const std::string& bytes) {
-    // Whatever was there (an unfinished run, a pipe someone made) is not written through.
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return errno;
-    size_t done = 0;
-    int err = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            err = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (!err && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && !err) err = errno;
-    if (err) ::unlink(path.c_str());
-    return err;
-}
-
-// The rename itself on the disk too.
-void sync_folder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 // Another copy of the game on the same data folder may be between writing a run and
@@ -186,7 +156,7 @@ void check_kept_files(const std::string& data_dir, const fs::path& folder, const
             const Judged j = kind.judge(fresh, level, store);
             if (j.verdict == Verdict::Best) {
                 if (::rename(fresh.c_str(), path.c_str()) == 0) {
-                    sync_folder(folder.string());
+                    engine::sync_folder(folder.string());
                     engine::log("best runs: " + fresh + " holds level " + std::to_string(level) + "'s best; it is now its " +
                                 kind.becomes);
                 } else {
@@ -242,14 +212,14 @@ bool keep_beside(const std::string& what, const std::string& path, const std::st
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
     FolderLock lock(fs::path(path).parent_path().string());
-    int err = ec ? ec.value() : write_synced(fresh, engine::encode_recording(run));
+    int err = ec ? ec.value() : engine::write_synced(fresh, engine::encode_recording(run));
     const std::string ghost_fresh = ghost_path + kNewSuffix;
     if (!err && !ghost.empty()) {
-        err = write_synced(ghost_fresh, ghost);
+        err = engine::write_synced(ghost_fresh, ghost);
         if (err) ::unlink(fresh.c_str());
     }
     // The .new's name on the disk too, before the best that needs it.
-    if (!err) sync_folder(fs::path(path).parent_path().string());
+    if (!err) engine::sync_folder(fs::path(path).parent_path().string());
     // Only now, with the run safe, the best: a kill before this leaves the old best and its
     // old run; after it, a .new that the next start puts in place.
     const bool committed = commit();
@@ -273,7 +243,7 @@ bool keep_beside(const std::string& what, const std::string& path, const std::st
         engine::notify("Best run could not be kept: " + plain_write_error(e) + " (" + path + ")");
         return false;
     }
-    sync_folder(fs::path(path).parent_path().string());
+    engine::sync_folder(fs::path(path).parent_path().string());
     return true;
 }
 
@@ -323,7 +293,7 @@ bool keep_course_autopilot_track(const std::string& data_dir, const std::string&
     const std::string fresh = path + kNewSuffix;
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
-    int err = ec ? ec.value() : write_synced(fresh, track);
+    int err = ec ? ec.value() : engine::write_synced(fresh, track);
     if (!err && ::rename(fresh.c_str(), path.c_str()) != 0) err = errno;
     if (err) {
         ::unlink(fresh.c_str());
@@ -331,7 +301,7 @@ bool keep_course_autopilot_track(const std::string& data_dir, const std::string&
                           std::strerror(err));
         return false;
     }
-    sync_folder(fs::path(path).parent_path().string());
+    engine::sync_folder(fs::path(path).parent_path().string());
     return true;
 }
 
@@ -367,7 +337,7 @@ void check_course_runs(const std::string& data_dir) {
             engine::log_error("best runs: removed " + f + ": it is not its course's kept best");
         }
     }
-    sync_folder(folder.string());
+    engine::sync_folder(folder.string());
 }
 
 void check_best_runs(const std::string& data_dir, engine::PrefStore& store) {

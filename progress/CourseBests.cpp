@@ -14,6 +14,7 @@
 #include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/core/utf8.h"
+#include "engine/platform/synced_file.h"
 #include "engine/platform/notices.h"
 
 namespace {
@@ -95,31 +96,13 @@ int write_whole_file(const std::string& path, const std::string& text) {
     const std::string fresh = path + ".new";
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
-    ::unlink(fresh.c_str());
-    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return errno;
-    int err = 0;
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            err = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (!err && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && !err) err = errno;
+    int err = engine::write_synced(fresh, text);
     if (!err && ::rename(fresh.c_str(), path.c_str()) != 0) err = errno;
     if (err) {
         ::unlink(fresh.c_str());
         return err;
     }
-    const int dfd = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    engine::sync_folder(fs::path(path).parent_path().string());
     return 0;
 }
 

@@ -2,8 +2,10 @@
 #include <cstdio>
 #include <string>
 
+#include "app/data_folder.h"
 #include "app/options.h"
 #include "app/runner.h"
+#include "engine/core/log.h"
 
 #ifdef SKYRUN_WINDOW_MODULE
 #include <dlfcn.h>
@@ -35,14 +37,17 @@ int open_window(const skyrun::Options& opts, const char* argv0) {
                      why ? why : path.c_str());
         return 2;
     }
-    using Entry = int (*)(const skyrun::Options*, const char*);
+    using Entry = int (*)(const skyrun::Options*, const char*, const char*);
     auto entry = reinterpret_cast<Entry>(dlsym(module, "skyrun_window_main"));
     if (!entry) {
         std::fprintf(stderr, "skyrun: %s has no window entry\n", path.c_str());
         return 2;
     }
     // Left loaded: the window's sound thread and the driver's exit handlers outlive the call.
-    return entry(&opts, argv0);
+    // The game's data folder is the executable's to find (a folder passed over is told as
+    // the run tells it); the window only plays its sounds.
+    engine::debug_log().set_echo(skyrun::echo_for(opts));
+    return entry(&opts, argv0, skyrun::game_data(opts).folder.c_str());
 }
 
 }  // namespace

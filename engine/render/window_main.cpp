@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "app/data_folder.h"
 #include "app/runner.h"
 #include "autopilot/Autopilot.h"
 #include "engine/core/engine.h"
@@ -73,7 +72,7 @@ private:
 
 }  // namespace
 
-int run_window(const Options& opts, const char* argv0) {
+int run_window(const Options& opts, const char* argv0, const std::string& data_folder) {
     std::string why;
     if (!have_display(why)) return complain(why + "; run `skyrun --headless` to play a scene without a display", 2);
     engine::debug_log().set_echo(echo_for(opts));
@@ -95,7 +94,7 @@ int run_window(const Options& opts, const char* argv0) {
 
     if (SDL_Init(SDL_INIT_EVENTS) != 0) return complain(std::string("cannot start SDL: ") + SDL_GetError(), 2);
     engine::render::RuntimeConfig cfg;
-    cfg.sounds_dir = engine::render::find_sounds_dir(argv0, game_data(opts).folder);
+    cfg.sounds_dir = engine::render::find_sounds_dir(argv0, data_folder);
     cfg.draw_every_frame = env_set("SKYRUN_DRAW_EVERY_FRAME");
     auto rt = engine::render::WindowRuntime::open(cfg, settings, err);
     if (!rt) {
@@ -214,6 +213,6 @@ int run_window(const Options& opts, const char* argv0) {
 
 }  // namespace skyrun
 
-extern "C" int skyrun_window_main(const skyrun::Options* opts, const char* argv0) {
-    return skyrun::run_window(*opts, argv0);
+extern "C" int skyrun_window_main(const skyrun::Options* opts, const char* argv0, const char* data_folder) {
+    return skyrun::run_window(*opts, argv0, data_folder ? data_folder : "");
 }
